@@ -1,0 +1,64 @@
+// name_table: hands out dense input identifiers 0, 1, 2, ... to distinct
+// names (exact byte strings) in order of first appearance.
+//
+// Open addressing with linear probing over 32-byte slots. A name of up to 24
+// bytes lives inside its slot, so a hit on a short name reads one cache line;
+// longer names are copied once into an arena and found through their hash.
+// Lookups can be prepared with prefetch() a batch ahead, which hides most of
+// the cache misses of a table of millions of names.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class name_table {
+ public:
+  // keepNames: also remember every name by identifier, for name().
+  explicit name_table(bool keepNames = false);
+
+  static uint64_t hash(std::string_view name);
+  void prefetch(uint64_t hash) const {
+    __builtin_prefetch(&slots_[hash & mask_]);
+  }
+
+  // The identifier of name, hash being hash(name); a new name takes the next
+  // identifier. Returns -1, and adds nothing, when a new name would make
+  // more than limit names.
+  int64_t intern(std::string_view name, uint64_t hash, int64_t limit);
+
+  int64_t size() const { return count_; }
+  // Only when constructed with keepNames.
+  std::string_view name(int32_t id) const { return named_[static_cast<size_t>(id)]; }
+
+ private:
+  static constexpr uint32_t kInline = 24;
+  struct slot {
+    uint32_t idPlusOne;  // 0: empty
+    uint32_t length;     // the length when at most kInline, else kInline + 1
+    union {
+      char bytes[kInline];
+      struct {
+        uint64_t hash;
+        const char* text;
+        uint64_t length;
+      } far;
+    };
+  };
+  static_assert(sizeof(slot) == 32, "two slots per cache line");
+
+  bool matches(const slot& s, std::string_view name, uint64_t hash) const;
+  const char* store(std::string_view name);
+  void grow();
+
+  std::unique_ptr<slot[]> slots_;
+  uint64_t mask_ = 0;
+  int64_t count_ = 0;
+  bool keepNames_;
+  std::vector<std::string_view> named_;
+  std::vector<std::unique_ptr<char[]>> arena_;
+  char* free_ = nullptr;
+  size_t freeLeft_ = 0;
+};

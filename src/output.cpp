@@ -1,0 +1,54 @@
+#include "output.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <unistd.h>
+
+output::output(int fd, size_t bufferSize)
+    : fd_(fd), buffer_(new char[bufferSize]), capacity_(bufferSize) {}
+
+output::output(std::string* memory, size_t bufferSize)
+    : memory_(memory), buffer_(new char[bufferSize]), capacity_(bufferSize) {}
+
+void output::put(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (used_ == capacity_) drain();
+    size_t n = std::min(bytes.size(), capacity_ - used_);
+    memcpy(buffer_.get() + used_, bytes.data(), n);
+    used_ += n;
+    bytes.remove_prefix(n);
+  }
+}
+
+void output::putNumber(int64_t value) {
+  char* p = reserve(20);
+  commit(std::to_chars(p, p + 20, value).ptr);
+}
+
+void output::drain() {
+  taken_ += used_;
+  if (error_ == 0 && memory_ != nullptr) {
+    memory_->append(buffer_.get(), used_);
+  } else if (error_ == 0) {
+    const char* p = buffer_.get();
+    size_t left = used_;
+    while (left > 0) {
+      ssize_t n = ::write(fd_, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error_ = n < 0 ? errno : EIO;
+        break;
+      }
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+  }
+  used_ = 0;
+}
+
+bool output::flush() {
+  drain();
+  return error_ == 0;
+}

@@ -1,0 +1,51 @@
+// output: the buffered byte sink that the graph file and the tree report are
+// written through. It writes to a file descriptor in large blocks, or appends
+// to a string in memory. The first failure is kept, later bytes are dropped,
+// and flush() tells whether every byte arrived.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class output {
+ public:
+  static constexpr size_t kDefaultBuffer = size_t{1} << 20;
+
+  explicit output(int fd, size_t bufferSize = kDefaultBuffer);
+  explicit output(std::string* memory, size_t bufferSize = kDefaultBuffer);
+  output(const output&) = delete;
+  output& operator=(const output&) = delete;
+
+  void put(std::string_view bytes);
+  void putNumber(int64_t value);
+
+  // Hands out room for at least n bytes (n at most a quarter of the buffer);
+  // the caller fills it and calls commit with the end of what it wrote.
+  char* reserve(size_t n) {
+    if (capacity_ - used_ < n) drain();
+    return buffer_.get() + used_;
+  }
+  void commit(const char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
+
+  // Writes out everything buffered; false when any byte so far was lost.
+  bool flush();
+  bool failed() const { return error_ != 0; }
+  // The errno of the first failed write, 0 when none failed.
+  int error() const { return error_; }
+  // Bytes handed over so far, buffered or written.
+  uint64_t bytesTaken() const { return taken_ + used_; }
+
+ private:
+  void drain();
+
+  int fd_ = -1;
+  std::string* memory_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_;
+  size_t used_ = 0;
+  uint64_t taken_ = 0;
+  int error_ = 0;
+};

@@ -1,0 +1,78 @@
+#include "wtree.h"
+
+#include "output.h"
+
+wtree::wtree(link_pool* pool) : pool(pool) {
+  wlink first = pool->takeFirst();
+  wlink seed(first.source, first.destination);
+  nodes.push_back(seed.source);
+  pool->nodeIndex[static_cast<size_t>(seed.source)] = 0;
+  if (seed.destination != seed.source) {
+    nodes.push_back(seed.destination);
+    pool->nodeIndex[static_cast<size_t>(seed.destination)] = 1;
+    links.emplace_back(0, 1);
+    treeLinks.push_back(0);
+  } else {
+    // A self-loop seed is one node; its loop is not a tree link.
+    links.emplace_back(0, 0);
+  }
+  walkTree();
+}
+
+void wtree::walkTree() {
+  // Expanding the nodes one by one in order of discovery visits them level by
+  // level, exactly as passes over the levels would. Every gathered link leads
+  // from the expanded node to its other end, whatever its input direction.
+  std::vector<int32_t>& local = pool->nodeIndex;
+  for (size_t i = static_cast<size_t>(numNodes); i < nodes.size(); ++i) {
+    int32_t k = static_cast<int32_t>(i);
+    pool->takeLinksOf(nodes[i], [&](int32_t other) {
+      int32_t& otherLocal = local[static_cast<size_t>(other)];
+      if (otherLocal < 0) {
+        otherLocal = static_cast<int32_t>(nodes.size());
+        nodes.push_back(other);
+        treeLinks.push_back(static_cast<int32_t>(links.size()));
+      }
+      wlink l;
+      l.setlink(k, otherLocal);
+      links.push_back(l);
+    });
+  }
+  numNodes = static_cast<int32_t>(nodes.size());
+}
+
+wtree::wtree(std::vector<std::unique_ptr<wtree>>* trees) { mergeTrees(trees); }
+
+void wtree::mergeTrees(std::vector<std::unique_ptr<wtree>>* trees) {
+  size_t totalLinks = 0, totalTreeLinks = 0;
+  for (const auto& t : *trees) {
+    totalLinks += t->links.size() + 1;
+    totalTreeLinks += t->treeLinks.size() + 1;
+  }
+  links.reserve(totalLinks);
+  treeLinks.reserve(totalTreeLinks);
+
+  int32_t offset = 1;
+  for (auto& t : *trees) {
+    wlink root;
+    root.setlink(0, offset + t->links.front().source);
+    treeLinks.push_back(static_cast<int32_t>(links.size()));
+    links.push_back(root);
+
+    // Position j of the component is position base + j here, so its tree
+    // links move by base as they are: still ascending.
+    int32_t base = static_cast<int32_t>(links.size());
+    for (const wlink& l : t->links) {
+      wlink moved;
+      moved.setlink(offset + l.source, offset + l.destination);
+      links.push_back(moved);
+    }
+    for (int32_t p : t->treeLinks) treeLinks.push_back(base + p);
+    offset += static_cast<int32_t>(t->nodes.size());
+
+    t->links = {};
+    t->treeLinks = {};
+    t->nodes = {};
+  }
+  numNodes = offset;
+}

@@ -1,0 +1,54 @@
+// wtree: a spanning tree over a graph together with the graph's other links.
+//
+// A component tree is built from the link pool: the first link not yet taken
+// is the seed, and the tree gathers breadth-first every link of the seed's
+// connected component, numbering its nodes 0, 1, 2, ... in order of
+// discovery. The merged tree hangs every component tree from a new root
+// node 0; it is what the graph file shows.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "link_pool.h"
+#include "wlink.h"
+
+class output;
+
+class wtree {
+ public:
+  // Component tree: entry i is the input identifier of local node i, in
+  // discovery order. Merged tree: empty.
+  std::vector<int32_t> nodes;
+  // Positions in `links` of the spanning tree's links, ascending.
+  std::vector<int32_t> treeLinks;
+  // Component tree: the length of `nodes`. Merged tree: the node count of
+  // the merged graph, root included.
+  int32_t numNodes = 0;
+  // Tree and non-tree links in the order they were added: local node numbers
+  // in a component tree, final node numbers in the merged tree.
+  std::vector<wlink> links;
+  // Component tree only: the pool its links were taken from. Its
+  // nodeIndex maps input identifiers to this tree's local node numbers.
+  link_pool* pool = nullptr;
+
+  // Builds the component tree of the pool's first link not yet taken and
+  // takes all of its links. Precondition: the pool is not empty.
+  explicit wtree(link_pool* pool);
+  // Builds the merged tree. Each component tree's lists are released once
+  // copied, since nothing reads them afterwards.
+  explicit wtree(std::vector<std::unique_ptr<wtree>>* trees);
+
+  // The tree report: every link as "S : D", then the link, node and
+  // remaining-pool counts.
+  void printTree(output& out) const;
+
+  // Writes the graph file and flushes it. Returns 0 when every byte was
+  // written, -1 otherwise (out.error() tells why).
+  int outputWalrusFormat(output& out) const;
+
+ private:
+  void walkTree();
+  void mergeTrees(std::vector<std::unique_ptr<wtree>>* trees);
+};

@@ -1,0 +1,146 @@
+// The graph file writer: a fixed template with the node and link counts, the
+// link list and the tree-link positions filled in.
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+#include "output.h"
+#include "wtree.h"
+
+namespace {
+
+constexpr std::string_view kHead =
+    "Graph\n"
+    "{\n"
+    "\t### metadata ###\n"
+    "\t@name=;\n"
+    "\t@description=;\n";
+
+constexpr std::string_view kLinksOpen =
+    "\t@numPaths=0;\n"
+    "\t@numPathLinks=0;\n"
+    "\n"
+    "\t### structural data ###\n"
+    "\t@links=[\n";
+
+constexpr std::string_view kTreeLinksOpen =
+    "\t];\n"
+    "\t@paths=;\n"
+    "\n"
+    "\t### attribute data ###\n"
+    "\t@enumerations=;\n"
+    "\t@attributeDefinitions=[\n"
+    "\t\t{\n"
+    "\t\t\t@name=$root;\n"
+    "\t\t\t@type=bool;\n"
+    "\t\t\t@default=|| false ||;\n"
+    "\t\t\t@nodeValues=[ { @id=0; @value=T; } ];\n"
+    "\t\t\t@linkValues=;\n"
+    "\t\t\t@pathValues=;\n"
+    "\t\t},\n"
+    "\t\t{\n"
+    "\t\t\t@name=$tree_link;\n"
+    "\t\t\t@type=bool;\n"
+    "\t\t\t@default=|| false ||;\n"
+    "\t\t\t@nodeValues=;\n"
+    "\t\t\t@linkValues=[\n";
+
+constexpr std::string_view kTreeLinksClose =
+    "\t\t\t];\n"
+    "\t\t\t@pathValues=;\n"
+    "\t\t}\n";
+
+constexpr std::string_view kTail =
+    "\t];\n"
+    "\t@qualifiers=[\n"
+    "\t\t{\n"
+    "\t\t\t@type=$spanning_tree;\n"
+    "\t\t\t@name=$sample_spanning_tree;\n"
+    "\t\t\t@description=;\n"
+    "\t\t\t@attributes=[\n"
+    "\t\t\t\t{ @attribute=0; @alias=$root; },\n"
+    "\t\t\t\t{ @attribute=1; @alias=$tree_link; }\n"
+    "\t\t\t];\n"
+    "\t\t}\n"
+    "\t];\n"
+    "\n"
+    "\t### visualization hints ###\n"
+    "\t@filters=;\n"
+    "\t@selectors=;\n"
+    "\t@displays=;\n"
+    "\t@presentations=;\n"
+    "\n"
+    "\t### interface hints ###\n"
+    "\t@presentationMenus=;\n"
+    "\t@displayMenus=;\n"
+    "\t@selectorMenus=;\n"
+    "\t@filterMenus=;\n"
+    "\t@attributeMenus=;\n"
+    "}\n";
+
+char* append(char* p, std::string_view text) {
+  memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+char* append(char* p, int32_t value) { return std::to_chars(p, p + 11, value).ptr; }
+
+// Ends a list line: a comma on every line but the last.
+char* end_item(char* p, size_t i, size_t count) {
+  if (i + 1 < count) *p++ = ',';
+  *p++ = '\n';
+  return p;
+}
+
+}  // namespace
+
+int wtree::outputWalrusFormat(output& out) const {
+  size_t n = nodes.empty() ? static_cast<size_t>(numNodes) : nodes.size();
+  out.put(kHead);
+  out.put("\t@numNodes=");
+  out.putNumber(static_cast<int64_t>(n));
+  out.put(";\n\t@numLinks=");
+  out.putNumber(static_cast<int64_t>(links.size()));
+  out.put(";\n");
+  out.put(kLinksOpen);
+
+  for (size_t i = 0, count = links.size(); i < count; ++i) {
+    char* p = out.reserve(64);
+    p = append(p, "\t\t{ @source=");
+    p = append(p, links[i].source);
+    p = append(p, "; @destination=");
+    p = append(p, links[i].destination);
+    p = append(p, "; }");
+    out.commit(end_item(p, i, count));
+  }
+
+  out.put(kTreeLinksOpen);
+  for (size_t i = 0, count = treeLinks.size(); i < count; ++i) {
+    char* p = out.reserve(48);
+    p = append(p, "\t\t\t\t{ @id=");
+    p = append(p, treeLinks[i]);
+    p = append(p, "; @value=T; }");
+    out.commit(end_item(p, i, count));
+  }
+  out.put(kTreeLinksClose);
+  out.put(kTail);
+  return out.flush() ? 0 : -1;
+}
+
+void wtree::printTree(output& out) const {
+  for (const wlink& l : links) {
+    char* p = out.reserve(32);
+    p = append(p, l.source);
+    p = append(p, " : ");
+    p = append(p, l.destination);
+    *p++ = '\n';
+    out.commit(p);
+  }
+  out.put("Links in Tree: ");
+  out.putNumber(static_cast<int64_t>(links.size()));
+  out.put("\nNodes in Tree: ");
+  out.putNumber(static_cast<int64_t>(nodes.size()));
+  out.put("\nLinks remaining overall ");
+  out.putNumber(pool != nullptr ? pool->size() : 0);
+  out.put("\n");
+}

@@ -1,0 +1,142 @@
+#include "edge_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "name_table.h"
+#include "test_support.h"
+
+namespace {
+
+using std::string;
+
+struct loaded {
+  int result;
+  string err;
+  std::vector<std::pair<int32_t, int32_t>> links;
+  std::vector<string> names;
+  load_counts counts;
+};
+
+loaded load(const string& text, const load_settings& settings = load_settings(),
+            size_t chunk = 1 << 20, ssize_t failAfter = -1) {
+  loaded r;
+  link_pool pool;
+  name_table table(true);
+  r.result = load_edge_list(string_reader(text, chunk, failAfter), "'in.csv'", settings, &pool,
+                            &table, &r.counts, &r.err);
+  for (const wlink& l : pool.links) r.links.emplace_back(l.source, l.destination);
+  for (int32_t i = 0; i < table.size(); ++i) r.names.emplace_back(table.name(i));
+  return r;
+}
+
+struct line_case {
+  const char* what;
+  string text;
+  std::vector<std::pair<int32_t, int32_t>> links;
+  std::vector<string> names;
+  uint64_t lines, skipped;
+};
+
+const line_case kLineCases[] = {
+    {"empty file", "", {}, {}, 0, 0},
+    {"a repeat reuses both identifiers", "a,b\nb,a\n", {{0, 1}, {1, 0}}, {"a", "b"}, 2, 0},
+    {"separator first or missing is skipped", ",a\nab\n\n", {}, {}, 3, 3},
+    {"empty destination is an ordinary name", "a,\nb,\n", {{0, 1}, {2, 1}}, {"a", "", "b"}, 2, 0},
+    {"destination keeps further commas", "a,b,c\n", {{0, 1}}, {"a", "b,c"}, 1, 0},
+    {"self-loop", "a,a\n", {{0, 0}}, {"a"}, 1, 0},
+    {"CR LF is a line end", "a,b\r\nb,c\r\n", {{0, 1}, {1, 2}}, {"a", "b", "c"}, 2, 0},
+    {"only one CR belongs to the line end", "a,b\r\r\n", {{0, 1}}, {"a", "b\r"}, 1, 0},
+    {"bare CR is an ordinary byte", "a,b\rc,d\n", {{0, 1}}, {"a", "b\rc,d"}, 1, 0},
+    {"last line without line feed", "a,b\nc,d", {{0, 1}, {2, 3}}, {"a", "b", "c", "d"}, 2, 0},
+    {"CR at end of input stays in the name", "a,b\na,b\r", {{0, 1}, {0, 2}},
+     {"a", "b", "b\r"}, 2, 0},
+    {"zero byte is part of a name", string("a\0x,b\n", 6), {{0, 1}}, {string("a\0x", 3), "b"}, 1, 0},
+    {"0x1A is an ordinary byte", "a,b\x1a\nc,d\n", {{0, 1}, {2, 3}},
+     {"a", "b\x1a", "c", "d"}, 2, 0},
+    {"blanks are not trimmed", " a,b\na,b\n", {{0, 1}, {2, 1}}, {" a", "b", "a"}, 2, 0},
+    {"only CRs make one line", "\r\r\r", {}, {}, 1, 1},
+};
+
+TEST(LoadEdgeList, FollowsTheLineRulesWhateverTheReadSizes) {
+  for (const line_case& c : kLineCases) {
+    for (size_t chunk : {size_t{1}, size_t{3}, size_t{1} << 20}) {
+      SCOPED_TRACE(string(c.what) + ", reads of " + std::to_string(chunk));
+      loaded r = load(c.text, load_settings(), chunk);
+      EXPECT_EQ(r.result, 0);
+      EXPECT_EQ(r.links, c.links);
+      EXPECT_EQ(r.names, c.names);
+      EXPECT_EQ(r.counts.lines, c.lines);
+      EXPECT_EQ(r.counts.skipped, c.skipped);
+    }
+  }
+}
+
+TEST(LoadEdgeList, ReadsALineLongerThanItsBuffer) {
+  string longName(3 << 20, 'x');
+  loaded r = load("a," + longName + "\n" + longName + ",b\n");
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.links, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {1, 2}}));
+  EXPECT_EQ(r.names[1], longName);
+}
+
+TEST(LoadEdgeList, LongerSeparatorAndCommentPrefix) {
+  load_settings settings;
+  settings.separator = "::";
+  settings.comment = "#";
+  loaded r = load("# a::b\na::b::c\n#\nb:c\n::d\n", settings);
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.links, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}}));
+  EXPECT_EQ(r.names, (std::vector<string>{"a", "b::c"}));
+  EXPECT_EQ(r.counts.comments, 2u);
+  EXPECT_EQ(r.counts.skipped, 2u);
+}
+
+TEST(LoadEdgeList, ReadErrorPartWayIsReportedWithItsReason) {
+  loaded r = load("a,b\nc,d\ne,f\n", load_settings(), 3, 6);
+  EXPECT_EQ(r.result, -1);
+  EXPECT_EQ(r.err, "cannot read 'in.csv': Input/output error");
+}
+
+TEST(LoadEdgeList, StopsAtTheNameLimit) {
+  load_settings settings;
+  settings.maxNames = 3;
+  EXPECT_EQ(load("a,b\nb,c\nc,a\n", settings).result, 0);
+  loaded r = load("a,b\nb,c\nc,d\n", settings);
+  EXPECT_EQ(r.result, -1);
+  EXPECT_EQ(r.err, "too many names for 32-bit node numbers");
+}
+
+TEST(LoadEdgeList, LeavesRoomForOneRootLinkUnderTheLinkLimit) {
+  load_settings settings;
+  settings.maxLinks = 3;
+  EXPECT_EQ(load("a,b\nb,c\n", settings).result, 0);
+  loaded r = load("a,b\nb,c\nc,d\n", settings);
+  EXPECT_EQ(r.result, -1);
+  EXPECT_EQ(r.err, "too many links for 32-bit link positions");
+}
+
+TEST(LoadCsvFile, NamesTheFileAndTheReasonWhenItCannotBeOpened) {
+  link_pool pool;
+  load_counts counts;
+  string err;
+  EXPECT_EQ(load_csv_file("/nonexistent/x.csv", load_settings(), &pool, nullptr, &counts, &err), -1);
+  EXPECT_EQ(err, "cannot read '/nonexistent/x.csv': No such file or directory");
+  EXPECT_EQ(load_csv_file("/", load_settings(), &pool, nullptr, &counts, &err), -1);
+  EXPECT_EQ(err, "cannot read '/': Is a directory");
+}
+
+TEST(LoadCsvFile, ReadsAFile) {
+  temp_file f("a,b\nb,c\n");
+  link_pool pool;
+  load_counts counts;
+  string err;
+  ASSERT_EQ(load_csv_file(f.path().c_str(), load_settings(), &pool, nullptr, &counts, &err), 0);
+  ASSERT_EQ(pool.links.size(), 2u);
+  EXPECT_EQ(pool.links[1].source, 1);
+  EXPECT_EQ(pool.links[1].destination, 2);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "oracle.h"
+
+#include <sstream>
+#include <unordered_map>
+
+std::vector<oracle_link> oracle_load(const std::string& text, const std::string& separator) {
+  std::vector<oracle_link> pool;
+  std::unordered_map<std::string, int32_t> ids;
+  auto intern = [&](const std::string& name) {
+    auto it = ids.find(name);
+    if (it != ids.end()) return it->second;
+    int32_t id = static_cast<int32_t>(ids.size());
+    ids.emplace(name, id);
+    return id;
+  };
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t lf = text.find('\n', at);
+    std::string line;
+    if (lf == std::string::npos) {
+      line = text.substr(at);
+      at = text.size();
+    } else {
+      line = text.substr(at, lf - at);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      at = lf + 1;
+    }
+    size_t sep = line.find(separator);
+    if (sep == std::string::npos || sep == 0) continue;
+    int32_t source = intern(line.substr(0, sep));
+    int32_t destination = intern(line.substr(sep + separator.size()));
+    pool.emplace_back(source, destination);
+  }
+  return pool;
+}
+
+namespace {
+
+oracle_tree component(std::vector<oracle_link>& pool) {
+  oracle_tree t;
+  std::unordered_map<int32_t, int32_t> nodeIndex;
+  auto discover = [&](int32_t id) {
+    t.nodes.push_back(id);
+    nodeIndex[id] = static_cast<int32_t>(t.nodes.size()) - 1;
+    t.treeLinks.push_back(static_cast<int32_t>(t.links.size()));
+  };
+
+  oracle_link seed = pool.front();
+  t.nodes.push_back(seed.first);
+  nodeIndex[seed.first] = 0;
+  if (seed.second != seed.first) {
+    t.nodes.push_back(seed.second);
+    nodeIndex[seed.second] = 1;
+    t.links.emplace_back(0, 1);
+    t.treeLinks.push_back(0);
+  } else {
+    t.links.emplace_back(0, 0);
+  }
+  pool.erase(pool.begin());
+
+  while (t.numNodes < static_cast<int32_t>(t.nodes.size())) {
+    int32_t end = static_cast<int32_t>(t.nodes.size());
+    for (int32_t i = t.numNodes; i < end; ++i) {
+      int32_t c = t.nodes[static_cast<size_t>(i)];
+      size_t j = 0;
+      while (j < pool.size()) {
+        oracle_link l = pool[j];
+        if (l.first != c && l.second != c) {
+          ++j;
+          continue;
+        }
+        if (!nodeIndex.count(l.first)) {
+          discover(l.first);
+        } else if (!nodeIndex.count(l.second)) {
+          discover(l.second);
+        }
+        pool.erase(pool.begin() + static_cast<long>(j));
+        if (l.first == c) {
+          t.links.emplace_back(nodeIndex[l.first], nodeIndex[l.second]);
+        } else {
+          t.links.emplace_back(nodeIndex[l.second], nodeIndex[l.first]);
+        }
+      }
+    }
+    t.numNodes = end;
+  }
+  return t;
+}
+
+}  // namespace
+
+std::vector<oracle_tree> oracle_components(std::vector<oracle_link> pool) {
+  std::vector<oracle_tree> trees;
+  while (!pool.empty()) trees.push_back(component(pool));
+  return trees;
+}
+
+oracle_tree oracle_merge(const std::vector<oracle_tree>& trees) {
+  oracle_tree m;
+  int32_t offset = 1;
+  for (const oracle_tree& t : trees) {
+    m.links.emplace_back(0, offset + t.links[0].first);
+    m.treeLinks.push_back(static_cast<int32_t>(m.links.size()) - 1);
+    size_t k = 0;
+    for (size_t j = 0; j < t.links.size(); ++j) {
+      m.links.emplace_back(offset + t.links[j].first, offset + t.links[j].second);
+      if (k < t.treeLinks.size() && t.treeLinks[k] == static_cast<int32_t>(j)) {
+        m.treeLinks.push_back(static_cast<int32_t>(m.links.size()) - 1);
+        ++k;
+      }
+    }
+    offset += static_cast<int32_t>(t.nodes.size());
+  }
+  m.numNodes = offset;
+  return m;
+}
+
+std::string oracle_graph_file(const oracle_tree& tree) {
+  std::ostringstream o;
+  size_t n = tree.nodes.empty() ? static_cast<size_t>(tree.numNodes) : tree.nodes.size();
+  o << "Graph\n{\n\t### metadata ###\n\t@name=;\n\t@description=;\n";
+  o << "\t@numNodes=" << n << ";\n";
+  o << "\t@numLinks=" << tree.links.size() << ";\n";
+  o << "\t@numPaths=0;\n\t@numPathLinks=0;\n\n\t### structural data ###\n\t@links=[\n";
+  for (size_t i = 0; i < tree.links.size(); ++i) {
+    o << "\t\t{ @source=" << tree.links[i].first << "; @destination=" << tree.links[i].second
+      << "; }" << (i + 1 < tree.links.size() ? "," : "") << "\n";
+  }
+  o << "\t];\n\t@paths=;\n\n\t### attribute data ###\n\t@enumerations=;\n"
+       "\t@attributeDefinitions=[\n\t\t{\n\t\t\t@name=$root;\n\t\t\t@type=bool;\n"
+       "\t\t\t@default=|| false ||;\n\t\t\t@nodeValues=[ { @id=0; @value=T; } ];\n"
+       "\t\t\t@linkValues=;\n\t\t\t@pathValues=;\n\t\t},\n\t\t{\n\t\t\t@name=$tree_link;\n"
+       "\t\t\t@type=bool;\n\t\t\t@default=|| false ||;\n\t\t\t@nodeValues=;\n"
+       "\t\t\t@linkValues=[\n";
+  for (size_t i = 0; i < tree.treeLinks.size(); ++i) {
+    o << "\t\t\t\t{ @id=" << tree.treeLinks[i] << "; @value=T; }"
+      << (i + 1 < tree.treeLinks.size() ? "," : "") << "\n";
+  }
+  o << "\t\t\t];\n\t\t\t@pathValues=;\n\t\t}\n\t];\n\t@qualifiers=[\n\t\t{\n"
+       "\t\t\t@type=$spanning_tree;\n\t\t\t@name=$sample_spanning_tree;\n"
+       "\t\t\t@description=;\n\t\t\t@attributes=[\n"
+       "\t\t\t\t{ @attribute=0; @alias=$root; },\n"
+       "\t\t\t\t{ @attribute=1; @alias=$tree_link; }\n\t\t\t];\n\t\t}\n\t];\n\n"
+       "\t### visualization hints ###\n\t@filters=;\n\t@selectors=;\n\t@displays=;\n"
+       "\t@presentations=;\n\n\t### interface hints ###\n\t@presentationMenus=;\n"
+       "\t@displayMenus=;\n\t@selectorMenus=;\n\t@filterMenus=;\n\t@attributeMenus=;\n}\n";
+  return o.str();
+}
+
+std::string oracle_convert(const std::string& text) {
+  return oracle_graph_file(oracle_merge(oracle_components(oracle_load(text))));
+}

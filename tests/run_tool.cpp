@@ -1,0 +1,69 @@
+#include "run_tool.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "test_support.h"
+
+#ifndef SPANTREE_BINARY
+#error "SPANTREE_BINARY must name the executable under test"
+#endif
+
+tool_run run_tool(const tool_setup& setup) {
+  temp_file in(setup.input), out(""), err("");
+  int pipeEnds[2] = {-1, -1};
+  if (setup.out == stdout_to::broken_pipe) {
+    if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+    close(pipeEnds[0]);  // no reader at all: every write fails
+  }
+
+  std::vector<std::string> args = setup.args;
+  args.insert(args.begin(), SPANTREE_BINARY);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    // Every file is opened before any standard descriptor is closed, so that
+    // none of them lands on a closed one.
+    int inFd = open(in.path().c_str(), O_RDONLY | O_CLOEXEC);
+    int outFd = open(out.path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    int fullFd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    dup2(open(err.path().c_str(), O_WRONLY | O_TRUNC), 2);
+    if (setup.closeStdin) {
+      close(0);
+    } else {
+      dup2(inFd, 0);
+    }
+    switch (setup.out) {
+      case stdout_to::file: dup2(outFd, 1); break;
+      case stdout_to::closed: close(1); break;
+      case stdout_to::dev_full: dup2(fullFd, 1); break;
+      case stdout_to::broken_pipe: dup2(pipeEnds[1], 1); break;
+    }
+    signal(SIGPIPE, setup.ignoreSigpipe ? SIG_IGN : SIG_DFL);
+    if (setup.addressSpaceLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(setup.addressSpaceLimit),
+                   static_cast<rlim_t>(setup.addressSpaceLimit)};
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (pipeEnds[1] >= 0) close(pipeEnds[1]);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  tool_run r;
+  if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
+  r.out = read_file(out.path());
+  r.err = read_file(err.path());
+  return r;
+}

@@ -1,0 +1,28 @@
+// Runs the built spantree executable in a child process with chosen
+// standard streams and limits, and collects what it printed and how it ended.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+enum class stdout_to { file, closed, dev_full, broken_pipe };
+
+struct tool_setup {
+  tool_setup(std::vector<std::string> args = {}) : args(std::move(args)) {}
+
+  std::vector<std::string> args;
+  std::string input;          // standard input
+  bool closeStdin = false;
+  stdout_to out = stdout_to::file;
+  bool ignoreSigpipe = false;
+  long addressSpaceLimit = 0;  // bytes, 0 for none
+};
+
+struct tool_run {
+  int status = -1;  // exit status, -1 when ended by a signal
+  int signal = 0;
+  std::string out, err;
+};
+
+tool_run run_tool(const tool_setup& setup);

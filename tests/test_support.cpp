@@ -1,0 +1,79 @@
+#include "test_support.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "name_table.h"
+#include "output.h"
+
+read_function string_reader(const std::string& text, size_t chunk, ssize_t failAfter) {
+  auto at = std::make_shared<size_t>(0);
+  return [text, chunk, failAfter, at](char* buffer, size_t size) -> ssize_t {
+    if (failAfter >= 0 && *at >= static_cast<size_t>(failAfter)) {
+      errno = EIO;
+      return -1;
+    }
+    size_t n = std::min({size, chunk, text.size() - *at});
+    if (failAfter >= 0) n = std::min(n, static_cast<size_t>(failAfter) - *at);
+    memcpy(buffer, text.data() + *at, n);
+    *at += n;
+    return static_cast<ssize_t>(n);
+  };
+}
+
+std::unique_ptr<fast_forest> fast_components(const std::string& text, size_t chunk) {
+  auto forest = std::make_unique<fast_forest>();
+  name_table names;
+  load_counts counts;
+  std::string err;
+  if (load_edge_list(string_reader(text, chunk), "'text'", load_settings(), &forest->pool,
+                     &names, &counts, &err) != 0) {
+    throw std::runtime_error(err);
+  }
+  forest->pool.buildIndex(static_cast<int32_t>(names.size()));
+  while (!forest->pool.empty()) {
+    forest->trees.push_back(std::make_unique<wtree>(&forest->pool));
+  }
+  return forest;
+}
+
+std::string fast_convert(const std::string& text, size_t chunk) {
+  auto forest = fast_components(text, chunk);
+  wtree merged(&forest->trees);
+  std::string bytes;
+  output out(&bytes);
+  if (merged.outputWalrusFormat(out) != 0) throw std::runtime_error("write failed");
+  return bytes;
+}
+
+temp_file::temp_file(const std::string& content) {
+  const char* dir = getenv("TMPDIR");
+  std::string pattern = std::string(dir != nullptr ? dir : "/tmp") + "/spantree-test-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) throw std::runtime_error("mkstemp failed");
+  path_ = name.data();
+  size_t done = 0;
+  while (done < content.size()) {
+    ssize_t n = write(fd, content.data() + done, content.size() - done);
+    if (n <= 0) throw std::runtime_error("write failed");
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+}
+
+temp_file::~temp_file() { unlink(path_.c_str()); }
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}

@@ -1,0 +1,129 @@
+#include "wtree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "name_table.h"
+#include "output.h"
+#include "test_support.h"
+
+namespace {
+
+using links_t = std::vector<std::pair<int32_t, int32_t>>;
+
+links_t links_of(const wtree& t) {
+  links_t r;
+  for (const wlink& l : t.links) r.emplace_back(l.source, l.destination);
+  return r;
+}
+
+const char kWorkedExample[] = "a,b\nb,c\nd,e\nc,a\n";
+
+TEST(ComponentTree, BuildsTheWorkedExampleLinkByLink) {
+  auto forest = fast_components(kWorkedExample);
+  ASSERT_EQ(forest->trees.size(), 2u);
+  const wtree& first = *forest->trees[0];
+  EXPECT_EQ(first.nodes, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(links_of(first), (links_t{{0, 1}, {0, 2}, {1, 2}}));
+  EXPECT_EQ(first.treeLinks, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(first.numNodes, 3);
+  const wtree& second = *forest->trees[1];
+  EXPECT_EQ(second.nodes, (std::vector<int32_t>{3, 4}));
+  EXPECT_EQ(links_of(second), (links_t{{0, 1}}));
+  EXPECT_EQ(second.treeLinks, (std::vector<int32_t>{0}));
+  EXPECT_EQ(second.numNodes, 2);
+}
+
+struct tree_case {
+  const char* what;
+  const char* text;
+  std::vector<int32_t> nodes;
+  links_t links;
+  std::vector<int32_t> treeLinks;
+};
+
+const tree_case kTreeCases[] = {
+    {"repeats of the seed in both directions", "a,b\nb,a\na,b\n", {0, 1},
+     {{0, 1}, {0, 1}, {0, 1}}, {0}},
+    {"self-loop away from the seed", "a,b\nb,b\n", {0, 1}, {{0, 1}, {1, 1}}, {0}},
+    {"self-loop seed is one node", "a,a\n", {0}, {{0, 0}}, {}},
+    {"self-loop seed grows as usual", "a,a\nb,a\na,a\nc,b\n", {0, 1, 2},
+     {{0, 0}, {0, 1}, {0, 0}, {1, 2}}, {1, 3}},
+    {"links are gathered from the expanded node", "b,c\nd,b\nc,d\n", {0, 1, 2},
+     {{0, 1}, {0, 2}, {1, 2}}, {0, 1}},
+};
+
+TEST(ComponentTree, HandlesRepeatsAndSelfLoops) {
+  for (const tree_case& c : kTreeCases) {
+    SCOPED_TRACE(c.what);
+    auto forest = fast_components(c.text);
+    ASSERT_EQ(forest->trees.size(), 1u);
+    const wtree& t = *forest->trees[0];
+    EXPECT_EQ(t.nodes, c.nodes);
+    EXPECT_EQ(links_of(t), c.links);
+    EXPECT_EQ(t.treeLinks, c.treeLinks);
+    EXPECT_EQ(t.numNodes, static_cast<int32_t>(c.nodes.size()));
+  }
+}
+
+TEST(ComponentTree, SeedsAreTakenInInputOrder) {
+  auto forest = fast_components("x,y\na,b\ny,z\nb,c\nq,q\n");
+  ASSERT_EQ(forest->trees.size(), 3u);
+  EXPECT_EQ(forest->trees[0]->nodes, (std::vector<int32_t>{0, 1, 4}));
+  EXPECT_EQ(forest->trees[1]->nodes, (std::vector<int32_t>{2, 3, 5}));
+  EXPECT_EQ(forest->trees[2]->nodes, (std::vector<int32_t>{6}));
+}
+
+TEST(MergedTree, HangsEveryComponentFromTheRoot) {
+  auto forest = fast_components(kWorkedExample);
+  wtree merged(&forest->trees);
+  EXPECT_TRUE(merged.nodes.empty());
+  EXPECT_EQ(merged.numNodes, 6);
+  EXPECT_EQ(links_of(merged), (links_t{{0, 1}, {1, 2}, {1, 3}, {2, 3}, {0, 4}, {4, 5}}));
+  EXPECT_EQ(merged.treeLinks, (std::vector<int32_t>{0, 1, 2, 4, 5}));
+}
+
+TEST(MergedTree, SmallestCases) {
+  std::vector<std::unique_ptr<wtree>> none;
+  wtree empty(&none);
+  EXPECT_EQ(empty.numNodes, 1);
+  EXPECT_TRUE(empty.links.empty());
+  EXPECT_TRUE(empty.treeLinks.empty());
+
+  auto one = fast_components("a,b\n");
+  wtree single(&one->trees);
+  EXPECT_EQ(single.numNodes, 3);
+  EXPECT_EQ(links_of(single), (links_t{{0, 1}, {1, 2}}));
+  EXPECT_EQ(single.treeLinks, (std::vector<int32_t>{0, 1}));
+
+  auto loop = fast_components("a,a\n");
+  wtree looped(&loop->trees);
+  EXPECT_EQ(looped.numNodes, 2);
+  EXPECT_EQ(links_of(looped), (links_t{{0, 1}, {1, 1}}));
+  EXPECT_EQ(looped.treeLinks, (std::vector<int32_t>{0}));
+}
+
+TEST(TreeReport, PrintsLinksAndCountsRightAfterConstruction) {
+  link_pool pool;
+  name_table names;
+  load_counts counts;
+  std::string err;
+  ASSERT_EQ(load_edge_list(string_reader(kWorkedExample), "'t'", load_settings(), &pool, &names,
+                           &counts, &err), 0);
+  pool.buildIndex(static_cast<int32_t>(names.size()));
+  std::string text;
+  output out(&text);
+  wtree first(&pool);
+  first.printTree(out);
+  wtree second(&pool);
+  second.printTree(out);
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(text,
+            "0 : 1\n0 : 2\n1 : 2\nLinks in Tree: 3\nNodes in Tree: 3\n"
+            "Links remaining overall 1\n"
+            "0 : 1\nLinks in Tree: 1\nNodes in Tree: 2\nLinks remaining overall 0\n");
+}
+
+}  // namespace
