@@ -1,39 +1,88 @@
 #include "convert.h"
 
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 #include "link_pool.h"
 #include "name_table.h"
 #include "output.h"
+#include "progress.h"
 #include "wtree.h"
+
+namespace {
+
+uint64_t size_of(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+void count_tree(const wtree& t, convert_counts* counts) {
+  ++counts->components;
+  counts->treeLinks += static_cast<int64_t>(t.treeLinks.size());
+  if (static_cast<int64_t>(t.nodes.size()) > counts->largestNodes) {
+    counts->largestNodes = static_cast<int64_t>(t.nodes.size());
+    counts->largestLinks = static_cast<int64_t>(t.links.size());
+  }
+}
+
+}  // namespace
 
 convert_result convert(const char* path, const convert_settings& settings, output& out,
                        convert_counts* counts, std::string* err) {
+  progress quiet(false);
+  progress& meter = settings.meter != nullptr ? *settings.meter : quiet;
+  load_settings load = settings.load;
+  uint64_t inputSize = size_of(path);
+  load.onBlock = [&meter, inputSize](uint64_t bytes) { meter.reading(bytes, inputSize); };
+
   link_pool pool;
-  int64_t names = 0;
-  {
-    name_table table;
-    if (load_csv_file(path, settings.load, &pool, &table, &counts->load, err) != 0) {
-      return convert_result::failed;
-    }
-    names = table.size();
+  auto names = std::make_unique<name_table>(settings.labels && !settings.report);
+  if (load_csv_file(path, load, &pool, names.get(), &counts->load, err) != 0) {
+    return convert_result::failed;
   }
   counts->links = static_cast<int64_t>(pool.links.size());
-  counts->names = names;
-  pool.buildIndex(static_cast<int32_t>(names));
+  counts->names = names->size();
+  if (!settings.labels || settings.report) names.reset();
+  pool.buildIndex(static_cast<int32_t>(counts->names));
+
+  if (settings.report) {
+    // Each report is written as soon as its tree is built; no tree is kept.
+    while (!pool.empty()) {
+      wtree t(&pool);
+      count_tree(t, counts);
+      t.printTree(out);
+      meter.building(static_cast<uint64_t>(counts->components));
+    }
+    return out.flush() ? convert_result::done : convert_result::write_failed;
+  }
 
   std::vector<std::unique_ptr<wtree>> trees;
-  while (!pool.empty()) trees.push_back(std::make_unique<wtree>(&pool));
+  while (!pool.empty()) {
+    trees.push_back(std::make_unique<wtree>(&pool));
+    count_tree(*trees.back(), counts);
+    if ((trees.size() & 0xfff) == 0) meter.building(trees.size());
+  }
   pool.release();
-  counts->components = static_cast<int64_t>(trees.size());
-
   if (counts->links + counts->components > settings.load.maxLinks) {
     *err = "too many links for 32-bit link positions";
     return convert_result::failed;
   }
+
+  std::unique_ptr<node_labels> labels;
+  if (names) {
+    labels = std::make_unique<node_labels>();
+    labels->names = names.get();
+    labels->identifiers.reserve(static_cast<size_t>(counts->names));
+    for (const auto& t : trees) {
+      labels->identifiers.insert(labels->identifiers.end(), t->nodes.begin(), t->nodes.end());
+    }
+  }
   wtree merged(&trees);
   trees.clear();
-  return merged.outputWalrusFormat(out) == 0 ? convert_result::done
-                                             : convert_result::write_failed;
+  out.onDrain = [&meter](uint64_t bytes) { meter.writing(bytes); };
+  int written = merged.outputWalrusFormat(out, labels.get());
+  out.onDrain = nullptr;
+  if (labels) counts->namesReplaced = labels->replaced;
+  return written == 0 ? convert_result::done : convert_result::write_failed;
 }

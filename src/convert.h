@@ -1,5 +1,5 @@
-// convert: one whole run in memory, from an edge list to the bytes of the
-// graph file (or the tree reports) handed to an output.
+// convert: one whole run, from an edge list to the bytes of the graph file
+// (or of the tree reports) handed to an output.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,13 @@
 #include "edge_list.h"
 
 class output;
+class progress;
 
 struct convert_settings {
   load_settings load;
+  bool labels = false;  // carry the names into the graph file
+  bool report = false;  // the tree report of every component instead of the graph file
+  progress* meter = nullptr;
 };
 
 struct convert_counts {
@@ -18,6 +22,10 @@ struct convert_counts {
   int64_t links = 0;
   int64_t names = 0;
   int64_t components = 0;
+  int64_t largestNodes = 0;  // the component with the most nodes
+  int64_t largestLinks = 0;
+  int64_t treeLinks = 0;         // inside the components, root links not counted
+  uint64_t namesReplaced = 0;    // labels with bytes 0x00-0x02 written as '?'
 };
 
 enum class convert_result {
@@ -26,5 +34,6 @@ enum class convert_result {
   write_failed,  // out.error() says why
 };
 
+// Reads path ("-": standard input) and writes to out.
 convert_result convert(const char* path, const convert_settings& settings, output& out,
                        convert_counts* counts, std::string* err);

@@ -89,6 +89,7 @@ bool line_parser::flush() {
       failure_ = "too many links for 32-bit link positions";
       return false;
     }
+    counts_->selfLoops += s == d;
     wlink& l = pool_->links.emplace_back();
     l.source = static_cast<int32_t>(s);
     l.destination = static_cast<int32_t>(d);

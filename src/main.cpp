@@ -2,8 +2,9 @@
 // spanning tree, for a 3-D hyperbolic graph visualiser.
 //
 // Exit status: 0 done; 1 the input could not be read, the output could not
-// be written, or the graph is too large; 2 usage error.
+// be written, memory ran out, or the graph is too large; 2 usage error.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -12,9 +13,29 @@
 #include <unistd.h>
 
 #include "convert.h"
+#include "options.h"
 #include "output.h"
+#include "output_file.h"
+#include "progress.h"
 
 namespace {
+
+int fail(const std::string& message) {
+  fprintf(stderr, "spantree: %s\n", message.c_str());
+  return 1;
+}
+
+// For --help and --version.
+int print(const char* text) {
+  output out(STDOUT_FILENO, 1 << 16);
+  out.put(text);
+  return out.flush() ? 0 : fail(std::string("cannot write output: ") + strerror(out.error()));
+}
+
+int usage_error(const std::string& message) {
+  fprintf(stderr, "spantree: %s\nTry 'spantree --help'.\n", message.c_str());
+  return 2;
+}
 
 // A standard descriptor closed at start would be handed out by the next
 // open(), and the graph file could land in the input file. Holding it on
@@ -25,37 +46,68 @@ void hold_closed_standard_descriptors() {
   }
 }
 
-int fail(const std::string& message) {
-  fprintf(stderr, "spantree: %s\n", message.c_str());
-  return 1;
+void print_stats(const convert_counts& c, double seconds) {
+  auto line = [](const char* what, long long n) { fprintf(stderr, "spantree: %s: %lld\n", what, n); };
+  line("lines", static_cast<long long>(c.load.lines));
+  line("links", c.links);
+  line("lines skipped", static_cast<long long>(c.load.skipped));
+  line("comment lines skipped", static_cast<long long>(c.load.comments));
+  line("distinct names", c.names);
+  line("components", c.components);
+  fprintf(stderr, "spantree: largest component: %lld nodes, %lld links\n",
+          static_cast<long long>(c.largestNodes), static_cast<long long>(c.largestLinks));
+  line("tree links", c.treeLinks);
+  line("non-tree links", c.links - c.treeLinks);
+  line("self-loops", static_cast<long long>(c.load.selfLoops));
+  fprintf(stderr, "spantree: wall time: %.3f s\n", seconds);
 }
 
-int run(const char* path) {
-  convert_settings settings;
-  convert_counts counts;
-  output out(STDOUT_FILENO);
+int run(const options& o) {
+  auto start = std::chrono::steady_clock::now();
+  bool toFile = !o.output.empty() && o.output != "-";
   std::string err;
-  switch (convert(path, settings, out, &counts, &err)) {
-    case convert_result::done:
-      return 0;
-    case convert_result::failed:
-      return fail(err);
-    case convert_result::write_failed:
-      break;
+  output_file file;
+  if (toFile && !file.open(o.output, &err)) return fail(err);
+  std::string written = toFile ? "'" + o.output + "'" : "output";
+
+  progress meter(!o.quiet && isatty(STDERR_FILENO));
+  convert_settings settings;
+  settings.load.separator = o.separator;
+  settings.load.comment = o.comment;
+  settings.labels = o.labels;
+  settings.report = o.report;
+  settings.meter = &meter;
+  convert_counts counts;
+  output out(toFile ? file.fd() : STDOUT_FILENO);
+  convert_result result = convert(o.input.c_str(), settings, out, &counts, &err);
+  meter.clear();
+  if (result == convert_result::failed) return fail(err);
+  if (result == convert_result::write_failed) {
+    return fail("cannot write " + written + ": " + strerror(out.error()));
   }
-  return fail(std::string("cannot write output: ") + strerror(out.error()));
+  if (toFile && !file.commit(&err)) return fail(err);
+
+  if (counts.namesReplaced > 0) {
+    fprintf(stderr, "spantree: %llu names contain bytes 0x00-0x02, written as '?'\n",
+            static_cast<unsigned long long>(counts.namesReplaced));
+  }
+  if (o.stats) {
+    print_stats(counts, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   hold_closed_standard_descriptors();
-  if (argc < 2) {
-    fputs("usage: spantree FILE\n", stderr);
-    return 2;
-  }
+  options o;
+  std::string err;
+  if (parse_options(argc, argv, &o, &err) != 0) return usage_error(err);
+  if (o.what == options::action::help) return print(kUsage);
+  if (o.what == options::action::version) return print("spantree " SPANTREE_VERSION "\n");
   try {
-    return run(argv[1]);
+    return run(o);
   } catch (const std::bad_alloc&) {
     return fail("out of memory");
   }

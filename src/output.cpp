@@ -46,6 +46,7 @@ void output::drain() {
     }
   }
   used_ = 0;
+  if (onDrain) onDrain(taken_);
 }
 
 bool output::flush() {

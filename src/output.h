@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,9 @@ class output {
   int error() const { return error_; }
   // Bytes handed over so far, buffered or written.
   uint64_t bytesTaken() const { return taken_ + used_; }
+
+  // Called after every block handed on, with the bytes handed on so far.
+  std::function<void(uint64_t)> onDrain;
 
  private:
   void drain();

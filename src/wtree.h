@@ -14,7 +14,15 @@
 #include "link_pool.h"
 #include "wlink.h"
 
+class name_table;
 class output;
+
+// What --labels writes: the name of every final node but the root.
+struct node_labels {
+  const name_table* names = nullptr;
+  std::vector<int32_t> identifiers;  // input identifiers of final nodes 1, 2, ...
+  uint64_t replaced = 0;             // set by the writer: names with bytes 0x00-0x02
+};
 
 class wtree {
  public:
@@ -44,9 +52,10 @@ class wtree {
   // remaining-pool counts.
   void printTree(output& out) const;
 
-  // Writes the graph file and flushes it. Returns 0 when every byte was
-  // written, -1 otherwise (out.error() tells why).
-  int outputWalrusFormat(output& out) const;
+  // Writes the graph file and flushes it; with labels, every node but the
+  // root also carries its name. Returns 0 when every byte was written, -1
+  // otherwise (out.error() tells why).
+  int outputWalrusFormat(output& out, node_labels* labels = nullptr) const;
 
  private:
   void walkTree();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "name_table.h"
 #include "output.h"
 #include "wtree.h"
 
@@ -47,6 +48,20 @@ constexpr std::string_view kTreeLinksOpen =
 
 constexpr std::string_view kTreeLinksClose =
     "\t\t\t];\n"
+    "\t\t\t@pathValues=;\n"
+    "\t\t}";
+
+constexpr std::string_view kLabelsOpen =
+    ",\n"
+    "\t\t{\n"
+    "\t\t\t@name=$name;\n"
+    "\t\t\t@type=string;\n"
+    "\t\t\t@default=;\n"
+    "\t\t\t@nodeValues=[\n";
+
+constexpr std::string_view kLabelsClose =
+    "\t\t\t];\n"
+    "\t\t\t@linkValues=;\n"
     "\t\t\t@pathValues=;\n"
     "\t\t}\n";
 
@@ -92,9 +107,57 @@ char* end_item(char* p, size_t i, size_t count) {
   return p;
 }
 
+// Writes name between the quotes of a string value. Returns true when it held
+// a byte 0x00, 0x01 or 0x02, which the reader cannot take in any form and
+// which is written as '?'.
+bool put_quoted(output& out, std::string_view name) {
+  constexpr size_t kChunk = 64;
+  bool replaced = false;
+  for (size_t at = 0; at < name.size(); at += kChunk) {
+    std::string_view piece = name.substr(at, kChunk);
+    char* p = out.reserve(2 * kChunk);
+    for (char c : piece) {
+      switch (c) {
+        case '\\': p = append(p, "\\\\"); break;
+        case '"': p = append(p, "\\\""); break;
+        case '\r': p = append(p, "\\r"); break;
+        case '\t': p = append(p, "\\t"); break;
+        case '\f': p = append(p, "\\f"); break;
+        case '\b': p = append(p, "\\b"); break;
+        case '\0':
+        case '\1':
+        case '\2':
+          *p++ = '?';
+          replaced = true;
+          break;
+        default: *p++ = c;
+      }
+    }
+    out.commit(p);
+  }
+  return replaced;
+}
+
+void put_labels(output& out, node_labels* labels) {
+  out.put(kLabelsOpen);
+  const std::vector<int32_t>& ids = labels->identifiers;
+  for (size_t i = 0, count = ids.size(); i < count; ++i) {
+    char* p = out.reserve(32);
+    p = append(p, "\t\t\t\t{ @id=");
+    p = append(p, static_cast<int32_t>(i + 1));
+    p = append(p, "; @value=\"");
+    out.commit(p);
+    if (put_quoted(out, labels->names->name(ids[i]))) ++labels->replaced;
+    p = out.reserve(8);
+    p = append(p, "\"; }");
+    out.commit(end_item(p, i, count));
+  }
+  out.put(kLabelsClose);
+}
+
 }  // namespace
 
-int wtree::outputWalrusFormat(output& out) const {
+int wtree::outputWalrusFormat(output& out, node_labels* labels) const {
   size_t n = nodes.empty() ? static_cast<size_t>(numNodes) : nodes.size();
   out.put(kHead);
   out.put("\t@numNodes=");
@@ -123,6 +186,11 @@ int wtree::outputWalrusFormat(output& out) const {
     out.commit(end_item(p, i, count));
   }
   out.put(kTreeLinksClose);
+  if (labels != nullptr) {
+    put_labels(out, labels);
+  } else {
+    out.put("\n");
+  }
   out.put(kTail);
   return out.flush() ? 0 : -1;
 }

@@ -55,7 +55,7 @@ TEST(Cli, FailuresPrintOneMessageAndNothingOnStandardOutput) {
   brokenPipeIgnored.ignoreSigpipe = true;
 
   const cli_case cases[] = {
-      {"no argument", tool_setup(), "usage: spantree FILE\n", 2},
+      {"no argument", tool_setup(), "spantree: missing edge list\nTry 'spantree --help'.\n", 2},
       {"missing file", {{"/nonexistent/x.csv"}},
        "spantree: cannot read '/nonexistent/x.csv': No such file or directory\n", 1},
       {"directory", {{"/"}}, "spantree: cannot read '/': Is a directory\n", 1},

@@ -54,6 +54,12 @@ tool_run run_tool(const tool_setup& setup) {
                    static_cast<rlim_t>(setup.addressSpaceLimit)};
       setrlimit(RLIMIT_AS, &limit);
     }
+    if (setup.fileSizeLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit),
+                   static_cast<rlim_t>(setup.fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      signal(SIGXFSZ, SIG_IGN);
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }

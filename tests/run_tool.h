@@ -17,6 +17,7 @@ struct tool_setup {
   stdout_to out = stdout_to::file;
   bool ignoreSigpipe = false;
   long addressSpaceLimit = 0;  // bytes, 0 for none
+  long fileSizeLimit = 0;      // bytes, 0 for none; SIGXFSZ is then ignored
 };
 
 struct tool_run {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -52,21 +53,48 @@ std::string fast_convert(const std::string& text, size_t chunk) {
   return bytes;
 }
 
-temp_file::temp_file(const std::string& content) {
+namespace {
+
+std::vector<char> temp_pattern() {
   const char* dir = getenv("TMPDIR");
   std::string pattern = std::string(dir != nullptr ? dir : "/tmp") + "/spantree-test-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
+  return name;
+}
+
+}  // namespace
+
+temp_file::temp_file(const std::string& content) {
+  std::vector<char> name = temp_pattern();
   int fd = mkstemp(name.data());
   if (fd < 0) throw std::runtime_error("mkstemp failed");
-  path_ = name.data();
-  size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = write(fd, content.data() + done, content.size() - done);
-    if (n <= 0) throw std::runtime_error("write failed");
-    done += static_cast<size_t>(n);
-  }
   close(fd);
+  path_ = name.data();
+  write_file(path_, content);
+}
+
+temp_dir::temp_dir() {
+  std::vector<char> name = temp_pattern();
+  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = name.data();
+}
+
+temp_dir::~temp_dir() { std::filesystem::remove_all(path_); }
+
+std::vector<std::string> temp_dir::entries() const {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(path_)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void write_file(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+  if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }
 
 temp_file::~temp_file() { unlink(path_.c_str()); }

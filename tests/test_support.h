@@ -39,4 +39,20 @@ class temp_file {
   std::string path_;
 };
 
+// A directory in the temporary directory, removed with all it holds.
+class temp_dir {
+ public:
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+  const std::string& path() const { return path_; }
+  // The names of the entries, sorted.
+  std::vector<std::string> entries() const;
+
+ private:
+  std::string path_;
+};
+
 std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& content);
