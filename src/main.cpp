@@ -70,7 +70,9 @@ int run(const options& o) {
   if (toFile && !file.open(o.output, &err)) return fail(err);
   std::string written = toFile ? "'" + o.output + "'" : "output";
 
-  progress meter(!o.quiet && isatty(STDERR_FILENO));
+  // A progress line between the lines of a graph file on the same terminal
+  // would only garble it.
+  progress meter(!o.quiet && isatty(STDERR_FILENO) && (toFile || !isatty(STDOUT_FILENO)));
   convert_settings settings;
   settings.load.separator = o.separator;
   settings.load.comment = o.comment;

@@ -75,6 +75,7 @@ int64_t name_table::intern(std::string_view name, uint64_t hash, int64_t limit) 
 }
 
 const char* name_table::store(std::string_view name) {
+  if (name.empty()) return "";
   if (name.size() > kArenaBlock / 4) {
     arena_.emplace_back(new char[name.size()]);
     memcpy(arena_.back().get(), name.data(), name.size());

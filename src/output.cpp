@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 output::output(int fd, size_t bufferSize)
-    : fd_(fd), buffer_(new char[bufferSize]), capacity_(bufferSize) {}
+    : fd_(fd), capacity_(std::max(bufferSize, kMinBuffer)) {
+  buffer_.reset(new char[capacity_]);
+}
 
 output::output(std::string* memory, size_t bufferSize)
-    : memory_(memory), buffer_(new char[bufferSize]), capacity_(bufferSize) {}
+    : memory_(memory), capacity_(std::max(bufferSize, kMinBuffer)) {
+  buffer_.reset(new char[capacity_]);
+}
 
 void output::put(std::string_view bytes) {
   while (!bytes.empty()) {

@@ -14,6 +14,8 @@
 class output {
  public:
   static constexpr size_t kDefaultBuffer = size_t{1} << 20;
+  // Smaller buffer sizes are raised to this.
+  static constexpr size_t kMinBuffer = 256;
 
   explicit output(int fd, size_t bufferSize = kDefaultBuffer);
   explicit output(std::string* memory, size_t bufferSize = kDefaultBuffer);
@@ -23,7 +25,7 @@ class output {
   void put(std::string_view bytes);
   void putNumber(int64_t value);
 
-  // Hands out room for at least n bytes (n at most a quarter of the buffer);
+  // Hands out room for at least n bytes (n at most kMinBuffer);
   // the caller fills it and calls commit with the end of what it wrote.
   char* reserve(size_t n) {
     if (capacity_ - used_ < n) drain();

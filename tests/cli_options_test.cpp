@@ -3,7 +3,6 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -105,7 +104,7 @@ TEST(Options, SeparatorAndCommentPrefix) {
 }
 
 TEST(Options, LabelsCarryEscapedNames) {
-  const string text = string("a\"q,b\\s\nt\tab,c\rr\nz\0z,\xc3\xbc\nz\0z,\x01\x02\f\b\n", 40);
+  const string text = string("a\"q,b\\s\nt\tab,c\rr\nz\0z,\xc3\xbc\nz\0z,\x01\x02\f\b\n", 33);
   temp_file f(text);
   tool_run r = run_tool(tool_setup({"--labels", f.path()}));
   EXPECT_EQ(r.status, 0);
@@ -156,7 +155,7 @@ TEST(Options, StatsSummariseTheRun) {
   temp_file f("a,b\nb,c\nd,e\nc,a\n#x\nnoise\nf,f\nb,a");
   tool_run r = run_tool(tool_setup({"-s", "-c", "#", f.path()}));
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(std::regex_match(r.err, std::regex(
+  const string fixed =
       "spantree: lines: 8\n"
       "spantree: links: 6\n"
       "spantree: lines skipped: 1\n"
@@ -167,8 +166,13 @@ TEST(Options, StatsSummariseTheRun) {
       "spantree: tree links: 3\n"
       "spantree: non-tree links: 3\n"
       "spantree: self-loops: 1\n"
-      "spantree: wall time: [0-9]+\\.[0-9]{3} s\n")))
-      << r.err;
+      "spantree: wall time: ";
+  ASSERT_EQ(r.err.substr(0, fixed.size()), fixed);
+  string seconds = r.err.substr(fixed.size());
+  ASSERT_GE(seconds.size(), 7u) << seconds;
+  EXPECT_EQ(seconds.substr(seconds.size() - 3), " s\n");
+  EXPECT_EQ(seconds[seconds.size() - 7], '.');
+  EXPECT_EQ(seconds.find_first_not_of("0123456789."), seconds.size() - 3);
 }
 
 TEST(Output, WritesTheSameBytesAsStandardOutput) {

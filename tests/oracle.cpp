@@ -3,7 +3,8 @@
 #include <sstream>
 #include <unordered_map>
 
-std::vector<oracle_link> oracle_load(const std::string& text, const std::string& separator) {
+std::vector<oracle_link> oracle_load(const std::string& text, const std::string& separator,
+                                     const std::string& comment) {
   std::vector<oracle_link> pool;
   std::unordered_map<std::string, int32_t> ids;
   auto intern = [&](const std::string& name) {
@@ -25,6 +26,7 @@ std::vector<oracle_link> oracle_load(const std::string& text, const std::string&
       if (!line.empty() && line.back() == '\r') line.pop_back();
       at = lf + 1;
     }
+    if (!comment.empty() && line.compare(0, comment.size(), comment) == 0) continue;
     size_t sep = line.find(separator);
     if (sep == std::string::npos || sep == 0) continue;
     int32_t source = intern(line.substr(0, sep));

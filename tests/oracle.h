@@ -19,7 +19,8 @@ struct oracle_tree {
   int32_t numNodes = 0;
 };
 
-std::vector<oracle_link> oracle_load(const std::string& text, const std::string& separator = ",");
+std::vector<oracle_link> oracle_load(const std::string& text, const std::string& separator = ",",
+                                     const std::string& comment = "");
 std::vector<oracle_tree> oracle_components(std::vector<oracle_link> pool);
 oracle_tree oracle_merge(const std::vector<oracle_tree>& trees);
 std::string oracle_graph_file(const oracle_tree& tree);

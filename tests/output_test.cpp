@@ -12,9 +12,9 @@ namespace {
 
 TEST(Output, CarriesEveryByteAcrossBufferEdges) {
   std::string expected, got;
-  output out(&got, 16);
+  output out(&got, output::kMinBuffer);
   for (int i = 0; i < 200; ++i) {
-    std::string piece(static_cast<size_t>(i % 37), static_cast<char>('a' + i % 26));
+    std::string piece(static_cast<size_t>(i * 37 % 601), static_cast<char>('a' + i % 26));
     out.put(piece);
     expected += piece;
     out.putNumber(i * 7919 - 5000);

@@ -24,6 +24,7 @@ tool_run run_tool(const tool_setup& setup) {
 
   std::vector<std::string> args = setup.args;
   args.insert(args.begin(), SPANTREE_BINARY);
+  args.insert(args.begin(), setup.wrapper.begin(), setup.wrapper.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -60,13 +61,15 @@ tool_run run_tool(const tool_setup& setup) {
       setrlimit(RLIMIT_FSIZE, &limit);
       signal(SIGXFSZ, SIG_IGN);
     }
-    execv(argv[0], argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   if (pipeEnds[1] >= 0) close(pipeEnds[1]);
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  rusage usage{};
+  wait4(pid, &wstatus, 0, &usage);
   tool_run r;
+  r.maxResidentKb = usage.ru_maxrss;
   if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
   if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
   r.out = read_file(out.path());

@@ -12,6 +12,7 @@ struct tool_setup {
   tool_setup(std::vector<std::string> args = {}) : args(std::move(args)) {}
 
   std::vector<std::string> args;
+  std::vector<std::string> wrapper;  // a command that runs spantree, e.g. setpriv
   std::string input;          // standard input
   bool closeStdin = false;
   stdout_to out = stdout_to::file;
@@ -24,6 +25,7 @@ struct tool_run {
   int status = -1;  // exit status, -1 when ended by a signal
   int signal = 0;
   std::string out, err;
+  long maxResidentKb = 0;
 };
 
 tool_run run_tool(const tool_setup& setup);

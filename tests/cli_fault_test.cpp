@@ -1,0 +1,231 @@
+// Hostile input and failing systems, through the executable: every run
+// either writes a correct graph file and exits 0, or prints one message,
+// writes nothing and exits non-zero, and an existing --output file survives.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "oracle.h"
+#include "run_tool.h"
+#include "test_support.h"
+
+namespace {
+
+using std::string;
+
+const string kExample = "a,b\nb,c\nd,e\nc,a\n";
+
+struct fault_case {
+  const char* what;
+  tool_setup setup;
+  string err;      // "" for a run that succeeds
+  int status;
+};
+
+tool_setup with(std::vector<string> args, void (*adjust)(tool_setup&) = nullptr) {
+  tool_setup s(std::move(args));
+  if (adjust != nullptr) adjust(s);
+  return s;
+}
+
+// Runs the case, then again writing to an existing --output file: a failure
+// must leave that file as it was and no temporary file beside it.
+void check(const fault_case& c, const string& expectedOut) {
+  SCOPED_TRACE(c.what);
+  tool_run r = run_tool(c.setup);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.out, c.status == 0 ? expectedOut : "");
+
+  if (c.setup.out != stdout_to::file) return;
+  temp_dir d;
+  string target = d.path() + "/g.graph";
+  write_file(target, "old");
+  tool_setup toFile = c.setup;
+  toFile.args.insert(toFile.args.begin(), {"-o", target});
+  r = run_tool(toFile);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(read_file(target), c.status == 0 ? expectedOut : "old");
+  EXPECT_EQ(d.entries(), std::vector<string>{"g.graph"});
+}
+
+TEST(Faults, FailuresPrintOneMessageAndLeaveNothingBehind) {
+  temp_file f(kExample);
+  temp_dir d;
+  const fault_case cases[] = {
+      {"no argument", tool_setup(), "spantree: missing edge list\nTry 'spantree --help'.\n", 2},
+      {"missing file", with({d.path() + "/x.csv"}),
+       "spantree: cannot read '" + d.path() + "/x.csv': No such file or directory\n", 1},
+      {"directory", with({d.path()}), "spantree: cannot read '" + d.path() + "': Is a directory\n", 1},
+      {"standard input closed", with({"-"}, [](tool_setup& s) { s.closeStdin = true; }),
+       "spantree: cannot read standard input: Bad file descriptor\n", 1},
+      {"standard output closed", with({f.path()}, [](tool_setup& s) { s.out = stdout_to::closed; }),
+       "spantree: cannot write output: Bad file descriptor\n", 1},
+      {"disk full", with({f.path()}, [](tool_setup& s) { s.out = stdout_to::dev_full; }),
+       "spantree: cannot write output: No space left on device\n", 1},
+      {"broken pipe with SIGPIPE ignored", with({f.path()}, [](tool_setup& s) {
+         s.out = stdout_to::broken_pipe;
+         s.ignoreSigpipe = true;
+       }),
+       "spantree: cannot write output: Broken pipe\n", 1},
+  };
+  for (const fault_case& c : cases) check(c, "");
+}
+
+TEST(Faults, AFileOnlyRootCanReadIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the tool as nobody";
+  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  string file = "/tmp/spantree-root-only-" + std::to_string(getpid()) + ".csv";
+  write_file(file, kExample);
+  chmod(file.c_str(), 0600);
+  tool_setup s({file});
+  s.wrapper = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  tool_run r = run_tool(s);
+  unlink(file.c_str());
+  if (r.status == 127) GTEST_SKIP() << "nobody cannot run the built binary here";
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "spantree: cannot read '" + file + "': Permission denied\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(Faults, OddInputsGiveCorrectGraphFiles) {
+  // Pairs of fresh names: component i is nodes 2i + 1 and 2i + 2, hung from
+  // the root, every link a tree link. Built directly, since the plain
+  // transcription is quadratic in the number of components.
+  const int kPairs = 200000;
+  string tiny;
+  oracle_tree pairs;
+  for (int i = 0; i < kPairs; ++i) {
+    tiny += "a" + std::to_string(i) + ",b" + std::to_string(i) + "\n";
+    pairs.links.emplace_back(0, 2 * i + 1);
+    pairs.links.emplace_back(2 * i + 1, 2 * i + 2);
+    pairs.treeLinks.push_back(2 * i);
+    pairs.treeLinks.push_back(2 * i + 1);
+  }
+  pairs.numNodes = 2 * kPairs + 1;
+
+  const string zeros("\0,\0\n\x1a,\x1a\n\0\x1a,\0\n\x1a", 14);
+  const struct {
+    const char* what;
+    string text, graph;
+  } cases[] = {
+      {"only separators", string(1000, ',') + "\n,,,\n", oracle_convert("")},
+      {"only line feeds", string(5000, '\n'), oracle_convert("")},
+      {"only carriage returns", string(5000, '\r'), oracle_convert("")},
+      {"zero bytes and 0x1A", zeros, oracle_convert(zeros)},
+      {"many tiny components", tiny, oracle_graph_file(pairs)},
+  };
+  for (const auto& c : cases) {
+    temp_file f(c.text);
+    check({c.what, with({f.path()}), "", 0}, c.graph);
+  }
+}
+
+TEST(Faults, AReaderThatClosesThePipeEndsTheRun) {
+  string text;
+  for (int i = 0; i < 100000; ++i) text += "n" + std::to_string(i) + ",n" + std::to_string(i + 1) + "\n";
+  temp_file f(text);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(pipeEnds[1], 1);
+    close(pipeEnds[0]);
+    execl(SPANTREE_BINARY, SPANTREE_BINARY, f.path().c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeEnds[1]);
+  char c = 0;
+  while (c != '\n' && read(pipeEnds[0], &c, 1) == 1) {
+  }
+  close(pipeEnds[0]);
+
+  // A hang guard, not a timing: the run must end on its own.
+  int status = 0;
+  for (int i = 0; i < 1000 && waitpid(pid, &status, WNOHANG) == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "spantree kept running after its reader went away";
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE);
+}
+
+TEST(Faults, AFileTruncatedWhileReadGivesTheLinksReadSoFar) {
+  string text;
+  for (int i = 0; i < 2000000; ++i) text += "n" + std::to_string(i % 50000) + ",m" + std::to_string(i) + "\n";
+  temp_file f(text);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  temp_file out("");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(open(out.path().c_str(), O_WRONLY | O_TRUNC), 1);
+    execl(SPANTREE_BINARY, SPANTREE_BINARY, f.path().c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(truncate(f.path().c_str(), static_cast<off_t>(text.size() / 3 + 5)), 0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // Whenever the cut came, the output is the graph file of some prefix of
+  // the input: it has as many links as that prefix makes.
+  string graph = read_file(out.path());
+  size_t at = graph.find("\t@numLinks=");
+  ASSERT_NE(at, string::npos);
+  EXPECT_EQ(graph.substr(graph.size() - 2), "}\n");
+  long links = std::stol(graph.substr(at + 11));
+  EXPECT_GE(links, 1);
+  EXPECT_LE(links, 4000000);
+}
+
+TEST(Faults, ALineOfSeveralHundredMegabytes) {
+  string line = "a," + string(300u << 20, 'x');
+  temp_file f(line + "\n" + "b,a\n");
+  tool_run r = run_tool(tool_setup({f.path()}));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, oracle_convert("a,x\nb,a\n"));
+  RecordProperty("max_resident_kb", static_cast<int>(r.maxResidentKb));
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(Faults, RunningOutOfMemoryIsReportedNotAborted) {
+  // A million distinct names need far more than 64 MiB of name table.
+  string text;
+  for (int i = 0; i < 500000; ++i) text += "s" + std::to_string(i) + ",d" + std::to_string(i) + "\n";
+  temp_file f(text);
+  tool_setup setup({f.path()});
+  setup.addressSpaceLimit = 64L << 20;
+  tool_run r = run_tool(setup);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "spantree: out of memory\n");
+  EXPECT_EQ(r.out, "");
+}
+#endif
+
+TEST(Faults, BrokenPipeEndsTheRunBySigpipe) {
+  temp_file f(kExample);
+  tool_setup setup({f.path()});
+  setup.out = stdout_to::broken_pipe;
+  tool_run r = run_tool(setup);
+  EXPECT_EQ(r.signal, SIGPIPE);
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
