@@ -1,5 +1,6 @@
 #include "convert.h"
 
+#include <algorithm>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
@@ -52,37 +53,39 @@ convert_result convert(const char* path, const convert_settings& settings, outpu
       wtree t(&pool);
       count_tree(t, counts);
       t.printTree(out);
-      meter.building(static_cast<uint64_t>(counts->components));
+      if ((counts->components & 0xfff) == 0) meter.building(static_cast<uint64_t>(counts->components));
     }
     return out.flush() ? convert_result::done : convert_result::write_failed;
   }
 
+  // Each component tree is merged as soon as it is built, so that millions of
+  // tiny components never exist side by side. The merged tree has one link
+  // per input link plus one per component, and one tree link per name.
   std::vector<std::unique_ptr<wtree>> trees;
+  wtree merged(&trees);
+  merged.links.reserve(static_cast<size_t>(counts->links + std::min(counts->links, counts->names)));
+  merged.treeLinks.reserve(static_cast<size_t>(counts->names));
+  node_labels labels;
+  labels.names = names.get();
+  if (names) labels.identifiers.reserve(static_cast<size_t>(counts->names));
   while (!pool.empty()) {
     trees.push_back(std::make_unique<wtree>(&pool));
-    count_tree(*trees.back(), counts);
-    if ((trees.size() & 0xfff) == 0) meter.building(trees.size());
+    const wtree& t = *trees.back();
+    count_tree(t, counts);
+    if (counts->links + counts->components > settings.load.maxLinks) {
+      *err = "too many links for 32-bit link positions";
+      return convert_result::failed;
+    }
+    if (names) labels.identifiers.insert(labels.identifiers.end(), t.nodes.begin(), t.nodes.end());
+    merged.mergeTrees(&trees);
+    trees.clear();
+    if ((counts->components & 0xfff) == 0) meter.building(static_cast<uint64_t>(counts->components));
   }
   pool.release();
-  if (counts->links + counts->components > settings.load.maxLinks) {
-    *err = "too many links for 32-bit link positions";
-    return convert_result::failed;
-  }
 
-  std::unique_ptr<node_labels> labels;
-  if (names) {
-    labels = std::make_unique<node_labels>();
-    labels->names = names.get();
-    labels->identifiers.reserve(static_cast<size_t>(counts->names));
-    for (const auto& t : trees) {
-      labels->identifiers.insert(labels->identifiers.end(), t->nodes.begin(), t->nodes.end());
-    }
-  }
-  wtree merged(&trees);
-  trees.clear();
   out.onDrain = [&meter](uint64_t bytes) { meter.writing(bytes); };
-  int written = merged.outputWalrusFormat(out, labels.get());
+  int written = merged.outputWalrusFormat(out, names ? &labels : nullptr);
   out.onDrain = nullptr;
-  if (labels) counts->namesReplaced = labels->replaced;
+  counts->namesReplaced = labels.replaced;
   return written == 0 ? convert_result::done : convert_result::write_failed;
 }

@@ -9,34 +9,36 @@ void link_pool::buildIndex(int32_t numIds) {
   }
   for (size_t i = 1; i <= ids; ++i) first_[i] += first_[i - 1];
 
-  // Filling in input order leaves every identifier's list ascending.
-  entries_.resize(first_[ids]);
-  std::vector<uint64_t> next(first_.begin(), first_.end() - 1);
-  for (size_t p = 0; p < links.size(); ++p) {
-    const wlink& l = links[p];
-    int32_t position = static_cast<int32_t>(p);
-    entries_[next[static_cast<size_t>(l.source)]++] = {position, l.destination};
-    if (l.destination != l.source) {
-      entries_[next[static_cast<size_t>(l.destination)]++] = {position, l.source};
-    }
+  // Filling in input order leaves every identifier's list in input order.
+  // first_[i] serves as identifier i's fill point, and ends up where
+  // first_[i + 1] began; shifting it back restores the starts.
+  others_.resize(first_[ids]);
+  for (const wlink& l : links) {
+    others_[first_[static_cast<size_t>(l.source)]++] = l.destination;
+    if (l.destination != l.source) others_[first_[static_cast<size_t>(l.destination)]++] = l.source;
   }
+  for (size_t i = ids; i > 0; --i) first_[i] = first_[i - 1];
+  first_[0] = 0;
 
-  taken_.assign(links.size(), 0);
   nodeIndex.assign(ids, -1);
   remaining_ = static_cast<int64_t>(links.size());
   cursor_ = 0;
 }
 
 wlink link_pool::takeFirst() {
-  while (taken_[cursor_]) ++cursor_;
-  take(static_cast<int32_t>(cursor_));
-  return links[cursor_];
+  // Links before the cursor whose source has a local number belong to
+  // finished trees.
+  while (nodeIndex[static_cast<size_t>(links[cursor_].source)] >= 0) ++cursor_;
+  const wlink& seed = links[cursor_];
+  seedSource_ = seed.source;
+  seedDestination_ = seed.destination;
+  --remaining_;
+  return seed;
 }
 
 void link_pool::release() {
   links = {};
   nodeIndex = {};
   first_ = {};
-  entries_ = {};
-  taken_ = {};
+  others_ = {};
 }

@@ -41,18 +41,10 @@ void wtree::walkTree() {
   numNodes = static_cast<int32_t>(nodes.size());
 }
 
-wtree::wtree(std::vector<std::unique_ptr<wtree>>* trees) { mergeTrees(trees); }
+wtree::wtree(std::vector<std::unique_ptr<wtree>>* trees) : numNodes(1) { mergeTrees(trees); }
 
 void wtree::mergeTrees(std::vector<std::unique_ptr<wtree>>* trees) {
-  size_t totalLinks = 0, totalTreeLinks = 0;
-  for (const auto& t : *trees) {
-    totalLinks += t->links.size() + 1;
-    totalTreeLinks += t->treeLinks.size() + 1;
-  }
-  links.reserve(totalLinks);
-  treeLinks.reserve(totalTreeLinks);
-
-  int32_t offset = 1;
+  int32_t offset = numNodes;
   for (auto& t : *trees) {
     wlink root;
     root.setlink(0, offset + t->links.front().source);

@@ -44,9 +44,13 @@ class wtree {
   // Builds the component tree of the pool's first link not yet taken and
   // takes all of its links. Precondition: the pool is not empty.
   explicit wtree(link_pool* pool);
-  // Builds the merged tree. Each component tree's lists are released once
-  // copied, since nothing reads them afterwards.
+  // Builds the merged tree of trees (the root alone when there are none).
   explicit wtree(std::vector<std::unique_ptr<wtree>>* trees);
+
+  // Merged tree: hangs further component trees from the root, after those
+  // merged before. Each component tree's lists are released once copied,
+  // since nothing reads them afterwards.
+  void mergeTrees(std::vector<std::unique_ptr<wtree>>* trees);
 
   // The tree report: every link as "S : D", then the link, node and
   // remaining-pool counts.
@@ -59,5 +63,4 @@ class wtree {
 
  private:
   void walkTree();
-  void mergeTrees(std::vector<std::unique_ptr<wtree>>* trees);
 };
