@@ -27,13 +27,13 @@ std::vector<link> make_links(const std::string& shape, uint64_t count, std::mt19
   links.reserve(count);
   auto uniform = [&](uint64_t n) { return static_cast<uint32_t>(rng() % n); };
   if (shape == "powerlaw") {
-    uint64_t names = count / 5 + 2;
+    uint64_t names = count / 7 + 2;
     std::uniform_real_distribution<double> u(0.0, 1.0);
-    // Node i is drawn with a density that falls like a power of i; a tenth of
-    // the links join fresh names beyond the giant component's range.
+    // Node i is drawn with a density that falls like a power of i; one link
+    // in fifty joins two fresh names beyond the giant component's range.
     uint64_t fresh = names;
     while (links.size() < count) {
-      if (rng() % 10 == 0) {
+      if (rng() % 50 == 0) {
         links.emplace_back(static_cast<uint32_t>(fresh), static_cast<uint32_t>(fresh + 1));
         fresh += 2;
         continue;

@@ -12,8 +12,17 @@ void link_pool::buildIndex(int32_t numIds) {
   // Filling in input order leaves every identifier's list in input order.
   // first_[i] serves as identifier i's fill point, and ends up where
   // first_[i + 1] began; shifting it back restores the starts.
+  // The writes land at random; the slots of the links a little ahead are
+  // prefetched so that their cache misses overlap.
   others_.resize(first_[ids]);
-  for (const wlink& l : links) {
+  constexpr size_t kAhead = 16;
+  for (size_t p = 0, n = links.size(); p < n; ++p) {
+    if (p + kAhead < n) {
+      const wlink& next = links[p + kAhead];
+      __builtin_prefetch(&others_[first_[static_cast<size_t>(next.source)]], 1);
+      __builtin_prefetch(&others_[first_[static_cast<size_t>(next.destination)]], 1);
+    }
+    const wlink& l = links[p];
     others_[first_[static_cast<size_t>(l.source)]++] = l.destination;
     if (l.destination != l.source) others_[first_[static_cast<size_t>(l.destination)]++] = l.source;
   }

@@ -7,41 +7,41 @@ namespace {
 constexpr size_t kInitialSlots = 1024;
 constexpr size_t kArenaBlock = size_t{1} << 20;
 
-uint64_t load_word(const char* p, size_t n) {
-  uint64_t v = 0;
-  memcpy(&v, p, n);
-  return v;
-}
-
-uint64_t mix(uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdULL;
-  h ^= h >> 33;
-  h *= 0xc4ceb9fe1a85ec53ULL;
-  h ^= h >> 33;
-  return h;
+// Equality of two byte strings of the same length n <= 24, by a few
+// overlapping word loads that never read past either end.
+bool same_short(const char* a, const char* b, size_t n) {
+  auto word = [](const char* p) {
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v;
+  };
+  if (n >= 8) {
+    uint64_t diff = (word(a) ^ word(b)) | (word(a + n - 8) ^ word(b + n - 8));
+    if (n > 16) diff |= word(a + 8) ^ word(b + 8);
+    return diff == 0;
+  }
+  if (n >= 4) {
+    uint32_t x, y, u, v;
+    memcpy(&x, a, 4);
+    memcpy(&y, b, 4);
+    memcpy(&u, a + n - 4, 4);
+    memcpy(&v, b + n - 4, 4);
+    return ((x ^ y) | (u ^ v)) == 0;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 name_table::name_table(bool keepNames)
-    : slots_(new slot[kInitialSlots]()), mask_(kInitialSlots - 1), keepNames_(keepNames) {}
-
-uint64_t name_table::hash(std::string_view name) {
-  const char* p = name.data();
-  size_t n = name.size();
-  uint64_t h = 0x9e3779b97f4a7c15ULL ^ n;
-  for (; n >= 8; p += 8, n -= 8) {
-    h = (h ^ load_word(p, 8)) * 0x2127599bf4325c37ULL;
-    h ^= h >> 29;
-  }
-  if (n > 0) h = (h ^ load_word(p, n)) * 0x2127599bf4325c37ULL;
-  return mix(h);
-}
+    : slots_(kInitialSlots), mask_(kInitialSlots - 1), keepNames_(keepNames) {}
 
 bool name_table::matches(const slot& s, std::string_view name, uint64_t hash) const {
   if (name.size() <= kInline) {
-    return s.length == name.size() && memcmp(s.bytes, name.data(), name.size()) == 0;
+    return s.length == name.size() && same_short(s.bytes, name.data(), name.size());
   }
   return s.length == kInline + 1 && s.far.hash == hash && s.far.length == name.size() &&
          memcmp(s.far.text, name.data(), name.size()) == 0;
@@ -95,7 +95,7 @@ const char* name_table::store(std::string_view name) {
 
 void name_table::grow() {
   uint64_t size = (mask_ + 1) * 2;
-  std::unique_ptr<slot[]> old(new slot[size]());
+  huge_vector<slot> old(size);
   old.swap(slots_);
   uint64_t oldSize = mask_ + 1;
   mask_ = size - 1;

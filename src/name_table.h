@@ -10,19 +10,33 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
+
+#include "huge_pages.h"
 
 class name_table {
  public:
   // keepNames: also remember every name by identifier, for name().
   explicit name_table(bool keepNames = false);
 
-  static uint64_t hash(std::string_view name);
-  void prefetch(uint64_t hash) const {
-    __builtin_prefetch(&slots_[hash & mask_]);
+  static uint64_t hash(std::string_view name) {
+    const char* p = name.data();
+    size_t n = name.size();
+    uint64_t h = 0x9e3779b97f4a7c15ULL ^ n;
+    for (; n >= 8; p += 8, n -= 8) h = step(h, load(p, 8));
+    if (n > 0) h = step(h, load(p, n));
+    // The final mix of MurmurHash3: every input bit reaches the low bits
+    // that pick the slot.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    return h ^ (h >> 33);
   }
+  void prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
 
   // The identifier of name, hash being hash(name); a new name takes the next
   // identifier. Returns -1, and adds nothing, when a new name would make
@@ -49,11 +63,20 @@ class name_table {
   };
   static_assert(sizeof(slot) == 32, "two slots per cache line");
 
+  static uint64_t load(const char* p, size_t n) {
+    uint64_t v = 0;
+    memcpy(&v, p, n);
+    return v;
+  }
+  static uint64_t step(uint64_t h, uint64_t word) {
+    h = (h ^ word) * 0x2127599bf4325c37ULL;
+    return h ^ (h >> 29);
+  }
   bool matches(const slot& s, std::string_view name, uint64_t hash) const;
   const char* store(std::string_view name);
   void grow();
 
-  std::unique_ptr<slot[]> slots_;
+  huge_vector<slot> slots_;
   uint64_t mask_ = 0;
   int64_t count_ = 0;
   bool keepNames_;

@@ -23,8 +23,12 @@ void wtree::walkTree() {
   // Expanding the nodes one by one in order of discovery visits them level by
   // level, exactly as passes over the levels would. Every gathered link leads
   // from the expanded node to its other end, whatever its input direction.
-  std::vector<int32_t>& local = pool->nodeIndex;
+  huge_vector<int32_t>& local = pool->nodeIndex;
   for (size_t i = static_cast<size_t>(numNodes); i < nodes.size(); ++i) {
+    size_t known = nodes.size();
+    if (i + 12 < known) pool->prefetchBounds(nodes[i + 12]);
+    if (i + 8 < known) pool->prefetchList(nodes[i + 8]);
+    if (i + 4 < known) pool->prefetchLocals(nodes[i + 4]);
     int32_t k = static_cast<int32_t>(i);
     pool->takeLinksOf(nodes[i], [&](int32_t other) {
       int32_t& otherLocal = local[static_cast<size_t>(other)];
