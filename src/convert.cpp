@@ -58,29 +58,35 @@ convert_result convert(const char* path, const convert_settings& settings, outpu
     return out.flush() ? convert_result::done : convert_result::write_failed;
   }
 
-  // Each component tree is merged as soon as it is built, so that millions of
-  // tiny components never exist side by side. The merged tree has one link
-  // per input link plus one per component, and one tree link per name.
-  std::vector<std::unique_ptr<wtree>> trees;
-  wtree merged(&trees);
+  // Each component tree is merged as soon as it is built, into one reused
+  // component tree object, so that millions of tiny components neither
+  // exist side by side nor cost allocations of their own. The merged tree
+  // has one link per input link plus one per component, and one tree link
+  // per name.
+  wtree merged;
   merged.links.reserve(static_cast<size_t>(counts->links + std::min(counts->links, counts->names)));
   merged.treeLinks.reserve(static_cast<size_t>(counts->names));
   node_labels labels;
   labels.names = names.get();
   if (names) labels.identifiers.reserve(static_cast<size_t>(counts->names));
+  std::unique_ptr<wtree> component;
   while (!pool.empty()) {
-    trees.push_back(std::make_unique<wtree>(&pool));
-    const wtree& t = *trees.back();
+    if (component) {
+      component->rebuild(&pool);
+    } else {
+      component = std::make_unique<wtree>(&pool);
+    }
+    const wtree& t = *component;
     count_tree(t, counts);
     if (counts->links + counts->components > settings.load.maxLinks) {
       *err = "too many links for 32-bit link positions";
       return convert_result::failed;
     }
     if (names) labels.identifiers.insert(labels.identifiers.end(), t.nodes.begin(), t.nodes.end());
-    merged.mergeTrees(&trees);
-    trees.clear();
+    merged.mergeTree(t);
     if ((counts->components & 0xfff) == 0) meter.building(static_cast<uint64_t>(counts->components));
   }
+  component.reset();
   pool.release();
 
   out.onDrain = [&meter](uint64_t bytes) { meter.writing(bytes); };

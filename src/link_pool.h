@@ -22,14 +22,15 @@
 class link_pool {
  public:
   huge_vector<wlink> links;
-  // Input identifier -> local node number in the component tree that took
-  // it; -1 until then. Identifiers of different components never meet, so one
-  // array serves every tree. Sized by buildIndex().
-  huge_vector<int32_t> nodeIndex;
 
   // To be called once, after loading and before the first tree is built;
   // numIds is the number of distinct input identifiers.
   void buildIndex(int32_t numIds);
+
+  // The node index: input identifier -> local node number in the component
+  // tree that took it, -1 until then. Identifiers of different components
+  // never meet, so one array serves every tree.
+  int32_t& nodeIndex(int32_t id) { return ids_[static_cast<size_t>(id)].local; }
 
   // Links not yet taken by any tree.
   int64_t size() const { return remaining_; }
@@ -46,27 +47,25 @@ class link_pool {
   template <class F>
   void takeLinksOf(int32_t c, F&& f);
 
-  // A walk that will expand c soon prefetches, in three steps some nodes
-  // apart, where c's list is, the list, and the local numbers of the first
-  // other ends on it.
-  void prefetchBounds(int32_t c) const { __builtin_prefetch(&first_[static_cast<size_t>(c)]); }
+  // A walk that will expand c soon prefetches, in steps some nodes apart,
+  // c's entry and then its list of other ends.
+  void prefetchEntry(int32_t c) const { __builtin_prefetch(&ids_[static_cast<size_t>(c)]); }
   void prefetchList(int32_t c) const {
-    __builtin_prefetch(&others_[first_[static_cast<size_t>(c)]]);
-  }
-  void prefetchLocals(int32_t c) const {
-    size_t id = static_cast<size_t>(c);
-    for (uint32_t i = first_[id], end = std::min(first_[id + 1], first_[id] + 4); i < end; ++i) {
-      __builtin_prefetch(&nodeIndex[static_cast<size_t>(others_[i])]);
-    }
+    __builtin_prefetch(&others_[ids_[static_cast<size_t>(c)].first]);
   }
 
   // Frees the storage once every link is taken.
   void release();
 
  private:
-  // Identifier i's other ends are others_[first_[i]] to others_[first_[i + 1] - 1].
-  // At most 2^31 - 1 links give fewer than 2^32 entries.
-  huge_vector<uint32_t> first_;
+  // Per identifier: where its list starts (it ends where the next one's
+  // starts; at most 2^31 - 1 links give fewer than 2^32 entries), and its
+  // local number, side by side so that one cache miss fetches both.
+  struct id_entry {
+    uint32_t first;
+    int32_t local;
+  };
+  huge_vector<id_entry> ids_;  // one more than there are identifiers
   huge_vector<int32_t> others_;
   int64_t remaining_ = 0;
   size_t cursor_ = 0;
@@ -77,11 +76,11 @@ class link_pool {
 template <class F>
 void link_pool::takeLinksOf(int32_t c, F&& f) {
   size_t id = static_cast<size_t>(c);
-  int32_t k = nodeIndex[id];
-  uint32_t from = first_[id] + (c == seedSource_ || c == seedDestination_);
-  for (uint32_t i = from, end = first_[id + 1]; i < end; ++i) {
+  int32_t k = ids_[id].local;
+  uint32_t from = ids_[id].first + (c == seedSource_ || c == seedDestination_);
+  for (uint32_t i = from, end = ids_[id + 1].first; i < end; ++i) {
     int32_t other = others_[i];
-    int32_t local = nodeIndex[static_cast<size_t>(other)];
+    int32_t local = ids_[static_cast<size_t>(other)].local;
     if (local >= 0 && local < k) continue;
     --remaining_;
     f(other);

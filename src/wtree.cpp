@@ -2,14 +2,21 @@
 
 #include "output.h"
 
-wtree::wtree(link_pool* pool) : pool(pool) {
+wtree::wtree(link_pool* pool) { rebuild(pool); }
+
+void wtree::rebuild(link_pool* from) {
+  pool = from;
+  nodes.clear();
+  treeLinks.clear();
+  links.clear();
+  numNodes = 0;
   wlink first = pool->takeFirst();
   wlink seed(first.source, first.destination);
   nodes.push_back(seed.source);
-  pool->nodeIndex[static_cast<size_t>(seed.source)] = 0;
+  pool->nodeIndex(seed.source) = 0;
   if (seed.destination != seed.source) {
     nodes.push_back(seed.destination);
-    pool->nodeIndex[static_cast<size_t>(seed.destination)] = 1;
+    pool->nodeIndex(seed.destination) = 1;
     links.emplace_back(0, 1);
     treeLinks.push_back(0);
   } else {
@@ -23,19 +30,20 @@ void wtree::walkTree() {
   // Expanding the nodes one by one in order of discovery visits them level by
   // level, exactly as passes over the levels would. Every gathered link leads
   // from the expanded node to its other end, whatever its input direction.
-  huge_vector<int32_t>& local = pool->nodeIndex;
+  // A node's list is prefetched when it is discovered, and nodes a few
+  // places ahead in the queue have their entries and lists prefetched.
   for (size_t i = static_cast<size_t>(numNodes); i < nodes.size(); ++i) {
     size_t known = nodes.size();
-    if (i + 12 < known) pool->prefetchBounds(nodes[i + 12]);
-    if (i + 8 < known) pool->prefetchList(nodes[i + 8]);
-    if (i + 4 < known) pool->prefetchLocals(nodes[i + 4]);
+    if (i + 8 < known) pool->prefetchEntry(nodes[i + 8]);
+    if (i + 4 < known) pool->prefetchList(nodes[i + 4]);
     int32_t k = static_cast<int32_t>(i);
     pool->takeLinksOf(nodes[i], [&](int32_t other) {
-      int32_t& otherLocal = local[static_cast<size_t>(other)];
+      int32_t& otherLocal = pool->nodeIndex(other);
       if (otherLocal < 0) {
         otherLocal = static_cast<int32_t>(nodes.size());
         nodes.push_back(other);
         treeLinks.push_back(static_cast<int32_t>(links.size()));
+        pool->prefetchList(other);
       }
       wlink l;
       l.setlink(k, otherLocal);
@@ -48,27 +56,29 @@ void wtree::walkTree() {
 wtree::wtree(std::vector<std::unique_ptr<wtree>>* trees) : numNodes(1) { mergeTrees(trees); }
 
 void wtree::mergeTrees(std::vector<std::unique_ptr<wtree>>* trees) {
-  int32_t offset = numNodes;
   for (auto& t : *trees) {
-    wlink root;
-    root.setlink(0, offset + t->links.front().source);
-    treeLinks.push_back(static_cast<int32_t>(links.size()));
-    links.push_back(root);
-
-    // Position j of the component is position base + j here, so its tree
-    // links move by base as they are: still ascending.
-    int32_t base = static_cast<int32_t>(links.size());
-    for (const wlink& l : t->links) {
-      wlink moved;
-      moved.setlink(offset + l.source, offset + l.destination);
-      links.push_back(moved);
-    }
-    for (int32_t p : t->treeLinks) treeLinks.push_back(base + p);
-    offset += static_cast<int32_t>(t->nodes.size());
-
+    mergeTree(*t);
     t->links = {};
     t->treeLinks = {};
     t->nodes = {};
   }
-  numNodes = offset;
+}
+
+void wtree::mergeTree(const wtree& t) {
+  int32_t offset = numNodes;
+  wlink root;
+  root.setlink(0, offset + t.links.front().source);
+  treeLinks.push_back(static_cast<int32_t>(links.size()));
+  links.push_back(root);
+
+  // Position j of the component is position base + j here, so its tree
+  // links move by base as they are: still ascending.
+  int32_t base = static_cast<int32_t>(links.size());
+  for (const wlink& l : t.links) {
+    wlink moved;
+    moved.setlink(offset + l.source, offset + l.destination);
+    links.push_back(moved);
+  }
+  for (int32_t p : t.treeLinks) treeLinks.push_back(base + p);
+  numNodes = offset + static_cast<int32_t>(t.nodes.size());
 }

@@ -44,13 +44,19 @@ class wtree {
   // Builds the component tree of the pool's first link not yet taken and
   // takes all of its links. Precondition: the pool is not empty.
   explicit wtree(link_pool* pool);
-  // Builds the merged tree of trees (the root alone when there are none).
-  explicit wtree(std::vector<std::unique_ptr<wtree>>* trees);
+  // Makes this the component tree of the pool's next component, as the
+  // constructor does, reusing the storage of the lists: the run builds
+  // millions of tiny trees one after the other. Precondition as above.
+  void rebuild(link_pool* pool);
 
-  // Merged tree: hangs further component trees from the root, after those
-  // merged before. Each component tree's lists are released once copied,
-  // since nothing reads them afterwards.
-  void mergeTrees(std::vector<std::unique_ptr<wtree>>* trees);
+  // The merged tree of no component tree yet: the root alone.
+  wtree() : numNodes(1) {}
+  // The merged tree of trees. Each component tree's lists are released once
+  // copied, since nothing reads them afterwards.
+  explicit wtree(std::vector<std::unique_ptr<wtree>>* trees);
+  // Merged tree: hangs one more component tree from the root, after those
+  // merged before.
+  void mergeTree(const wtree& component);
 
   // The tree report: every link as "S : D", then the link, node and
   // remaining-pool counts.
@@ -63,4 +69,5 @@ class wtree {
 
  private:
   void walkTree();
+  void mergeTrees(std::vector<std::unique_ptr<wtree>>* trees);
 };
