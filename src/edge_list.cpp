@@ -78,6 +78,10 @@ bool line_parser::line(const char* begin, const char* end) {
 bool line_parser::flush() {
   const int64_t maxPoolLinks = settings_.maxLinks - 1;  // the merged tree adds a root link
   for (int i = 0; i < held_; ++i) {
+    names_->prefetchText(batch_[i].sourceHash);
+    names_->prefetchText(batch_[i].destinationHash);
+  }
+  for (int i = 0; i < held_; ++i) {
     const pending& p = batch_[i];
     int64_t s = names_->intern(p.source, p.sourceHash, settings_.maxNames);
     int64_t d = s < 0 ? -1 : names_->intern(p.destination, p.destinationHash, settings_.maxNames);

@@ -37,6 +37,12 @@ class name_table {
     return h ^ (h >> 33);
   }
   void prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
+  // The second step, once the slot has arrived: a long name found in its
+  // home slot has its text prefetched from the arena.
+  void prefetchText(uint64_t hash) const {
+    const slot& s = slots_[hash & mask_];
+    if (s.length == kInline + 1 && s.far.hash == hash) __builtin_prefetch(s.far.text);
+  }
 
   // The identifier of name, hash being hash(name); a new name takes the next
   // identifier. Returns -1, and adds nothing, when a new name would make
