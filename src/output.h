@@ -35,11 +35,8 @@ class output {
 
   // Writes out everything buffered; false when any byte so far was lost.
   bool flush();
-  bool failed() const { return error_ != 0; }
   // The errno of the first failed write, 0 when none failed.
   int error() const { return error_; }
-  // Bytes handed over so far, buffered or written.
-  uint64_t bytesTaken() const { return taken_ + used_; }
 
   // Called after every block handed on, with the bytes handed on so far.
   std::function<void(uint64_t)> onDrain;

@@ -90,7 +90,7 @@ TEST(Faults, AFileOnlyRootCanReadIsRefused) {
   s.wrapper = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
   tool_run r = run_tool(s);
   unlink(file.c_str());
-  if (r.status == 127) GTEST_SKIP() << "nobody cannot run the built binary here";
+  if (r.status == 126 || r.status == 127) GTEST_SKIP() << "nobody cannot run the built binary here";
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "spantree: cannot read '" + file + "': Permission denied\n");
   EXPECT_EQ(r.out, "");

@@ -23,7 +23,6 @@ TEST(Output, CarriesEveryByteAcrossBufferEdges) {
   out.putNumber(INT64_MIN);
   out.putNumber(INT64_MAX);
   expected += std::to_string(INT64_MIN) + std::to_string(INT64_MAX);
-  EXPECT_EQ(out.bytesTaken(), expected.size());
   ASSERT_TRUE(out.flush());
   EXPECT_EQ(got, expected);
 }
@@ -33,7 +32,7 @@ TEST(Output, KeepsTheFirstWriteFailure) {
   ASSERT_GE(fd, 0);
   output out(fd, 64);
   out.put(std::string(1000, 'x'));
-  EXPECT_TRUE(out.failed());
+  EXPECT_EQ(out.error(), ENOSPC);
   EXPECT_FALSE(out.flush());
   EXPECT_EQ(out.error(), ENOSPC);
   close(fd);
@@ -42,7 +41,7 @@ TEST(Output, KeepsTheFirstWriteFailure) {
 TEST(Output, FailsOnlyAtFlushWhenEverythingFitsTheBuffer) {
   output out(-1);
   out.put("short");
-  EXPECT_FALSE(out.failed());
+  EXPECT_EQ(out.error(), 0);
   EXPECT_FALSE(out.flush());
   EXPECT_EQ(out.error(), EBADF);
 }
