@@ -135,14 +135,7 @@ TEST(Faults, AReaderThatClosesThePipeEndsTheRun) {
   temp_file f(text);
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    dup2(pipeEnds[1], 1);
-    close(pipeEnds[0]);
-    execl(SPANTREE_BINARY, SPANTREE_BINARY, f.path().c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  pid_t pid = start_tool({f.path()}, -1, pipeEnds[1]);
   close(pipeEnds[1]);
   char c = 0;
   while (c != '\n' && read(pipeEnds[0], &c, 1) == 1) {
@@ -166,16 +159,11 @@ TEST(Faults, AFileTruncatedWhileReadGivesTheLinksReadSoFar) {
   string text;
   for (int i = 0; i < 2000000; ++i) text += "n" + std::to_string(i % 50000) + ",m" + std::to_string(i) + "\n";
   temp_file f(text);
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
   temp_file out("");
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    dup2(open(out.path().c_str(), O_WRONLY | O_TRUNC), 1);
-    execl(SPANTREE_BINARY, SPANTREE_BINARY, f.path().c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  int outFd = open(out.path().c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(outFd, 0);
+  pid_t pid = start_tool({f.path()}, -1, outFd);
+  close(outFd);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_EQ(truncate(f.path().c_str(), static_cast<off_t>(text.size() / 3 + 5)), 0);
   int status = 0;

@@ -262,14 +262,7 @@ TEST(Output, TerminationSignalRemovesTheTemporaryFile) {
   write_file(target, "old");
   int feed[2];
   ASSERT_EQ(pipe(feed), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    dup2(feed[0], 0);
-    close(feed[1]);
-    execl(SPANTREE_BINARY, SPANTREE_BINARY, "-o", target.c_str(), "-", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  pid_t pid = start_tool({"-o", target, "-"}, feed[0], -1);
   close(feed[0]);
   for (int i = 0; i < 500 && d.entries().size() < 2; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -14,6 +14,26 @@
 #error "SPANTREE_BINARY must name the executable under test"
 #endif
 
+namespace {
+
+// The wrapper, then the binary under test, then its arguments.
+std::vector<std::string> command(const std::vector<std::string>& wrapper,
+                                 const std::vector<std::string>& args) {
+  std::vector<std::string> all = wrapper;
+  all.push_back(SPANTREE_BINARY);
+  all.insert(all.end(), args.begin(), args.end());
+  return all;
+}
+
+std::vector<char*> argv_of(std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+}  // namespace
+
 tool_run run_tool(const tool_setup& setup) {
   temp_file in(setup.input), out(""), err("");
   int pipeEnds[2] = {-1, -1};
@@ -22,12 +42,8 @@ tool_run run_tool(const tool_setup& setup) {
     close(pipeEnds[0]);  // no reader at all: every write fails
   }
 
-  std::vector<std::string> args = setup.args;
-  args.insert(args.begin(), SPANTREE_BINARY);
-  args.insert(args.begin(), setup.wrapper.begin(), setup.wrapper.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<std::string> args = command(setup.wrapper, setup.args);
+  std::vector<char*> argv = argv_of(args);
 
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -75,4 +91,19 @@ tool_run run_tool(const tool_setup& setup) {
   r.out = read_file(out.path());
   r.err = read_file(err.path());
   return r;
+}
+
+pid_t start_tool(const std::vector<std::string>& args, int in, int out) {
+  std::vector<std::string> all = command({}, args);
+  std::vector<char*> argv = argv_of(all);
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (in >= 0) dup2(in, 0);
+    if (out >= 0) dup2(out, 1);
+    for (int fd = 3; fd < 1024; ++fd) close(fd);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -29,3 +30,9 @@ struct tool_run {
 };
 
 tool_run run_tool(const tool_setup& setup);
+
+// Starts spantree with args in the background, with standard input and
+// output on the given descriptors (-1: as the test's own), and returns its
+// process id. Every other descriptor the test holds is closed in the child,
+// so that a pipe's far end stays with the test alone.
+pid_t start_tool(const std::vector<std::string>& args, int in, int out);
