@@ -47,26 +47,16 @@ convert_result convert(const char* path, const convert_settings& settings, outpu
   if (!settings.labels || settings.report) names.reset();
   pool.buildIndex(static_cast<int32_t>(counts->names));
 
-  if (settings.report) {
-    // Each report is written as soon as its tree is built; no tree is kept.
-    while (!pool.empty()) {
-      wtree t(&pool);
-      count_tree(t, counts);
-      t.printTree(out);
-      if ((counts->components & 0xfff) == 0) meter.building(static_cast<uint64_t>(counts->components));
-    }
-    return out.flush() ? convert_result::done : convert_result::write_failed;
-  }
-
-  // Each component tree is merged as soon as it is built, into one reused
-  // component tree object, so that millions of tiny components neither
-  // exist side by side nor cost allocations of their own. The merged tree
-  // has one link per input link plus one per component, and one tree link
-  // per name.
+  // Each component tree is reported or merged as soon as it is built, in one
+  // reused object, so that millions of tiny components neither exist side
+  // by side nor cost allocations of their own. The merged tree has one link
+  // per input link plus one per component, and one tree link per name.
   wtree merged;
-  merged.links.reserve(static_cast<size_t>(counts->links + std::min(counts->links, counts->names)));
-  merged.treeLinks.reserve(static_cast<size_t>(counts->names));
   node_labels labels;
+  if (!settings.report) {
+    merged.links.reserve(static_cast<size_t>(counts->links + std::min(counts->links, counts->names)));
+    merged.treeLinks.reserve(static_cast<size_t>(counts->names));
+  }
   labels.names = names.get();
   if (names) labels.identifiers.reserve(static_cast<size_t>(counts->names));
   std::unique_ptr<wtree> component;
@@ -78,16 +68,21 @@ convert_result convert(const char* path, const convert_settings& settings, outpu
     }
     const wtree& t = *component;
     count_tree(t, counts);
+    if ((counts->components & 0xfff) == 0) meter.building(static_cast<uint64_t>(counts->components));
+    if (settings.report) {
+      t.printTree(out);
+      continue;
+    }
     if (counts->links + counts->components > settings.load.maxLinks) {
       *err = "too many links for 32-bit link positions";
       return convert_result::failed;
     }
     if (names) labels.identifiers.insert(labels.identifiers.end(), t.nodes.begin(), t.nodes.end());
     merged.mergeTree(t);
-    if ((counts->components & 0xfff) == 0) meter.building(static_cast<uint64_t>(counts->components));
   }
   component.reset();
   pool.release();
+  if (settings.report) return out.flush() ? convert_result::done : convert_result::write_failed;
 
   out.onDrain = [&meter](uint64_t bytes) { meter.writing(bytes); };
   int written = merged.outputWalrusFormat(out, names ? &labels : nullptr);

@@ -10,8 +10,7 @@ void wtree::rebuild(link_pool* from) {
   treeLinks.clear();
   links.clear();
   numNodes = 0;
-  wlink first = pool->takeFirst();
-  wlink seed(first.source, first.destination);
+  const wlink seed = pool->takeFirst();
   nodes.push_back(seed.source);
   pool->nodeIndex(seed.source) = 0;
   if (seed.destination != seed.source) {
