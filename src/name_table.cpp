@@ -43,8 +43,9 @@ bool name_table::matches(const slot& s, std::string_view name, uint64_t hash) co
   if (name.size() <= kInline) {
     return s.length == name.size() && same_short(s.bytes, name.data(), name.size());
   }
-  return s.length == kInline + 1 && s.far.hash == hash && s.far.length == name.size() &&
-         memcmp(s.far.text, name.data(), name.size()) == 0;
+  if (s.length != kFar || s.tag() != tag_of(hash)) return false;
+  const long_name* r = s.far();
+  return r->length == name.size() && memcmp(r->text(), name.data(), name.size()) == 0;
 }
 
 int64_t name_table::intern(std::string_view name, uint64_t hash, int64_t limit) {
@@ -61,35 +62,43 @@ int64_t name_table::intern(std::string_view name, uint64_t hash, int64_t limit) 
   slot& s = slots_[i];
   s.idPlusOne = static_cast<uint32_t>(count_ + 1);
   if (name.size() <= kInline) {
-    s.length = static_cast<uint32_t>(name.size());
+    s.length = static_cast<uint8_t>(name.size());
     memcpy(s.bytes, name.data(), name.size());
-    if (keepNames_) named_.emplace_back(store(name), name.size());
+    if (keepNames_) {
+      char* copy = allocate(name.size());
+      memcpy(copy, name.data(), name.size());
+      named_.emplace_back(copy, name.size());
+    }
   } else {
-    s.length = kInline + 1;
-    s.far.hash = hash;
-    s.far.text = store(name);
-    s.far.length = name.size();
-    if (keepNames_) named_.emplace_back(s.far.text, name.size());
+    long_name head{hash, name.size()};
+    char* r = allocate(sizeof head + name.size());
+    memcpy(r, &head, sizeof head);
+    memcpy(r + sizeof head, name.data(), name.size());
+    s.length = kFar;
+    uint32_t tag = tag_of(hash);
+    memcpy(s.bytes, &tag, 3);
+    memcpy(s.bytes + 3, &r, sizeof r);
+    if (keepNames_) named_.emplace_back(r + sizeof head, name.size());
   }
   return count_++;
 }
 
-const char* name_table::store(std::string_view name) {
-  if (name.empty()) return "";
-  if (name.size() > kArenaBlock / 4) {
-    arena_.emplace_back(new char[name.size()]);
-    memcpy(arena_.back().get(), name.data(), name.size());
+char* name_table::allocate(size_t size) {
+  static char empty[8];
+  if (size == 0) return empty;
+  size_t padded = (size + 7) & ~size_t{7};
+  if (padded > kArenaBlock / 4) {
+    arena_.emplace_back(new char[padded]);
     return arena_.back().get();
   }
-  if (freeLeft_ < name.size()) {
+  if (freeLeft_ < padded) {
     arena_.emplace_back(new char[kArenaBlock]);
     free_ = arena_.back().get();
     freeLeft_ = kArenaBlock;
   }
   char* p = free_;
-  memcpy(p, name.data(), name.size());
-  free_ += name.size();
-  freeLeft_ -= name.size();
+  free_ += padded;
+  freeLeft_ -= padded;
   return p;
 }
 
@@ -102,7 +111,7 @@ void name_table::grow() {
   for (uint64_t j = 0; j < oldSize; ++j) {
     const slot& s = old[j];
     if (s.idPlusOne == 0) continue;
-    uint64_t h = s.length <= kInline ? hash(std::string_view(s.bytes, s.length)) : s.far.hash;
+    uint64_t h = s.length <= kInline ? hash(std::string_view(s.bytes, s.length)) : s.far()->hash;
     uint64_t i = h & mask_;
     while (slots_[i].idPlusOne != 0) i = (i + 1) & mask_;
     slots_[i] = s;

@@ -1,11 +1,12 @@
 // name_table: hands out dense input identifiers 0, 1, 2, ... to distinct
 // names (exact byte strings) in order of first appearance.
 //
-// Open addressing with linear probing over 32-byte slots. A name of up to 24
-// bytes lives inside its slot, so a hit on a short name reads one cache line;
-// longer names are copied once into an arena and found through their hash.
-// Lookups can be prepared with prefetch() a batch ahead, which hides most of
-// the cache misses of a table of millions of names.
+// Open addressing with linear probing over 16-byte slots, four to a cache
+// line. A name of up to 11 bytes lives inside its slot, so a hit on a short
+// name reads one cache line; a longer name is copied once into an arena, and
+// its slot keeps 24 bits of its hash, so that probing past it rarely
+// touches the arena. Lookups can be prepared with prefetch() a batch ahead,
+// which hides most of the cache misses of a table of millions of names.
 #pragma once
 
 #include <cstddef>
@@ -41,7 +42,7 @@ class name_table {
   // home slot has its text prefetched from the arena.
   void prefetchText(uint64_t hash) const {
     const slot& s = slots_[hash & mask_];
-    if (s.length == kInline + 1 && s.far.hash == hash) __builtin_prefetch(s.far.text);
+    if (s.length == kFar && s.tag() == tag_of(hash)) __builtin_prefetch(s.far());
   }
 
   // The identifier of name, hash being hash(name); a new name takes the next
@@ -54,21 +55,35 @@ class name_table {
   std::string_view name(int32_t id) const { return named_[static_cast<size_t>(id)]; }
 
  private:
-  static constexpr uint32_t kInline = 24;
+  static constexpr uint8_t kInline = 11;
+  static constexpr uint8_t kFar = 0xff;
+  // A long name in the arena: its hash and length, then its bytes.
+  struct long_name {
+    uint64_t hash;
+    uint64_t length;
+    const char* text() const { return reinterpret_cast<const char*>(this + 1); }
+  };
   struct slot {
     uint32_t idPlusOne;  // 0: empty
-    uint32_t length;     // the length when at most kInline, else kInline + 1
-    union {
-      char bytes[kInline];
-      struct {
-        uint64_t hash;
-        const char* text;
-        uint64_t length;
-      } far;
-    };
-  };
-  static_assert(sizeof(slot) == 32, "two slots per cache line");
+    uint8_t length;      // the length when at most kInline, else kFar
+    // A short name, or for a long one a 3-byte hash tag and then (at offset
+    // 8 of the slot) the address of its record.
+    char bytes[kInline];
 
+    uint32_t tag() const {
+      uint32_t t = 0;
+      memcpy(&t, bytes, 3);
+      return t;
+    }
+    const long_name* far() const {
+      const long_name* r;
+      memcpy(&r, bytes + 3, sizeof r);
+      return r;
+    }
+  };
+  static_assert(sizeof(slot) == 16, "four slots per cache line");
+
+  static uint32_t tag_of(uint64_t hash) { return static_cast<uint32_t>(hash >> 40); }
   static uint64_t load(const char* p, size_t n) {
     uint64_t v = 0;
     memcpy(&v, p, n);
@@ -79,7 +94,8 @@ class name_table {
     return h ^ (h >> 29);
   }
   bool matches(const slot& s, std::string_view name, uint64_t hash) const;
-  const char* store(std::string_view name);
+  // Room for size bytes in the arena, at an address aligned to 8 bytes.
+  char* allocate(size_t size);
   void grow();
 
   huge_vector<slot> slots_;

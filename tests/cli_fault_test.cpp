@@ -152,7 +152,10 @@ TEST(Faults, AReaderThatClosesThePipeEndsTheRun) {
     waitpid(pid, &status, 0);
     FAIL() << "spantree kept running after its reader went away";
   }
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE);
+  // Ended by SIGPIPE, or, where the test runs with SIGPIPE ignored, by the
+  // write error's status.
+  EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) ||
+              (WIFEXITED(status) && WEXITSTATUS(status) == 1));
 }
 
 TEST(Faults, AFileTruncatedWhileReadGivesTheLinksReadSoFar) {
@@ -193,9 +196,9 @@ TEST(Faults, ALineOfSeveralHundredMegabytes) {
 
 #if !defined(__SANITIZE_ADDRESS__)
 TEST(Faults, RunningOutOfMemoryIsReportedNotAborted) {
-  // A million distinct names need far more than 64 MiB of name table.
+  // Three million distinct names need twice 64 MiB of name table alone.
   string text;
-  for (int i = 0; i < 500000; ++i) text += "s" + std::to_string(i) + ",d" + std::to_string(i) + "\n";
+  for (int i = 0; i < 1500000; ++i) text += "s" + std::to_string(i) + ",d" + std::to_string(i) + "\n";
   temp_file f(text);
   tool_setup setup({f.path()});
   setup.addressSpaceLimit = 64L << 20;
