@@ -65,13 +65,15 @@ int64_t name_table::intern(std::string_view name, uint64_t hash, int64_t limit) 
     s.length = static_cast<uint8_t>(name.size());
     memcpy(s.bytes, name.data(), name.size());
     if (keepNames_) {
-      char* copy = allocate(name.size());
+      char* copy = allocate(name.size(), 1);
       memcpy(copy, name.data(), name.size());
       named_.emplace_back(copy, name.size());
     }
   } else {
     long_name head{hash, name.size()};
-    char* r = allocate(sizeof head + name.size());
+    // A cache line of its own, when it fits in one: a hit then costs one
+    // miss in the arena, which prefetchText() starts early.
+    char* r = allocate(sizeof head + name.size(), 64);
     memcpy(r, &head, sizeof head);
     memcpy(r + sizeof head, name.data(), name.size());
     s.length = kFar;
@@ -83,22 +85,29 @@ int64_t name_table::intern(std::string_view name, uint64_t hash, int64_t limit) 
   return count_++;
 }
 
-char* name_table::allocate(size_t size) {
+char* name_table::allocate(size_t size, size_t align) {
   static char empty[8];
   if (size == 0) return empty;
-  size_t padded = (size + 7) & ~size_t{7};
-  if (padded > kArenaBlock / 4) {
-    arena_.emplace_back(new char[padded]);
-    return arena_.back().get();
+  // new[] aligns to 16 only: blocks are over-allocated by 64 and used from
+  // their first 64-byte boundary.
+  auto aligned = [](char* p, size_t a) {
+    uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    return reinterpret_cast<char*>((at + a - 1) & ~(uintptr_t{a} - 1));
+  };
+  if (size > kArenaBlock / 4) {
+    arena_.emplace_back(new char[size + 64]);
+    return aligned(arena_.back().get(), 64);
   }
-  if (freeLeft_ < padded) {
-    arena_.emplace_back(new char[kArenaBlock]);
-    free_ = arena_.back().get();
+  size_t skip = free_ == nullptr ? 0 : static_cast<size_t>(aligned(free_, align) - free_);
+  if (free_ == nullptr || freeLeft_ < skip + size) {
+    arena_.emplace_back(new char[kArenaBlock + 64]);
+    free_ = aligned(arena_.back().get(), 64);
     freeLeft_ = kArenaBlock;
+    skip = 0;
   }
-  char* p = free_;
-  free_ += padded;
-  freeLeft_ -= padded;
+  char* p = free_ + skip;
+  free_ = p + size;
+  freeLeft_ -= skip + size;
   return p;
 }
 
@@ -108,7 +117,9 @@ void name_table::grow() {
   old.swap(slots_);
   uint64_t oldSize = mask_ + 1;
   mask_ = size - 1;
+  constexpr uint64_t kAhead = 16;  // long names' hashes are read from the arena
   for (uint64_t j = 0; j < oldSize; ++j) {
+    if (j + kAhead < oldSize && old[j + kAhead].length == kFar) __builtin_prefetch(old[j + kAhead].far());
     const slot& s = old[j];
     if (s.idPlusOne == 0) continue;
     uint64_t h = s.length <= kInline ? hash(std::string_view(s.bytes, s.length)) : s.far()->hash;

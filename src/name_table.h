@@ -24,11 +24,24 @@ class name_table {
   explicit name_table(bool keepNames = false);
 
   static uint64_t hash(std::string_view name) {
+    // Two independent chains, over the even and the odd words, so that long
+    // names hash at twice the speed of one chain; the last nine to sixteen
+    // bytes go in as two overlapping words, eight or fewer as one. Every
+    // step is a bijection of the word, so no class of names collapses to
+    // one hash.
     const char* p = name.data();
     size_t n = name.size();
-    uint64_t h = 0x9e3779b97f4a7c15ULL ^ n;
-    for (; n >= 8; p += 8, n -= 8) h = step(h, load(p, 8));
-    if (n > 0) h = step(h, load(p, n));
+    uint64_t even = 0x9e3779b97f4a7c15ULL ^ n, odd = 0xa0761d6478bd642fULL;
+    for (; n > 16; p += 16, n -= 16) {
+      even = step(even, load(p, 8));
+      odd = step(odd, load(p + 8, 8));
+    }
+    uint64_t h;
+    if (n > 8) {
+      h = step(even, load(p, 8)) ^ step(odd, load(p + n - 8, 8)) * 0xe7037ed1a0b428dbULL;
+    } else {
+      h = step(even, n > 0 ? load(p, n) : 0);
+    }
     // The final mix of MurmurHash3: every input bit reaches the low bits
     // that pick the slot.
     h ^= h >> 33;
@@ -94,8 +107,9 @@ class name_table {
     return h ^ (h >> 29);
   }
   bool matches(const slot& s, std::string_view name, uint64_t hash) const;
-  // Room for size bytes in the arena, at an address aligned to 8 bytes.
-  char* allocate(size_t size);
+  // Room for size bytes in the arena, at an address aligned to align (a
+  // power of two, at most 64).
+  char* allocate(size_t size, size_t align);
   void grow();
 
   huge_vector<slot> slots_;
