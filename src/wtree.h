@@ -37,8 +37,8 @@ class wtree {
   // Tree and non-tree links in the order they were added: local node numbers
   // in a component tree, final node numbers in the merged tree.
   std::vector<wlink> links;
-  // Component tree only: the pool its links were taken from. Its
-  // nodeIndex maps input identifiers to this tree's local node numbers.
+  // Component tree only: the pool its links were taken from, whose
+  // nodeIndex() maps input identifiers to this tree's local node numbers.
   link_pool* pool = nullptr;
 
   // Builds the component tree of the pool's first link not yet taken and
