@@ -1,6 +1,7 @@
 #include "convert.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
@@ -13,9 +14,11 @@
 
 namespace {
 
+// The size of a regular file, for the progress line; 0 when unknown.
 uint64_t size_of(const char* path) {
   struct stat st;
-  return stat(path, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  bool regular = strcmp(path, "-") != 0 && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+  return regular ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
 void count_tree(const wtree& t, convert_counts* counts) {

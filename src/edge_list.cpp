@@ -149,8 +149,10 @@ int load_edge_list(const read_function& read, const std::string& what,
       *err = parser.failure();
       return -1;
     }
+    // The unfinished last line moves to the front; while one line is still
+    // growing, it is there already.
     used = static_cast<size_t>(end - start);
-    memmove(buffer.get(), start, used);
+    if (start != buffer.get()) memmove(buffer.get(), start, used);
     scanned = used;
     if (settings.onBlock) settings.onBlock(total);
   }
