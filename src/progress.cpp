@@ -4,27 +4,27 @@
 
 namespace {
 
-constexpr auto kDelay = std::chrono::seconds(1);
 constexpr auto kInterval = std::chrono::milliseconds(250);
 
 unsigned long long megabytes(uint64_t bytes) { return (bytes + (1 << 19)) >> 20; }
 
 }  // namespace
 
-progress::progress(bool enabled) : enabled_(enabled), start_(clock::now()), last_(start_) {}
+progress::progress(bool enabled, FILE* to, std::chrono::milliseconds delay)
+    : enabled_(enabled), to_(to), delay_(delay), start_(clock::now()), last_(start_) {}
 
 bool progress::due() {
   if (!enabled_) return false;
   clock::time_point now = clock::now();
-  if (now - start_ < kDelay || (shown_ && now - last_ < kInterval)) return false;
+  if (now - start_ < delay_ || (shown_ && now - last_ < kInterval)) return false;
   last_ = now;
   return true;
 }
 
 void progress::draw(const char* text) {
   // Carriage return, the text, then erase whatever a longer line left.
-  fprintf(stderr, "\rspantree: %s\033[K", text);
-  fflush(stderr);
+  fprintf(to_, "\rspantree: %s\033[K", text);
+  fflush(to_);
   shown_ = true;
 }
 
@@ -56,7 +56,7 @@ void progress::writing(uint64_t bytes) {
 
 void progress::clear() {
   if (!shown_) return;
-  fputs("\r\033[K", stderr);
-  fflush(stderr);
+  fputs("\r\033[K", to_);
+  fflush(to_);
   shown_ = false;
 }

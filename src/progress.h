@@ -7,10 +7,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 
 class progress {
  public:
-  explicit progress(bool enabled);
+  // Draws on `to` once the run has taken `delay`.
+  explicit progress(bool enabled, FILE* to = stderr,
+                    std::chrono::milliseconds delay = std::chrono::seconds(1));
   ~progress() { clear(); }
   progress(const progress&) = delete;
   progress& operator=(const progress&) = delete;
@@ -27,6 +30,8 @@ class progress {
 
   using clock = std::chrono::steady_clock;
   bool enabled_;
+  FILE* to_;
+  std::chrono::milliseconds delay_;
   bool shown_ = false;
   clock::time_point start_;
   clock::time_point last_;
