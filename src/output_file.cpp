@@ -81,8 +81,9 @@ bool output_file::open(const std::string& path, std::string* err) {
   // this finds the name of the file to remove.
   fd_ = mkstemp(pending_temp);
   if (fd_ < 0) {
-    pending_temp[0] = '\0';
-    return fail(err, errno);
+    int error = errno;
+    forget_temp();
+    return fail(err, error);
   }
   temp_ = pending_temp;
   return true;
@@ -98,9 +99,7 @@ bool output_file::commit(std::string* err) {
   int closed = close(fd_);
   fd_ = -1;
   if (closed != 0 || rename(temp_.c_str(), target_.c_str()) != 0) return fail(err, errno);
-  temp_.clear();
-  pending_temp[0] = '\0';
-  watch_signals(false);
+  forget_temp();
   return true;
 }
 
@@ -109,6 +108,10 @@ void output_file::discard() {
   fd_ = -1;
   if (temp_.empty()) return;
   unlink(temp_.c_str());
+  forget_temp();
+}
+
+void output_file::forget_temp() {
   temp_.clear();
   pending_temp[0] = '\0';
   watch_signals(false);

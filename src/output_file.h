@@ -26,6 +26,8 @@ class output_file {
 
  private:
   bool fail(std::string* err, int error);
+  // No temporary file any more: nothing for a signal to remove.
+  void forget_temp();
 
   std::string path_;    // as given, for messages
   std::string target_;  // the file to replace, symbolic links followed
