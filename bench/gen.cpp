@@ -38,7 +38,9 @@ std::vector<link> make_links(const std::string& shape, uint64_t count, std::mt19
         fresh += 2;
         continue;
       }
-      auto draw = [&] { return static_cast<uint32_t>(static_cast<double>(names) * std::pow(u(rng), 2.5)); };
+      auto draw = [&] {
+        return static_cast<uint32_t>(static_cast<double>(names) * std::pow(u(rng), 2.5));
+      };
       links.emplace_back(draw(), draw());
     }
   } else if (shape == "uniform") {

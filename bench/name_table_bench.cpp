@@ -124,7 +124,8 @@ double best_of_three(const std::function<int64_t()>& run, int64_t* names) {
   for (int i = 0; i < 3; ++i) {
     auto start = std::chrono::steady_clock::now();
     *names = run();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return best;
 }
@@ -147,9 +148,12 @@ int main(int argc, char** argv) {
   } tables[] = {
       {"name_table, batch prefetch (spantree)", [&] { return ours_batched(text); }},
       {"name_table, no prefetch", [&] { return ours_plain(text); }},
-      {"tsl::robin_map", [&] { return with_map<tsl::robin_map<std::string_view, int32_t, our_hash>>(text); }},
-      {"absl::flat_hash_map", [&] { return with_map<absl::flat_hash_map<std::string_view, int32_t>>(text); }},
-      {"std::unordered_map", [&] { return with_map<std::unordered_map<std::string_view, int32_t, our_hash>>(text); }},
+      {"tsl::robin_map",
+       [&] { return with_map<tsl::robin_map<std::string_view, int32_t, our_hash>>(text); }},
+      {"absl::flat_hash_map",
+       [&] { return with_map<absl::flat_hash_map<std::string_view, int32_t>>(text); }},
+      {"std::unordered_map",
+       [&] { return with_map<std::unordered_map<std::string_view, int32_t, our_hash>>(text); }},
   };
   int64_t expected = -1;
   printf("| table | seconds | names |\n|---|---|---|\n");

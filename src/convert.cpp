@@ -57,7 +57,8 @@ convert_result convert(const char* path, const convert_settings& settings, outpu
   wtree merged;
   node_labels labels;
   if (!settings.report) {
-    merged.links.reserve(static_cast<size_t>(counts->links + std::min(counts->links, counts->names)));
+    merged.links.reserve(
+        static_cast<size_t>(counts->links + std::min(counts->links, counts->names)));
     merged.treeLinks.reserve(static_cast<size_t>(counts->names));
   }
   labels.names = names.get();
@@ -71,7 +72,8 @@ convert_result convert(const char* path, const convert_settings& settings, outpu
     }
     const wtree& t = *component;
     count_tree(t, counts);
-    if ((counts->components & 0xfff) == 0) meter.building(static_cast<uint64_t>(counts->components));
+    if ((counts->components & 0xfff) == 0)
+      meter.building(static_cast<uint64_t>(counts->components));
     if (settings.report) {
       t.printTree(out);
       continue;

@@ -24,8 +24,8 @@ struct convert_counts {
   int64_t components = 0;
   int64_t largestNodes = 0;  // the component with the most nodes
   int64_t largestLinks = 0;
-  int64_t treeLinks = 0;         // inside the components, root links not counted
-  uint64_t namesReplaced = 0;    // labels with bytes 0x00-0x02 written as '?'
+  int64_t treeLinks = 0;       // inside the components, root links not counted
+  uint64_t namesReplaced = 0;  // labels with bytes 0x00-0x02 written as '?'
 };
 
 enum class convert_result {

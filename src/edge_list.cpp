@@ -136,7 +136,8 @@ int load_edge_list(const read_function& read, const std::string& what,
     const char* start = buffer.get();
     const char* end = buffer.get() + used;
     const char* from = buffer.get() + scanned;
-    while (const char* lf = static_cast<const char*>(memchr(from, '\n', static_cast<size_t>(end - from)))) {
+    while (const char* lf =
+               static_cast<const char*>(memchr(from, '\n', static_cast<size_t>(end - from)))) {
       ++counts->lines;
       const char* stop = lf > start && lf[-1] == '\r' ? lf - 1 : lf;
       if (!parser.line(start, stop)) {

@@ -31,10 +31,10 @@ struct load_settings {
 };
 
 struct load_counts {
-  uint64_t lines = 0;     // line feeds, plus one for a last line without one
-  uint64_t skipped = 0;   // no separator, or the separator first
-  uint64_t comments = 0;  // lines starting with the comment prefix
-  uint64_t selfLoops = 0; // links whose two names are the same
+  uint64_t lines = 0;      // line feeds, plus one for a last line without one
+  uint64_t skipped = 0;    // no separator, or the separator first
+  uint64_t comments = 0;   // lines starting with the comment prefix
+  uint64_t selfLoops = 0;  // links whose two names are the same
 };
 
 // Reads like read(2): bytes placed, 0 at end of input, -1 with errno set.

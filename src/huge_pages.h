@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <vector>
 #include <sys/mman.h>
+#include <vector>
 
 template <class T>
 struct huge_page_allocator {
@@ -39,9 +39,13 @@ struct huge_page_allocator {
   }
 
   template <class U>
-  bool operator==(const huge_page_allocator<U>&) const { return true; }
+  bool operator==(const huge_page_allocator<U>&) const {
+    return true;
+  }
   template <class U>
-  bool operator!=(const huge_page_allocator<U>&) const { return false; }
+  bool operator!=(const huge_page_allocator<U>&) const {
+    return false;
+  }
 };
 
 // A vector on huge pages.

@@ -24,7 +24,8 @@ void link_pool::buildIndex(int32_t numIds) {
     }
     const wlink& l = links[p];
     others_[ids_[static_cast<size_t>(l.source)].first++] = l.destination;
-    if (l.destination != l.source) others_[ids_[static_cast<size_t>(l.destination)].first++] = l.source;
+    if (l.destination != l.source)
+      others_[ids_[static_cast<size_t>(l.destination)].first++] = l.source;
   }
   for (size_t i = n; i > 0; --i) ids_[i].first = ids_[i - 1].first;
   ids_[0].first = 0;

@@ -42,12 +42,15 @@ int usage_error(const std::string& message) {
 // /dev/null opened the other way round keeps it failing as it would have.
 void hold_closed_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+      open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
   }
 }
 
 void print_stats(const convert_counts& c, double seconds) {
-  auto line = [](const char* what, long long n) { fprintf(stderr, "spantree: %s: %lld\n", what, n); };
+  auto line = [](const char* what, long long n) {
+    fprintf(stderr, "spantree: %s: %lld\n", what, n);
+  };
   line("lines", static_cast<long long>(c.load.lines));
   line("links", c.links);
   line("lines skipped", static_cast<long long>(c.load.skipped));
@@ -94,7 +97,8 @@ int run(const options& o) {
             static_cast<unsigned long long>(counts.namesReplaced));
   }
   if (o.stats) {
-    print_stats(counts, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    print_stats(counts,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return 0;
 }

@@ -119,7 +119,8 @@ void name_table::grow() {
   mask_ = size - 1;
   constexpr uint64_t kAhead = 16;  // long names' hashes are read from the arena
   for (uint64_t j = 0; j < oldSize; ++j) {
-    if (j + kAhead < oldSize && old[j + kAhead].length == kFar) __builtin_prefetch(old[j + kAhead].far());
+    if (j + kAhead < oldSize && old[j + kAhead].length == kFar)
+      __builtin_prefetch(old[j + kAhead].far());
     const slot& s = old[j];
     if (s.idPlusOne == 0) continue;
     uint64_t h = s.length <= kInline ? hash(std::string_view(s.bytes, s.length)) : s.far()->hash;

@@ -39,16 +39,11 @@ std::string option_name(char** argv, int optind, int optopt) {
 
 int parse_options(int argc, char** argv, options* o, std::string* err) {
   static const option kLong[] = {
-      {"output", required_argument, nullptr, 'o'},
-      {"separator", required_argument, nullptr, 'd'},
-      {"comment", required_argument, nullptr, 'c'},
-      {"labels", no_argument, nullptr, 'l'},
-      {"report", no_argument, nullptr, 'r'},
-      {"stats", no_argument, nullptr, 's'},
-      {"quiet", no_argument, nullptr, 'q'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {nullptr, 0, nullptr, 0},
+      {"output", required_argument, nullptr, 'o'},  {"separator", required_argument, nullptr, 'd'},
+      {"comment", required_argument, nullptr, 'c'}, {"labels", no_argument, nullptr, 'l'},
+      {"report", no_argument, nullptr, 'r'},        {"stats", no_argument, nullptr, 's'},
+      {"quiet", no_argument, nullptr, 'q'},         {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},       {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
   optind = 1;
@@ -59,7 +54,8 @@ int parse_options(int argc, char** argv, options* o, std::string* err) {
       case 'd':
       case 'c':
         if (*optarg == '\0') {
-          *err = c == 'd' ? "the separator must not be empty" : "the comment prefix must not be empty";
+          *err =
+              c == 'd' ? "the separator must not be empty" : "the comment prefix must not be empty";
           return 2;
         }
         (c == 'd' ? o->separator : o->comment) = unescape(optarg);
@@ -76,8 +72,7 @@ int parse_options(int argc, char** argv, options* o, std::string* err) {
       default: {
         std::string name = option_name(argv, optind, optopt);
         bool known = optopt != 0 && name.size() > 2;  // a long option given an argument
-        *err = known ? "option '" + name + "' takes no argument"
-                     : "unknown option '" + name + "'";
+        *err = known ? "option '" + name + "' takes no argument" : "unknown option '" + name + "'";
         return 2;
       }
     }

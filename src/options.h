@@ -6,10 +6,10 @@
 struct options {
   enum class action { convert, help, version };
   action what = action::convert;
-  std::string input;      // the edge list; "-" is standard input
-  std::string output;     // empty or "-": standard output
+  std::string input;   // the edge list; "-" is standard input
+  std::string output;  // empty or "-": standard output
   std::string separator = ",";
-  std::string comment;    // empty: no comment lines
+  std::string comment;  // empty: no comment lines
   bool labels = false;
   bool stats = false;
   bool report = false;

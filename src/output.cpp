@@ -6,8 +6,7 @@
 #include <cstring>
 #include <unistd.h>
 
-output::output(int fd, size_t bufferSize)
-    : fd_(fd), capacity_(std::max(bufferSize, kMinBuffer)) {
+output::output(int fd, size_t bufferSize) : fd_(fd), capacity_(std::max(bufferSize, kMinBuffer)) {
   buffer_.reset(new char[capacity_]);
 }
 

@@ -11,8 +11,7 @@ struct wlink {
 
   // Leaves both ends unset; every user sets them before reading them.
   wlink() = default;
-  wlink(int32_t source, int32_t destination)
-      : source(source), destination(destination) {}
+  wlink(int32_t from, int32_t to) : source(from), destination(to) {}
 
   void setlink(int32_t newSource, int32_t newDestination) {
     source = newSource;

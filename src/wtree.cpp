@@ -2,7 +2,7 @@
 
 #include "output.h"
 
-wtree::wtree(link_pool* pool) { rebuild(pool); }
+wtree::wtree(link_pool* from) { rebuild(from); }
 
 void wtree::rebuild(link_pool* from) {
   pool = from;

@@ -43,11 +43,11 @@ class wtree {
 
   // Builds the component tree of the pool's first link not yet taken and
   // takes all of its links. Precondition: the pool is not empty.
-  explicit wtree(link_pool* pool);
+  explicit wtree(link_pool* from);
   // Makes this the component tree of the pool's next component, as the
   // constructor does, reusing the storage of the lists: the run builds
   // millions of tiny trees one after the other. Precondition as above.
-  void rebuild(link_pool* pool);
+  void rebuild(link_pool* from);
 
   // The merged tree of no component tree yet: the root alone.
   wtree() : numNodes(1) {}

@@ -25,7 +25,7 @@ const string kExample = "a,b\nb,c\nd,e\nc,a\n";
 struct fault_case {
   const char* what;
   tool_setup setup;
-  string err;      // "" for a run that succeeds
+  string err;  // "" for a run that succeeds
   int status;
 };
 
@@ -64,17 +64,20 @@ TEST(Faults, FailuresPrintOneMessageAndLeaveNothingBehind) {
       {"no argument", tool_setup(), "spantree: missing edge list\nTry 'spantree --help'.\n", 2},
       {"missing file", with({d.path() + "/x.csv"}),
        "spantree: cannot read '" + d.path() + "/x.csv': No such file or directory\n", 1},
-      {"directory", with({d.path()}), "spantree: cannot read '" + d.path() + "': Is a directory\n", 1},
+      {"directory", with({d.path()}), "spantree: cannot read '" + d.path() + "': Is a directory\n",
+       1},
       {"standard input closed", with({"-"}, [](tool_setup& s) { s.closeStdin = true; }),
        "spantree: cannot read standard input: Bad file descriptor\n", 1},
       {"standard output closed", with({f.path()}, [](tool_setup& s) { s.out = stdout_to::closed; }),
        "spantree: cannot write output: Bad file descriptor\n", 1},
       {"disk full", with({f.path()}, [](tool_setup& s) { s.out = stdout_to::dev_full; }),
        "spantree: cannot write output: No space left on device\n", 1},
-      {"broken pipe with SIGPIPE ignored", with({f.path()}, [](tool_setup& s) {
-         s.out = stdout_to::broken_pipe;
-         s.ignoreSigpipe = true;
-       }),
+      {"broken pipe with SIGPIPE ignored",
+       with({f.path()},
+            [](tool_setup& s) {
+              s.out = stdout_to::broken_pipe;
+              s.ignoreSigpipe = true;
+            }),
        "spantree: cannot write output: Broken pipe\n", 1},
   };
   for (const fault_case& c : cases) check(c, "");
@@ -131,7 +134,8 @@ TEST(Faults, OddInputsGiveCorrectGraphFiles) {
 
 TEST(Faults, AReaderThatClosesThePipeEndsTheRun) {
   string text;
-  for (int i = 0; i < 100000; ++i) text += "n" + std::to_string(i) + ",n" + std::to_string(i + 1) + "\n";
+  for (int i = 0; i < 100000; ++i)
+    text += "n" + std::to_string(i) + ",n" + std::to_string(i + 1) + "\n";
   temp_file f(text);
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
@@ -160,7 +164,8 @@ TEST(Faults, AReaderThatClosesThePipeEndsTheRun) {
 
 TEST(Faults, AFileTruncatedWhileReadGivesTheLinksReadSoFar) {
   string text;
-  for (int i = 0; i < 2000000; ++i) text += "n" + std::to_string(i % 50000) + ",m" + std::to_string(i) + "\n";
+  for (int i = 0; i < 2000000; ++i)
+    text += "n" + std::to_string(i % 50000) + ",m" + std::to_string(i) + "\n";
   temp_file f(text);
   temp_file out("");
   int outFd = open(out.path().c_str(), O_WRONLY | O_TRUNC);
@@ -198,7 +203,8 @@ TEST(Faults, ALineOfSeveralHundredMegabytes) {
 TEST(Faults, RunningOutOfMemoryIsReportedNotAborted) {
   // Three million distinct names need twice 64 MiB of name table alone.
   string text;
-  for (int i = 0; i < 1500000; ++i) text += "s" + std::to_string(i) + ",d" + std::to_string(i) + "\n";
+  for (int i = 0; i < 1500000; ++i)
+    text += "s" + std::to_string(i) + ",d" + std::to_string(i) + "\n";
   temp_file f(text);
   tool_setup setup({f.path()});
   setup.addressSpaceLimit = 64L << 20;

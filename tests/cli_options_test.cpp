@@ -112,17 +112,18 @@ TEST(Options, LabelsCarryEscapedNames) {
   string expected = oracle_convert(text);
   const string line35 = "\t\t\t@pathValues=;\n\t\t}\n\t];\n\t@qualifiers";
   ASSERT_NE(expected.find(line35), string::npos);
-  expected.replace(expected.find(line35), line35.size(),
-                   "\t\t\t@pathValues=;\n\t\t},\n\t\t{\n\t\t\t@name=$name;\n\t\t\t@type=string;\n"
-                   "\t\t\t@default=;\n\t\t\t@nodeValues=[\n"
-                   "\t\t\t\t{ @id=1; @value=\"a\\\"q\"; },\n"
-                   "\t\t\t\t{ @id=2; @value=\"b\\\\s\"; },\n"
-                   "\t\t\t\t{ @id=3; @value=\"t\\tab\"; },\n"
-                   "\t\t\t\t{ @id=4; @value=\"c\\rr\"; },\n"
-                   "\t\t\t\t{ @id=5; @value=\"z?z\"; },\n"
-                   "\t\t\t\t{ @id=6; @value=\"\xc3\xbc\"; },\n"
-                   "\t\t\t\t{ @id=7; @value=\"??\\f\\b\"; }\n"
-                   "\t\t\t];\n\t\t\t@linkValues=;\n\t\t\t@pathValues=;\n\t\t}\n\t];\n\t@qualifiers");
+  expected.replace(
+      expected.find(line35), line35.size(),
+      "\t\t\t@pathValues=;\n\t\t},\n\t\t{\n\t\t\t@name=$name;\n\t\t\t@type=string;\n"
+      "\t\t\t@default=;\n\t\t\t@nodeValues=[\n"
+      "\t\t\t\t{ @id=1; @value=\"a\\\"q\"; },\n"
+      "\t\t\t\t{ @id=2; @value=\"b\\\\s\"; },\n"
+      "\t\t\t\t{ @id=3; @value=\"t\\tab\"; },\n"
+      "\t\t\t\t{ @id=4; @value=\"c\\rr\"; },\n"
+      "\t\t\t\t{ @id=5; @value=\"z?z\"; },\n"
+      "\t\t\t\t{ @id=6; @value=\"\xc3\xbc\"; },\n"
+      "\t\t\t\t{ @id=7; @value=\"??\\f\\b\"; }\n"
+      "\t\t\t];\n\t\t\t@linkValues=;\n\t\t\t@pathValues=;\n\t\t}\n\t];\n\t@qualifiers");
   EXPECT_EQ(r.out, expected);
 }
 
@@ -241,7 +242,8 @@ TEST(Output, FailedRunsLeaveTheFileAsItWas) {
 
   tool_run r = run_tool(tool_setup({"-o", d.path() + "/no/such/dir/g", f.path()}));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "spantree: cannot write '" + d.path() + "/no/such/dir/g': No such file or directory\n");
+  EXPECT_EQ(r.err,
+            "spantree: cannot write '" + d.path() + "/no/such/dir/g': No such file or directory\n");
 }
 
 TEST(Output, WritesADeviceDirectly) {

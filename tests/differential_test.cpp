@@ -29,7 +29,8 @@ string random_edge_list(shape s, std::mt19937& rng) {
   switch (s) {
     case shape::mixed:
       for (int i = 0, m = static_cast<int>(rng() % 250); i < m; ++i) {
-        links.emplace_back(rng() % names, rng() % names);
+        links.emplace_back(static_cast<int>(rng() % static_cast<unsigned>(names)),
+                           static_cast<int>(rng() % static_cast<unsigned>(names)));
       }
       break;
     case shape::pairs:

@@ -51,11 +51,24 @@ const line_case kLineCases[] = {
     {"only one CR belongs to the line end", "a,b\r\r\n", {{0, 1}}, {"a", "b\r"}, 1, 0},
     {"bare CR is an ordinary byte", "a,b\rc,d\n", {{0, 1}}, {"a", "b\rc,d"}, 1, 0},
     {"last line without line feed", "a,b\nc,d", {{0, 1}, {2, 3}}, {"a", "b", "c", "d"}, 2, 0},
-    {"CR at end of input stays in the name", "a,b\na,b\r", {{0, 1}, {0, 2}},
-     {"a", "b", "b\r"}, 2, 0},
-    {"zero byte is part of a name", string("a\0x,b\n", 6), {{0, 1}}, {string("a\0x", 3), "b"}, 1, 0},
-    {"0x1A is an ordinary byte", "a,b\x1a\nc,d\n", {{0, 1}, {2, 3}},
-     {"a", "b\x1a", "c", "d"}, 2, 0},
+    {"CR at end of input stays in the name",
+     "a,b\na,b\r",
+     {{0, 1}, {0, 2}},
+     {"a", "b", "b\r"},
+     2,
+     0},
+    {"zero byte is part of a name",
+     string("a\0x,b\n", 6),
+     {{0, 1}},
+     {string("a\0x", 3), "b"},
+     1,
+     0},
+    {"0x1A is an ordinary byte",
+     "a,b\x1a\nc,d\n",
+     {{0, 1}, {2, 3}},
+     {"a", "b\x1a", "c", "d"},
+     2,
+     0},
     {"blanks are not trimmed", " a,b\na,b\n", {{0, 1}, {2, 1}}, {" a", "b", "a"}, 2, 0},
     {"only CRs make one line", "\r\r\r", {}, {}, 1, 1},
 };
@@ -122,7 +135,8 @@ TEST(LoadCsvFile, NamesTheFileAndTheReasonWhenItCannotBeOpened) {
   link_pool pool;
   load_counts counts;
   string err;
-  EXPECT_EQ(load_csv_file("/nonexistent/x.csv", load_settings(), &pool, nullptr, &counts, &err), -1);
+  EXPECT_EQ(load_csv_file("/nonexistent/x.csv", load_settings(), &pool, nullptr, &counts, &err),
+            -1);
   EXPECT_EQ(err, "cannot read '/nonexistent/x.csv': No such file or directory");
   EXPECT_EQ(load_csv_file("/", load_settings(), &pool, nullptr, &counts, &err), -1);
   EXPECT_EQ(err, "cannot read '/': Is a directory");

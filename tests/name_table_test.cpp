@@ -23,7 +23,7 @@ TEST(NameTable, TellsApartNamesAroundTheInlineLength) {
   // on a long prefix, differ in length by one, or hold zero bytes must stay
   // distinct on both sides of the boundary.
   std::vector<std::string> names = {"", std::string(1, '\0'), std::string(2, '\0')};
-  for (size_t n : {3, 4, 7, 8, 9, 10, 11, 12, 13, 16, 17, 24, 25, 40, 300}) {
+  for (size_t n : {3u, 4u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 16u, 17u, 24u, 25u, 40u, 300u}) {
     names.push_back(std::string(n, 'a'));
     names.push_back(std::string(n - 1, 'a') + "b");
     names.push_back(std::string(n, '\0'));

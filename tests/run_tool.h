@@ -10,11 +10,11 @@
 enum class stdout_to { file, closed, dev_full, broken_pipe };
 
 struct tool_setup {
-  tool_setup(std::vector<std::string> args = {}) : args(std::move(args)) {}
+  tool_setup(std::vector<std::string> arguments = {}) : args(std::move(arguments)) {}
 
   std::vector<std::string> args;
   std::vector<std::string> wrapper;  // a command that runs spantree, e.g. setpriv
-  std::string input;          // standard input
+  std::string input;                 // standard input
   bool closeStdin = false;
   stdout_to out = stdout_to::file;
   bool ignoreSigpipe = false;

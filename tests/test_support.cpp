@@ -33,8 +33,8 @@ std::unique_ptr<fast_forest> fast_components(const std::string& text, size_t chu
   name_table names;
   load_counts counts;
   std::string err;
-  if (load_edge_list(string_reader(text, chunk), "'text'", load_settings(), &forest->pool,
-                     &names, &counts, &err) != 0) {
+  if (load_edge_list(string_reader(text, chunk), "'text'", load_settings(), &forest->pool, &names,
+                     &counts, &err) != 0) {
     throw std::runtime_error(err);
   }
   forest->pool.buildIndex(static_cast<int32_t>(names.size()));

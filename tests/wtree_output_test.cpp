@@ -8,8 +8,7 @@
 
 namespace {
 
-const std::string kHead =
-    "Graph\n{\n\t### metadata ###\n\t@name=;\n\t@description=;\n";
+const std::string kHead = "Graph\n{\n\t### metadata ###\n\t@name=;\n\t@description=;\n";
 const std::string kMiddle =
     "\t@numPaths=0;\n\t@numPathLinks=0;\n\n\t### structural data ###\n\t@links=[\n";
 const std::string kAttributes =
@@ -33,19 +32,18 @@ std::string graph_file(const std::string& counts, const std::string& links,
 }
 
 TEST(GraphFile, WorkedExampleByteForByte) {
-  EXPECT_EQ(fast_convert("a,b\nb,c\nd,e\nc,a\n"),
-            graph_file("\t@numNodes=6;\n\t@numLinks=6;\n",
-                       "\t\t{ @source=0; @destination=1; },\n"
-                       "\t\t{ @source=1; @destination=2; },\n"
-                       "\t\t{ @source=1; @destination=3; },\n"
-                       "\t\t{ @source=2; @destination=3; },\n"
-                       "\t\t{ @source=0; @destination=4; },\n"
-                       "\t\t{ @source=4; @destination=5; }\n",
-                       "\t\t\t\t{ @id=0; @value=T; },\n"
-                       "\t\t\t\t{ @id=1; @value=T; },\n"
-                       "\t\t\t\t{ @id=2; @value=T; },\n"
-                       "\t\t\t\t{ @id=4; @value=T; },\n"
-                       "\t\t\t\t{ @id=5; @value=T; }\n"));
+  EXPECT_EQ(fast_convert("a,b\nb,c\nd,e\nc,a\n"), graph_file("\t@numNodes=6;\n\t@numLinks=6;\n",
+                                                             "\t\t{ @source=0; @destination=1; },\n"
+                                                             "\t\t{ @source=1; @destination=2; },\n"
+                                                             "\t\t{ @source=1; @destination=3; },\n"
+                                                             "\t\t{ @source=2; @destination=3; },\n"
+                                                             "\t\t{ @source=0; @destination=4; },\n"
+                                                             "\t\t{ @source=4; @destination=5; }\n",
+                                                             "\t\t\t\t{ @id=0; @value=T; },\n"
+                                                             "\t\t\t\t{ @id=1; @value=T; },\n"
+                                                             "\t\t\t\t{ @id=2; @value=T; },\n"
+                                                             "\t\t\t\t{ @id=4; @value=T; },\n"
+                                                             "\t\t\t\t{ @id=5; @value=T; }\n"));
 }
 
 TEST(GraphFile, EmptyInputGivesTheOneNodeGraph) {
@@ -57,11 +55,10 @@ TEST(GraphFile, EmptyInputGivesTheOneNodeGraph) {
 }
 
 TEST(GraphFile, SelfLoopSeedHasOneTreeLinkWithoutComma) {
-  EXPECT_EQ(fast_convert("a,a\n"),
-            graph_file("\t@numNodes=2;\n\t@numLinks=2;\n",
-                       "\t\t{ @source=0; @destination=1; },\n"
-                       "\t\t{ @source=1; @destination=1; }\n",
-                       "\t\t\t\t{ @id=0; @value=T; }\n"));
+  EXPECT_EQ(fast_convert("a,a\n"), graph_file("\t@numNodes=2;\n\t@numLinks=2;\n",
+                                              "\t\t{ @source=0; @destination=1; },\n"
+                                              "\t\t{ @source=1; @destination=1; }\n",
+                                              "\t\t\t\t{ @id=0; @value=T; }\n"));
 }
 
 TEST(GraphFile, ComponentTreeCountsItsNodes) {
@@ -69,9 +66,9 @@ TEST(GraphFile, ComponentTreeCountsItsNodes) {
   std::string bytes;
   output out(&bytes);
   ASSERT_EQ(forest->trees[0]->outputWalrusFormat(out), 0);
-  EXPECT_EQ(bytes, graph_file("\t@numNodes=2;\n\t@numLinks=1;\n",
-                              "\t\t{ @source=0; @destination=1; }\n",
-                              "\t\t\t\t{ @id=0; @value=T; }\n"));
+  EXPECT_EQ(bytes,
+            graph_file("\t@numNodes=2;\n\t@numLinks=1;\n", "\t\t{ @source=0; @destination=1; }\n",
+                       "\t\t\t\t{ @id=0; @value=T; }\n"));
 }
 
 TEST(GraphFile, SameBytesThroughATinyBuffer) {

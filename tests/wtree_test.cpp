@@ -45,14 +45,23 @@ struct tree_case {
 };
 
 const tree_case kTreeCases[] = {
-    {"repeats of the seed in both directions", "a,b\nb,a\na,b\n", {0, 1},
-     {{0, 1}, {0, 1}, {0, 1}}, {0}},
+    {"repeats of the seed in both directions",
+     "a,b\nb,a\na,b\n",
+     {0, 1},
+     {{0, 1}, {0, 1}, {0, 1}},
+     {0}},
     {"self-loop away from the seed", "a,b\nb,b\n", {0, 1}, {{0, 1}, {1, 1}}, {0}},
     {"self-loop seed is one node", "a,a\n", {0}, {{0, 0}}, {}},
-    {"self-loop seed grows as usual", "a,a\nb,a\na,a\nc,b\n", {0, 1, 2},
-     {{0, 0}, {0, 1}, {0, 0}, {1, 2}}, {1, 3}},
-    {"links are gathered from the expanded node", "b,c\nd,b\nc,d\n", {0, 1, 2},
-     {{0, 1}, {0, 2}, {1, 2}}, {0, 1}},
+    {"self-loop seed grows as usual",
+     "a,a\nb,a\na,a\nc,b\n",
+     {0, 1, 2},
+     {{0, 0}, {0, 1}, {0, 0}, {1, 2}},
+     {1, 3}},
+    {"links are gathered from the expanded node",
+     "b,c\nd,b\nc,d\n",
+     {0, 1, 2},
+     {{0, 1}, {0, 2}, {1, 2}},
+     {0, 1}},
 };
 
 TEST(ComponentTree, HandlesRepeatsAndSelfLoops) {
@@ -111,7 +120,8 @@ TEST(TreeReport, PrintsLinksAndCountsRightAfterConstruction) {
   load_counts counts;
   std::string err;
   ASSERT_EQ(load_edge_list(string_reader(kWorkedExample), "'t'", load_settings(), &pool, &names,
-                           &counts, &err), 0);
+                           &counts, &err),
+            0);
   pool.buildIndex(static_cast<int32_t>(names.size()));
   std::string text;
   output out(&text);
