@@ -1,20 +1,18 @@
-// libFuzzer target: arbitrary bytes through loading, the component trees,
-// the merge and the writer, into memory. The first byte chooses the
-// separator, the comment prefix and --labels. Besides not crashing, every
-// input must give a graph file that parses back into a spanning tree rooted
-// at node 0, and component trees equal to those of the plain transcription.
+// libFuzzer target: arbitrary bytes through the whole run, as the executable
+// does it, into memory. The first byte chooses the separator, the comment
+// prefix, --labels, --report and the read sizes. Besides not crashing, every
+// input must give the bytes of the plain transcription, and a graph file
+// must parse back into a spanning tree rooted at node 0.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "edge_list.h"
-#include "link_pool.h"
-#include "name_table.h"
+#include "convert.h"
+#include "input_source.h"
 #include "oracle.h"
 #include "output.h"
-#include "wtree.h"
 
 namespace {
 
@@ -103,50 +101,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const kSeparators[] = {",", "\t", "::", ", "};
   const uint8_t choice = data[0];
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  load_settings settings;
-  settings.separator = kSeparators[choice & 3];
-  settings.comment = choice & 4 ? "#" : "";
-  const bool labels = choice & 8;
+  oracle_settings o;
+  o.separator = kSeparators[choice & 3];
+  o.comment = choice & 4 ? "#" : "";
+  o.labels = choice & 8;
+  o.report = choice & 16;
+  const size_t readSize = 1 + static_cast<size_t>(choice >> 5) * 7;  // odd read sizes
 
+  input_source source;
+  source.name = "'fuzz'";
   size_t at = 0;
-  read_function read = [&](char* buffer, size_t n) -> ssize_t {
-    n = std::min(n, text.size() - at);
-    n = std::min<size_t>(n, 1 + (choice >> 4) * 7);  // odd read sizes
+  source.read = [&](char* buffer, size_t n, std::string*) -> ssize_t {
+    n = std::min({n, text.size() - at, readSize});
     memcpy(buffer, text.data() + at, n);
     at += n;
     return static_cast<ssize_t>(n);
   };
-  link_pool pool;
-  name_table names(labels);
-  load_counts counts;
-  std::string err;
-  require(load_edge_list(read, "'fuzz'", settings, &pool, &names, &counts, &err) == 0, "loads");
-  pool.buildIndex(static_cast<int32_t>(names.size()));
-  std::vector<std::unique_ptr<wtree>> trees;
-  while (!pool.empty()) trees.push_back(std::make_unique<wtree>(&pool));
-
-  std::vector<oracle_tree> slow = oracle_components(
-      oracle_load(text, std::string(settings.separator), std::string(settings.comment)));
-  require(slow.size() == trees.size(), "as many components as the oracle");
-  node_labels nodeLabels;
-  nodeLabels.names = &names;
-  for (size_t t = 0; t < trees.size(); ++t) {
-    const wtree& f = *trees[t];
-    require(f.nodes == slow[t].nodes && f.treeLinks == slow[t].treeLinks &&
-                f.numNodes == slow[t].numNodes && f.links.size() == slow[t].links.size(),
-            "component tree equals the oracle's");
-    for (size_t j = 0; j < f.links.size(); ++j) {
-      require(f.links[j].source == slow[t].links[j].first &&
-                  f.links[j].destination == slow[t].links[j].second,
-              "component links equal the oracle's");
-    }
-    nodeLabels.identifiers.insert(nodeLabels.identifiers.end(), f.nodes.begin(), f.nodes.end());
-  }
-
-  wtree merged(&trees);
-  std::string graph;
-  output out(&graph, 4096);
-  require(merged.outputWalrusFormat(out, labels ? &nodeLabels : nullptr) == 0, "writes");
-  check_graph_file(graph, labels);
+  convert_settings settings;
+  settings.load.separator = o.separator;
+  settings.load.comment = o.comment;
+  settings.labels = o.labels;
+  settings.report = o.report;
+  std::string bytes, err;
+  output out(&bytes, 4096);
+  convert_counts counts;
+  require(convert({source}, settings, out, &counts, &err), "converts");
+  require(bytes == oracle_convert(text, o), "the transcription's bytes");
+  if (!o.report) check_graph_file(bytes, o.labels);
   return 0;
 }

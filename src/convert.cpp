@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <sys/stat.h>
 #include <vector>
 
 #include "link_pool.h"
@@ -14,12 +13,12 @@
 
 namespace {
 
-// The size of a regular file, for the progress line; 0 when unknown.
-uint64_t size_of(const char* path) {
-  struct stat st;
-  bool regular = strcmp(path, "-") != 0 && stat(path, &st) == 0 && S_ISREG(st.st_mode);
-  return regular ? static_cast<uint64_t>(st.st_size) : 0;
-}
+constexpr const char* kTooManyLinks = "too many links for 32-bit link positions";
+
+// The progress line is redrawn at most every 4096 components: asking the
+// clock for every one of millions of tiny components costs more than
+// building them.
+constexpr int64_t kComponentsPerTick = 4096;
 
 void count_tree(const wtree& t, convert_counts* counts) {
   ++counts->components;
@@ -30,24 +29,55 @@ void count_tree(const wtree& t, convert_counts* counts) {
   }
 }
 
+bool write_failed(const output& out, const convert_settings& settings, std::string* err) {
+  *err = "cannot write " + settings.outputName + ": " + strerror(out.error());
+  return false;
+}
+
+// Loads every input into pool; the name table is handed on in *kept only
+// when the names are written.
+bool load_all(const std::vector<input_source>& inputs, const convert_settings& settings,
+              progress& meter, link_pool* pool, std::unique_ptr<name_table>* kept,
+              convert_counts* counts, std::string* err) {
+  bool keepNames = settings.labels && !settings.report;
+  auto names = std::make_unique<name_table>(keepNames);
+  uint64_t total = 0, before = 0;
+  for (const input_source& in : inputs) {
+    if (in.size == 0) {
+      total = 0;
+      break;
+    }
+    total += in.size;
+  }
+  for (const input_source& in : inputs) {
+    load_settings load = settings.load;
+    load.onBlock = [&meter, before, total](uint64_t bytes) {
+      meter.reading(before + bytes, total);
+    };
+    if (!load_edge_list(in, load, pool, names.get(), &counts->load, err)) return false;
+    before += in.size;
+  }
+  counts->links = static_cast<int64_t>(pool->links.size());
+  counts->names = names->size();
+  if (keepNames) *kept = std::move(names);
+  return true;
+}
+
 }  // namespace
 
-convert_result convert(const char* path, const convert_settings& settings, output& out,
-                       convert_counts* counts, std::string* err) {
+bool convert(const std::vector<input_source>& inputs, const convert_settings& settings, output& out,
+             convert_counts* counts, std::string* err) {
   progress quiet(false);
   progress& meter = settings.meter != nullptr ? *settings.meter : quiet;
-  load_settings load = settings.load;
-  uint64_t inputSize = size_of(path);
-  load.onBlock = [&meter, inputSize](uint64_t bytes) { meter.reading(bytes, inputSize); };
 
   link_pool pool;
-  auto names = std::make_unique<name_table>(settings.labels && !settings.report);
-  if (load_csv_file(path, load, &pool, names.get(), &counts->load, err) != 0) {
-    return convert_result::failed;
+  std::unique_ptr<name_table> names;
+  if (!load_all(inputs, settings, meter, &pool, &names, counts, err)) return false;
+  // Every component adds a root link to the merged tree.
+  if (!settings.report && counts->links > 0 && counts->links + 1 > settings.maxLinks) {
+    *err = kTooManyLinks;
+    return false;
   }
-  counts->links = static_cast<int64_t>(pool.links.size());
-  counts->names = names->size();
-  if (!settings.labels || settings.report) names.reset();
   pool.buildIndex(static_cast<int32_t>(counts->names));
 
   // Each component tree is reported or merged as soon as it is built, in one
@@ -72,26 +102,34 @@ convert_result convert(const char* path, const convert_settings& settings, outpu
     }
     const wtree& t = *component;
     count_tree(t, counts);
-    if ((counts->components & 0xfff) == 0)
+    if (counts->components % kComponentsPerTick == 0) {
       meter.building(static_cast<uint64_t>(counts->components));
+    }
     if (settings.report) {
       t.printTree(out);
       continue;
     }
-    if (counts->links + counts->components > settings.load.maxLinks) {
-      *err = "too many links for 32-bit link positions";
-      return convert_result::failed;
+    if (counts->links + counts->components > settings.maxLinks) {
+      *err = kTooManyLinks;
+      return false;
     }
     if (names) labels.identifiers.insert(labels.identifiers.end(), t.nodes.begin(), t.nodes.end());
     merged.mergeTree(t);
   }
   component.reset();
   pool.release();
-  if (settings.report) return out.flush() ? convert_result::done : convert_result::write_failed;
+  if (settings.report) return out.flush() || write_failed(out, settings, err);
 
   out.onDrain = [&meter](uint64_t bytes) { meter.writing(bytes); };
-  int written = merged.outputWalrusFormat(out, names ? &labels : nullptr);
+  label_counts written;
+  int result = merged.outputWalrusFormat(out, names ? &labels : nullptr, &written);
   out.onDrain = nullptr;
-  counts->namesReplaced = labels.replaced;
-  return written == 0 ? convert_result::done : convert_result::write_failed;
+  counts->namesReplaced = written.replaced;
+  return result == 0 || write_failed(out, settings, err);
+}
+
+bool convert(const char* path, const convert_settings& settings, output& out,
+             convert_counts* counts, std::string* err) {
+  std::vector<input_source> inputs(1);
+  return open_input(path, &inputs[0], err) && convert(inputs, settings, out, counts, err);
 }

@@ -1,11 +1,13 @@
-// convert: one whole run, from an edge list to the bytes of the graph file
+// convert: one whole run, from the edge lists to the bytes of the graph file
 // (or of the tree reports) handed to an output.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "edge_list.h"
+#include "input_source.h"
 
 class output;
 class progress;
@@ -14,11 +16,15 @@ struct convert_settings {
   load_settings load;
   bool labels = false;  // carry the names into the graph file
   bool report = false;  // the tree report of every component instead of the graph file
+  // Every link position of the merged tree must fit in a 32-bit signed number.
+  int64_t maxLinks = 2147483647;
+  // What a failed write names: "output" (standard output) or "'g.graph'".
+  std::string outputName = "output";
   progress* meter = nullptr;
 };
 
 struct convert_counts {
-  load_counts load;
+  load_counts load;  // summed over the inputs
   int64_t links = 0;
   int64_t names = 0;
   int64_t components = 0;
@@ -28,12 +34,13 @@ struct convert_counts {
   uint64_t namesReplaced = 0;  // labels with bytes 0x00-0x02 written as '?'
 };
 
-enum class convert_result {
-  done,
-  failed,        // *err says why; nothing was written
-  write_failed,  // out.error() says why
-};
+// Reads the inputs in turn as one edge list (names shared; every input split
+// into lines on its own) and writes to out. Returns false with *err set to
+// the whole message: a read failure or a limit (nothing was written then),
+// or "cannot write OUTPUTNAME: REASON".
+bool convert(const std::vector<input_source>& inputs, const convert_settings& settings, output& out,
+             convert_counts* counts, std::string* err);
 
-// Reads path ("-": standard input) and writes to out.
-convert_result convert(const char* path, const convert_settings& settings, output& out,
-                       convert_counts* counts, std::string* err);
+// Opens path ("-" is standard input) and converts it as above.
+bool convert(const char* path, const convert_settings& settings, output& out,
+             convert_counts* counts, std::string* err);

@@ -1,16 +1,16 @@
 #include "edge_list.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 #include "name_table.h"
 
 namespace {
 
 constexpr size_t kBlock = size_t{1} << 20;
+// The pool's index keeps its list starts in 32 bits: up to two entries per
+// link must stay below 2^32. The merged tree's own limit is checked later.
+constexpr int64_t kMaxPoolLinks = 2147483647;
 // Names are hashed and their slots prefetched this many lines ahead of the
 // lookups, so that the cache misses of a large table overlap.
 constexpr int kBatch = 16;
@@ -76,7 +76,6 @@ bool line_parser::line(const char* begin, const char* end) {
 }
 
 bool line_parser::flush() {
-  const int64_t maxPoolLinks = settings_.maxLinks - 1;  // the merged tree adds a root link
   for (int i = 0; i < held_; ++i) {
     names_->prefetchText(batch_[i].sourceHash);
     names_->prefetchText(batch_[i].destinationHash);
@@ -89,7 +88,7 @@ bool line_parser::flush() {
       failure_ = "too many names for 32-bit node numbers";
       return false;
     }
-    if (static_cast<int64_t>(pool_->links.size()) >= maxPoolLinks) {
+    if (static_cast<int64_t>(pool_->links.size()) >= kMaxPoolLinks) {
       failure_ = "too many links for 32-bit link positions";
       return false;
     }
@@ -104,11 +103,9 @@ bool line_parser::flush() {
 
 }  // namespace
 
-int load_edge_list(const read_function& read, const std::string& what,
-                   const load_settings& settings, link_pool* links, name_table* names,
-                   load_counts* counts, std::string* err) {
-  name_table local;
-  line_parser parser(settings, links, names != nullptr ? names : &local, counts);
+bool load_edge_list(const input_source& source, const load_settings& settings, link_pool* links,
+                    name_table* names, load_counts* counts, std::string* err) {
+  line_parser parser(settings, links, names, counts);
 
   size_t capacity = kBlock;
   std::unique_ptr<char[]> buffer(new char[capacity]);
@@ -123,11 +120,11 @@ int load_edge_list(const read_function& read, const std::string& what,
       buffer.swap(larger);
       capacity *= 2;
     }
-    ssize_t n = read(buffer.get() + used, capacity - used);
-    if (n < 0 && errno == EINTR) continue;
+    std::string reason;
+    ssize_t n = source.read(buffer.get() + used, capacity - used, &reason);
     if (n < 0) {
-      *err = "cannot read " + what + ": " + strerror(errno);
-      return -1;
+      *err = "cannot read " + source.name + ": " + reason;
+      return false;
     }
     if (n == 0) break;
     used += static_cast<size_t>(n);
@@ -142,13 +139,13 @@ int load_edge_list(const read_function& read, const std::string& what,
       const char* stop = lf > start && lf[-1] == '\r' ? lf - 1 : lf;
       if (!parser.line(start, stop)) {
         *err = parser.failure();
-        return -1;
+        return false;
       }
       start = from = lf + 1;
     }
     if (!parser.flush()) {
       *err = parser.failure();
-      return -1;
+      return false;
     }
     // The unfinished last line moves to the front; while one line is still
     // growing, it is there already.
@@ -161,23 +158,15 @@ int load_edge_list(const read_function& read, const std::string& what,
     ++counts->lines;
     if (!parser.line(buffer.get(), buffer.get() + used) || !parser.flush()) {
       *err = parser.failure();
-      return -1;
+      return false;
     }
   }
-  return 0;
+  return true;
 }
 
 int load_csv_file(const char* path, const load_settings& settings, link_pool* links,
                   name_table* names, load_counts* counts, std::string* err) {
-  bool standardInput = strcmp(path, "-") == 0;
-  std::string what = standardInput ? std::string("standard input") : "'" + std::string(path) + "'";
-  int fd = standardInput ? STDIN_FILENO : open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *err = "cannot read " + what + ": " + strerror(errno);
-    return -1;
-  }
-  auto read_fd = [fd](char* buffer, size_t size) { return ::read(fd, buffer, size); };
-  int result = load_edge_list(read_fd, what, settings, links, names, counts, err);
-  if (!standardInput) close(fd);
-  return result;
+  input_source source;
+  if (!open_input(path, &source, err)) return -1;
+  return load_edge_list(source, settings, links, names, counts, err) ? 0 : -1;
 }

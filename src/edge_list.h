@@ -13,8 +13,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
+#include "input_source.h"
 #include "link_pool.h"
 
 class name_table;
@@ -22,11 +22,9 @@ class name_table;
 struct load_settings {
   std::string_view separator = ",";
   std::string_view comment;  // empty: no line is a comment
-  // Node N - 1 and every link position of the merged tree must fit in a
-  // 32-bit signed number.
+  // Node N - 1 of the merged tree must fit in a 32-bit signed number.
   int64_t maxNames = 2147483646;
-  int64_t maxLinks = 2147483647;
-  // Called after every block read, with the bytes read so far.
+  // Called after every block read, with the bytes of this input read so far.
   std::function<void(uint64_t)> onBlock;
 };
 
@@ -37,18 +35,14 @@ struct load_counts {
   uint64_t selfLoops = 0;  // links whose two names are the same
 };
 
-// Reads like read(2): bytes placed, 0 at end of input, -1 with errno set.
-using read_function = std::function<ssize_t(char* buffer, size_t size)>;
-
-// Loads from read; `what` names the input in messages ("'links.csv'").
-// names, when given, receives the names (and outlives the call); otherwise a
-// table local to the call is used. Returns 0, or -1 with *err set to
-// "cannot read WHAT: REASON", "too many names for 32-bit node numbers" or
+// Loads source into links, interning its names into names, which may
+// already hold the names of earlier inputs. Returns false with *err set to
+// "cannot read NAME: REASON", "too many names for 32-bit node numbers" or
 // "too many links for 32-bit link positions".
-int load_edge_list(const read_function& read, const std::string& what,
-                   const load_settings& settings, link_pool* links, name_table* names,
-                   load_counts* counts, std::string* err);
+bool load_edge_list(const input_source& source, const load_settings& settings, link_pool* links,
+                    name_table* names, load_counts* counts, std::string* err);
 
-// Opens path ("-" is standard input) and loads it as above.
+// Opens path ("-" is standard input) and loads it as above. Returns 0, or -1
+// with *err set.
 int load_csv_file(const char* path, const load_settings& settings, link_pool* links,
                   name_table* names, load_counts* counts, std::string* err);

@@ -33,7 +33,7 @@ class link_pool {
   int32_t& nodeIndex(int32_t id) { return ids_[static_cast<size_t>(id)].local; }
 
   // Links not yet taken by any tree.
-  int64_t size() const { return remaining_; }
+  int64_t remaining() const { return remaining_; }
   bool empty() const { return remaining_ == 0; }
 
   // Takes the first link not yet taken, the seed of a new tree.

@@ -11,8 +11,10 @@
 #include <new>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "convert.h"
+#include "input_source.h"
 #include "options.h"
 #include "output.h"
 #include "output_file.h"
@@ -67,11 +69,14 @@ void print_stats(const convert_counts& c, double seconds) {
 
 int run(const options& o) {
   auto start = std::chrono::steady_clock::now();
-  bool toFile = !o.output.empty() && o.output != "-";
   std::string err;
+  std::vector<input_source> inputs(o.inputs.size());
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    if (!open_input(o.inputs[i], &inputs[i], &err)) return fail(err);
+  }
+  bool toFile = !o.output.empty() && o.output != "-";
   output_file file;
   if (toFile && !file.open(o.output, &err)) return fail(err);
-  std::string written = toFile ? "'" + o.output + "'" : "output";
 
   // A progress line between the lines of a graph file on the same terminal
   // would only garble it.
@@ -81,16 +86,13 @@ int run(const options& o) {
   settings.load.comment = o.comment;
   settings.labels = o.labels;
   settings.report = o.report;
+  settings.outputName = toFile ? "'" + o.output + "'" : "output";
   settings.meter = &meter;
   convert_counts counts;
   output out(toFile ? file.fd() : STDOUT_FILENO);
-  convert_result result = convert(o.input.c_str(), settings, out, &counts, &err);
+  bool converted = convert(inputs, settings, out, &counts, &err);
   meter.clear();
-  if (result == convert_result::failed) return fail(err);
-  if (result == convert_result::write_failed) {
-    return fail("cannot write " + written + ": " + strerror(out.error()));
-  }
-  if (toFile && !file.commit(&err)) return fail(err);
+  if (!converted || (toFile && !file.commit(&err))) return fail(err);
 
   if (counts.namesReplaced > 0) {
     fprintf(stderr, "spantree: %llu names contain bytes 0x00-0x02, written as '?'\n",
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
   hold_closed_standard_descriptors();
   options o;
   std::string err;
-  if (parse_options(argc, argv, &o, &err) != 0) return usage_error(err);
+  if (parse_options(argc, argv, isatty(STDIN_FILENO) != 0, &o, &err) != 0) return usage_error(err);
   if (o.what == options::action::help) return print(kUsage);
   if (o.what == options::action::version) return print("spantree " SPANTREE_VERSION "\n");
   try {

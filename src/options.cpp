@@ -1,13 +1,15 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cstring>
 #include <getopt.h>
 
 const char kUsage[] =
-    "usage: spantree [OPTIONS] FILE\n"
-    "Reads an edge list (one link per line: two names and a separator) from FILE,\n"
-    "or from standard input when FILE is '-', and writes a graph file with a\n"
-    "breadth-first spanning tree of every component, hung under a new root node 0.\n"
+    "usage: spantree [OPTIONS] [FILE...]\n"
+    "Reads an edge list (one link per line: two names and a separator) from the\n"
+    "FILEs in turn, or from standard input when FILE is '-' or none is given, and\n"
+    "writes a graph file with a breadth-first spanning tree of every component,\n"
+    "hung under a new root node 0.\n"
     "\n"
     "  -o, --output FILE       write to FILE (replaced only when the run succeeds)\n"
     "  -d, --separator SEP     separate the two names by SEP instead of ','; '\\t' is a tab\n"
@@ -37,7 +39,7 @@ std::string option_name(char** argv, int optind, int optopt) {
 
 }  // namespace
 
-int parse_options(int argc, char** argv, options* o, std::string* err) {
+int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::string* err) {
   static const option kLong[] = {
       {"output", required_argument, nullptr, 'o'},  {"separator", required_argument, nullptr, 'd'},
       {"comment", required_argument, nullptr, 'c'}, {"labels", no_argument, nullptr, 'l'},
@@ -50,7 +52,13 @@ int parse_options(int argc, char** argv, options* o, std::string* err) {
   int c;
   while ((c = getopt_long(argc, argv, ":o:d:c:lrsqhV", kLong, nullptr)) != -1) {
     switch (c) {
-      case 'o': o->output = optarg; break;
+      case 'o':
+        if (*optarg == '\0') {
+          *err = "the output file name must not be empty";
+          return 2;
+        }
+        o->output = optarg;
+        break;
       case 'd':
       case 'c':
         if (*optarg == '\0') {
@@ -77,10 +85,17 @@ int parse_options(int argc, char** argv, options* o, std::string* err) {
       }
     }
   }
-  if (optind >= argc) {
-    *err = "missing edge list";
+  o->inputs.assign(argv + optind, argv + argc);
+  if (o->inputs.empty()) {
+    if (stdinIsTerminal) {
+      *err = "missing edge list";
+      return 2;
+    }
+    o->inputs.push_back("-");
+  }
+  if (std::count(o->inputs.begin(), o->inputs.end(), "-") > 1) {
+    *err = "standard input ('-') may be named only once";
     return 2;
   }
-  o->input = argv[optind];
   return 0;
 }

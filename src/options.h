@@ -2,12 +2,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct options {
   enum class action { convert, help, version };
   action what = action::convert;
-  std::string input;   // the edge list; "-" is standard input
-  std::string output;  // empty or "-": standard output
+  std::vector<std::string> inputs;  // the edge lists, read in turn; "-" is standard input
+  std::string output;               // empty or "-": standard output
   std::string separator = ",";
   std::string comment;  // empty: no comment lines
   bool labels = false;
@@ -16,9 +17,10 @@ struct options {
   bool quiet = false;
 };
 
-// Parses argv. Returns 0, or 2 with *err set to a usage message (without the
+// Parses argv; with no FILE, standard input is read unless stdinIsTerminal.
+// Returns 0, or 2 with *err set to a usage message (without the
 // "spantree: " prefix) when the command line is wrong.
-int parse_options(int argc, char** argv, options* o, std::string* err);
+int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::string* err);
 
 // The text of --help.
 extern const char kUsage[];

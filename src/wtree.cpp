@@ -31,7 +31,7 @@ void wtree::walkTree() {
   // from the expanded node to its other end, whatever its input direction.
   // A node's list is prefetched when it is discovered, and nodes a few
   // places ahead in the queue have their entries and lists prefetched.
-  for (size_t i = static_cast<size_t>(numNodes); i < nodes.size(); ++i) {
+  for (size_t i = 0; i < nodes.size(); ++i) {
     size_t known = nodes.size();
     if (i + 8 < known) pool->prefetchEntry(nodes[i + 8]);
     if (i + 4 < known) pool->prefetchList(nodes[i + 4]);

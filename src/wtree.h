@@ -21,7 +21,11 @@ class output;
 struct node_labels {
   const name_table* names = nullptr;
   std::vector<int32_t> identifiers;  // input identifiers of final nodes 1, 2, ...
-  uint64_t replaced = 0;             // set by the writer: names with bytes 0x00-0x02
+};
+
+// What the writer tells about the names it wrote.
+struct label_counts {
+  uint64_t replaced = 0;  // names with bytes 0x00-0x02, written as '?'
 };
 
 class wtree {
@@ -58,14 +62,18 @@ class wtree {
   // merged before.
   void mergeTree(const wtree& component);
 
+  // The tree report and the graph file writer live in wtree_output.cpp.
+
   // The tree report: every link as "S : D", then the link, node and
   // remaining-pool counts.
   void printTree(output& out) const;
 
   // Writes the graph file and flushes it; with labels, every node but the
-  // root also carries its name. Returns 0 when every byte was written, -1
+  // root also carries its name, and *written (when given) counts the names
+  // that had to be changed. Returns 0 when every byte was written, -1
   // otherwise (out.error() tells why).
-  int outputWalrusFormat(output& out, node_labels* labels = nullptr) const;
+  int outputWalrusFormat(output& out, const node_labels* labels = nullptr,
+                         label_counts* written = nullptr) const;
 
  private:
   void walkTree();

@@ -161,7 +161,7 @@ bool put_quoted(output& out, std::string_view name) {
   return replaced;
 }
 
-void put_labels(output& out, node_labels* labels) {
+void put_labels(output& out, const node_labels* labels, label_counts* written) {
   out.put(kLabelsOpen);
   const std::vector<int32_t>& ids = labels->identifiers;
   for (size_t i = 0, count = ids.size(); i < count; ++i) {
@@ -170,7 +170,7 @@ void put_labels(output& out, node_labels* labels) {
     p = append(p, static_cast<int32_t>(i + 1));
     p = append(p, "; @value=\"");
     out.commit(p);
-    if (put_quoted(out, labels->names->name(ids[i]))) ++labels->replaced;
+    if (put_quoted(out, labels->names->name(ids[i])) && written != nullptr) ++written->replaced;
     p = out.reserve(8);
     p = append(p, "\"; }");
     out.commit(end_item(p, i, count));
@@ -180,7 +180,7 @@ void put_labels(output& out, node_labels* labels) {
 
 }  // namespace
 
-int wtree::outputWalrusFormat(output& out, node_labels* labels) const {
+int wtree::outputWalrusFormat(output& out, const node_labels* labels, label_counts* written) const {
   size_t n = nodes.empty() ? static_cast<size_t>(numNodes) : nodes.size();
   out.put(kHead);
   out.put("\t@numNodes=");
@@ -210,7 +210,7 @@ int wtree::outputWalrusFormat(output& out, node_labels* labels) const {
   }
   out.put(kTreeLinksClose);
   if (labels != nullptr) {
-    put_labels(out, labels);
+    put_labels(out, labels, written);
   } else {
     out.put("\n");
   }
@@ -232,6 +232,6 @@ void wtree::printTree(output& out) const {
   out.put("\nNodes in Tree: ");
   out.putNumber(static_cast<int64_t>(nodes.size()));
   out.put("\nLinks remaining overall ");
-  out.putNumber(pool != nullptr ? pool->size() : 0);
+  out.putNumber(pool != nullptr ? pool->remaining() : 0);
   out.put("\n");
 }

@@ -61,7 +61,9 @@ TEST(Faults, FailuresPrintOneMessageAndLeaveNothingBehind) {
   temp_file f(kExample);
   temp_dir d;
   const fault_case cases[] = {
-      {"no argument", tool_setup(), "spantree: missing edge list\nTry 'spantree --help'.\n", 2},
+      {"no argument, a terminal on standard input",
+       with({}, [](tool_setup& s) { s.stdinTerminal = true; }),
+       "spantree: missing edge list\nTry 'spantree --help'.\n", 2},
       {"missing file", with({d.path() + "/x.csv"}),
        "spantree: cannot read '" + d.path() + "/x.csv': No such file or directory\n", 1},
       {"directory", with({d.path()}), "spantree: cannot read '" + d.path() + "': Is a directory\n",

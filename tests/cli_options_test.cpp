@@ -20,7 +20,9 @@ using std::string;
 const string kExample = "a,b\nb,c\nd,e\nc,a\n";
 
 string oracle_with(const string& text, const string& separator) {
-  return oracle_graph_file(oracle_merge(oracle_components(oracle_load(text, separator))));
+  oracle_settings settings;
+  settings.separator = separator;
+  return oracle_convert(text, settings);
 }
 
 TEST(Options, UsageErrorsNameTheProblemAndPointToHelp) {
@@ -31,6 +33,8 @@ TEST(Options, UsageErrorsNameTheProblemAndPointToHelp) {
   } cases[] = {
       {{}, "missing edge list"},
       {{"-q"}, "missing edge list"},
+      {{"-", f.path(), "-"}, "standard input ('-') may be named only once"},
+      {{"--output=", f.path()}, "the output file name must not be empty"},
       {{"-x", f.path()}, "unknown option '-x'"},
       {{"-lx", f.path()}, "unknown option '-x'"},
       {{"--frobnicate", f.path()}, "unknown option '--frobnicate'"},
@@ -42,7 +46,9 @@ TEST(Options, UsageErrorsNameTheProblemAndPointToHelp) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    tool_run r = run_tool(tool_setup(c.args));
+    tool_setup setup(c.args);
+    setup.stdinTerminal = true;
+    tool_run r = run_tool(setup);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "spantree: " + c.message + "\nTry 'spantree --help'.\n");
     EXPECT_EQ(r.out, "");
@@ -53,7 +59,7 @@ TEST(Options, HelpAndVersion) {
   tool_run help = run_tool(tool_setup({"--help"}));
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out.rfind("usage: spantree [OPTIONS] FILE\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("usage: spantree [OPTIONS] [FILE...]\n", 0), 0u);
   for (const char* option : {"--output", "--separator", "--comment", "--labels", "--report",
                              "--stats", "--quiet", "--help", "--version", "Exit status"}) {
     EXPECT_NE(help.out.find(option), string::npos) << option;
@@ -79,10 +85,24 @@ TEST(Options, StandardInputAndOperands) {
   EXPECT_EQ(r.err, "spantree: cannot read standard input: Bad file descriptor\n");
   EXPECT_EQ(r.out, "");
 
-  temp_file f(kExample);
-  r = run_tool(tool_setup({f.path(), "ignored", "operands"}));
+  tool_setup implicit;
+  implicit.input = kExample;
+  r = run_tool(implicit);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, oracle_convert(kExample));
+
+  // Every operand is read, in turn, standard input among them.
+  temp_file first("a,b\nb,c"), second("d,e\n");
+  tool_setup several({first.path(), "-", second.path()});
+  several.input = "c,a\n";
+  r = run_tool(several);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, oracle_convert("a,b\nb,c\nc,a\nd,e\n"));
+
+  r = run_tool(tool_setup({first.path(), "missing.csv"}));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "spantree: cannot read 'missing.csv': No such file or directory\n");
+  EXPECT_EQ(r.out, "");
 
   r = run_tool(tool_setup({"--", "-l"}));
   EXPECT_EQ(r.status, 1);

@@ -1,5 +1,7 @@
-// The real loader and walk against the plain transcription in oracle.cpp, on
-// many seeded random edge lists and on the bundled example.
+// The whole run, as the executable does it, against the plain transcription
+// in oracle.cpp: many seeded random edge lists, cut into several inputs at
+// random bytes and read in random sizes, with every separator, comment,
+// labels and report setting.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,21 +19,26 @@ using std::string;
 enum class shape { mixed, pairs, chain, star };
 
 string name_of(int i, std::mt19937& rng) {
-  // Mostly short names, some beyond the length kept inline in the name table.
+  // Mostly short names, some beyond the length kept inline in the name table,
+  // some with the bytes that --labels escapes or replaces.
   string n = "n" + std::to_string(i);
-  if (rng() % 8 == 0) n += string(30, 'x');
+  switch (rng() % 16) {
+    case 0: n += string(30, 'x'); break;
+    case 1: n += "\"q\\\b\t\f"; break;
+    case 2: n += string("\0\1\2\x7f\xff", 5); break;
+    default: break;
+  }
   return n;
 }
 
-string random_edge_list(shape s, std::mt19937& rng) {
+string random_edge_list(shape s, const string& separator, bool comments, std::mt19937& rng) {
   int names = 2 + static_cast<int>(rng() % 120);
+  auto any = [&] { return static_cast<int>(rng() % static_cast<unsigned>(names)); };
   std::vector<std::pair<int, int>> links;
   switch (s) {
     case shape::mixed:
-      for (int i = 0, m = static_cast<int>(rng() % 250); i < m; ++i) {
-        links.emplace_back(static_cast<int>(rng() % static_cast<unsigned>(names)),
-                           static_cast<int>(rng() % static_cast<unsigned>(names)));
-      }
+      for (int i = 0, m = static_cast<int>(rng() % 250); i < m; ++i)
+        links.emplace_back(any(), any());
       break;
     case shape::pairs:
       for (int i = 0; i + 1 < names; i += 2) links.emplace_back(i, rng() % 3 ? i + 1 : i);
@@ -56,12 +63,13 @@ string random_edge_list(shape s, std::mt19937& rng) {
   for (int i = 0; i < names; ++i) label[static_cast<size_t>(i)] = name_of(i, rng);
   string text;
   for (const auto& l : links) {
-    text += label[static_cast<size_t>(l.first)] + "," + label[static_cast<size_t>(l.second)];
+    if (comments && rng() % 8 == 0) text += "#" + label[0] + separator + "c\n";
+    text += label[static_cast<size_t>(l.first)] + separator + label[static_cast<size_t>(l.second)];
     switch (rng() % 10) {
       case 0: text += "\r\n"; break;
       case 1: text += "\r"; break;  // an ordinary byte: glues this line to the next
       case 2: text += "\n\n"; break;
-      case 3: text += "\nnoseparator\n,x\n"; break;
+      case 3: text += "\nnoseparator\n" + separator + "x\n"; break;
       default: text += "\n";
     }
   }
@@ -69,30 +77,47 @@ string random_edge_list(shape s, std::mt19937& rng) {
   return text;
 }
 
-void expect_same_trees(const string& text, size_t chunk) {
-  auto fast = fast_components(text, chunk);
-  std::vector<oracle_tree> slow = oracle_components(oracle_load(text));
-  ASSERT_EQ(fast->trees.size(), slow.size());
-  for (size_t t = 0; t < slow.size(); ++t) {
-    SCOPED_TRACE("component " + std::to_string(t));
-    const wtree& f = *fast->trees[t];
-    std::vector<oracle_link> links;
-    for (const wlink& l : f.links) links.emplace_back(l.source, l.destination);
-    ASSERT_EQ(f.nodes, slow[t].nodes);
-    ASSERT_EQ(links, slow[t].links);
-    ASSERT_EQ(f.treeLinks, slow[t].treeLinks);
-    ASSERT_EQ(f.numNodes, slow[t].numNodes);
+// Cuts text into one to three inputs at random bytes: a cut inside a line
+// makes two lines.
+std::vector<string> cut(const string& text, std::mt19937& rng) {
+  std::vector<string> inputs;
+  size_t at = 0;
+  for (int pieces = 1 + static_cast<int>(rng() % 3); pieces > 1; --pieces) {
+    size_t end = at + (text.size() > at ? rng() % (text.size() - at + 1) : 0);
+    inputs.push_back(text.substr(at, end - at));
+    at = end;
   }
-  ASSERT_EQ(fast_convert(text, chunk), oracle_convert(text));
+  inputs.push_back(text.substr(at));
+  return inputs;
 }
 
-TEST(Differential, RandomEdgeListsGiveTheOraclesTreesAndBytes) {
-  for (unsigned seed = 1; seed <= 400; ++seed) {
+void expect_oracles_bytes(const std::vector<string>& texts, const oracle_settings& o, size_t chunk,
+                          size_t outputBuffer) {
+  convert_settings settings;
+  settings.load.separator = o.separator;
+  settings.load.comment = o.comment;
+  settings.labels = o.labels;
+  settings.report = o.report;
+  std::vector<input_source> inputs;
+  for (const string& t : texts) inputs.push_back(string_source(t, chunk));
+  converted c = convert_sources(inputs, settings, outputBuffer);
+  ASSERT_TRUE(c.ok) << c.err;
+  ASSERT_EQ(c.bytes, oracle_convert(texts, o));
+}
+
+TEST(Differential, RandomEdgeListsGiveTheOraclesBytes) {
+  const char* const kSeparators[] = {",", "\t", "::"};
+  for (unsigned seed = 1; seed <= 600; ++seed) {
     std::mt19937 rng(seed);
-    shape s = static_cast<shape>(seed % 4);
-    string text = random_edge_list(s, rng);
+    oracle_settings o;
+    o.separator = kSeparators[rng() % 3];
+    o.comment = rng() % 2 ? "#" : "";
+    o.labels = rng() % 2;
+    o.report = rng() % 4 == 0;
+    string text =
+        random_edge_list(static_cast<shape>(seed % 4), o.separator, !o.comment.empty(), rng);
     SCOPED_TRACE("seed " + std::to_string(seed));
-    expect_same_trees(text, 1 + rng() % 64);
+    expect_oracles_bytes(cut(text, rng), o, 1 + rng() % 64, rng() % 2 ? 256 : 1 << 20);
     if (HasFatalFailure()) return;
   }
 }
@@ -100,7 +125,11 @@ TEST(Differential, RandomEdgeListsGiveTheOraclesTreesAndBytes) {
 TEST(Differential, BundledExampleMatchesTheOracleAndItsGraphFile) {
   string text = read_file(EXAMPLES_DIR "/network.csv");
   ASSERT_FALSE(text.empty());
-  expect_same_trees(text, 1 << 20);
+  for (bool labels : {false, true}) {
+    oracle_settings o;
+    o.labels = labels;
+    expect_oracles_bytes({text}, o, 1 << 20, 1 << 20);
+  }
   EXPECT_EQ(oracle_convert(text), read_file(EXAMPLES_DIR "/network.graph"));
 }
 

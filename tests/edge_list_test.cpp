@@ -13,7 +13,7 @@ namespace {
 using std::string;
 
 struct loaded {
-  int result;
+  bool result;
   string err;
   std::vector<std::pair<int32_t, int32_t>> links;
   std::vector<string> names;
@@ -25,8 +25,8 @@ loaded load(const string& text, const load_settings& settings = load_settings(),
   loaded r;
   link_pool pool;
   name_table table(true);
-  r.result = load_edge_list(string_reader(text, chunk, failAfter), "'in.csv'", settings, &pool,
-                            &table, &r.counts, &r.err);
+  r.result = load_edge_list(string_source(text, chunk, failAfter), settings, &pool, &table,
+                            &r.counts, &r.err);
   for (const wlink& l : pool.links) r.links.emplace_back(l.source, l.destination);
   for (int32_t i = 0; i < table.size(); ++i) r.names.emplace_back(table.name(i));
   return r;
@@ -78,7 +78,7 @@ TEST(LoadEdgeList, FollowsTheLineRulesWhateverTheReadSizes) {
     for (size_t chunk : {size_t{1}, size_t{3}, size_t{1} << 20}) {
       SCOPED_TRACE(string(c.what) + ", reads of " + std::to_string(chunk));
       loaded r = load(c.text, load_settings(), chunk);
-      EXPECT_EQ(r.result, 0);
+      EXPECT_TRUE(r.result);
       EXPECT_EQ(r.links, c.links);
       EXPECT_EQ(r.names, c.names);
       EXPECT_EQ(r.counts.lines, c.lines);
@@ -90,7 +90,7 @@ TEST(LoadEdgeList, FollowsTheLineRulesWhateverTheReadSizes) {
 TEST(LoadEdgeList, ReadsALineLongerThanItsBuffer) {
   string longName(3 << 20, 'x');
   loaded r = load("a," + longName + "\n" + longName + ",b\n");
-  EXPECT_EQ(r.result, 0);
+  EXPECT_TRUE(r.result);
   EXPECT_EQ(r.links, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {1, 2}}));
   EXPECT_EQ(r.names[1], longName);
 }
@@ -100,7 +100,7 @@ TEST(LoadEdgeList, LongerSeparatorAndCommentPrefix) {
   settings.separator = "::";
   settings.comment = "#";
   loaded r = load("# a::b\na::b::c\n#\nb:c\n::d\n", settings);
-  EXPECT_EQ(r.result, 0);
+  EXPECT_TRUE(r.result);
   EXPECT_EQ(r.links, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}}));
   EXPECT_EQ(r.names, (std::vector<string>{"a", "b::c"}));
   EXPECT_EQ(r.counts.comments, 2u);
@@ -109,45 +109,37 @@ TEST(LoadEdgeList, LongerSeparatorAndCommentPrefix) {
 
 TEST(LoadEdgeList, ReadErrorPartWayIsReportedWithItsReason) {
   loaded r = load("a,b\nc,d\ne,f\n", load_settings(), 3, 6);
-  EXPECT_EQ(r.result, -1);
-  EXPECT_EQ(r.err, "cannot read 'in.csv': Input/output error");
+  EXPECT_FALSE(r.result);
+  EXPECT_EQ(r.err, "cannot read 'text': Input/output error");
 }
 
 TEST(LoadEdgeList, StopsAtTheNameLimit) {
   load_settings settings;
   settings.maxNames = 3;
-  EXPECT_EQ(load("a,b\nb,c\nc,a\n", settings).result, 0);
+  EXPECT_TRUE(load("a,b\nb,c\nc,a\n", settings).result);
   loaded r = load("a,b\nb,c\nc,d\n", settings);
-  EXPECT_EQ(r.result, -1);
+  EXPECT_FALSE(r.result);
   EXPECT_EQ(r.err, "too many names for 32-bit node numbers");
-}
-
-TEST(LoadEdgeList, LeavesRoomForOneRootLinkUnderTheLinkLimit) {
-  load_settings settings;
-  settings.maxLinks = 3;
-  EXPECT_EQ(load("a,b\nb,c\n", settings).result, 0);
-  loaded r = load("a,b\nb,c\nc,d\n", settings);
-  EXPECT_EQ(r.result, -1);
-  EXPECT_EQ(r.err, "too many links for 32-bit link positions");
 }
 
 TEST(LoadCsvFile, NamesTheFileAndTheReasonWhenItCannotBeOpened) {
   link_pool pool;
+  name_table names;
   load_counts counts;
   string err;
-  EXPECT_EQ(load_csv_file("/nonexistent/x.csv", load_settings(), &pool, nullptr, &counts, &err),
-            -1);
+  EXPECT_EQ(load_csv_file("/nonexistent/x.csv", load_settings(), &pool, &names, &counts, &err), -1);
   EXPECT_EQ(err, "cannot read '/nonexistent/x.csv': No such file or directory");
-  EXPECT_EQ(load_csv_file("/", load_settings(), &pool, nullptr, &counts, &err), -1);
+  EXPECT_EQ(load_csv_file("/", load_settings(), &pool, &names, &counts, &err), -1);
   EXPECT_EQ(err, "cannot read '/': Is a directory");
 }
 
 TEST(LoadCsvFile, ReadsAFile) {
   temp_file f("a,b\nb,c\n");
   link_pool pool;
+  name_table names;
   load_counts counts;
   string err;
-  ASSERT_EQ(load_csv_file(f.path().c_str(), load_settings(), &pool, nullptr, &counts, &err), 0);
+  ASSERT_EQ(load_csv_file(f.path().c_str(), load_settings(), &pool, &names, &counts, &err), 0);
   ASSERT_EQ(pool.links.size(), 2u);
   EXPECT_EQ(pool.links[1].source, 1);
   EXPECT_EQ(pool.links[1].destination, 2);

@@ -3,8 +3,9 @@
 #include <sstream>
 #include <unordered_map>
 
-std::vector<oracle_link> oracle_load(const std::string& text, const std::string& separator,
-                                     const std::string& comment) {
+std::vector<oracle_link> oracle_load(const std::vector<std::string>& inputs,
+                                     const std::string& separator, const std::string& comment,
+                                     std::vector<std::string>* names) {
   std::vector<oracle_link> pool;
   std::unordered_map<std::string, int32_t> ids;
   auto intern = [&](const std::string& name) {
@@ -12,26 +13,29 @@ std::vector<oracle_link> oracle_load(const std::string& text, const std::string&
     if (it != ids.end()) return it->second;
     int32_t id = static_cast<int32_t>(ids.size());
     ids.emplace(name, id);
+    if (names != nullptr) names->push_back(name);
     return id;
   };
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t lf = text.find('\n', at);
-    std::string line;
-    if (lf == std::string::npos) {
-      line = text.substr(at);
-      at = text.size();
-    } else {
-      line = text.substr(at, lf - at);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      at = lf + 1;
+  for (const std::string& text : inputs) {
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t lf = text.find('\n', at);
+      std::string line;
+      if (lf == std::string::npos) {
+        line = text.substr(at);
+        at = text.size();
+      } else {
+        line = text.substr(at, lf - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        at = lf + 1;
+      }
+      if (!comment.empty() && line.compare(0, comment.size(), comment) == 0) continue;
+      size_t sep = line.find(separator);
+      if (sep == std::string::npos || sep == 0) continue;
+      int32_t source = intern(line.substr(0, sep));
+      int32_t destination = intern(line.substr(sep + separator.size()));
+      pool.emplace_back(source, destination);
     }
-    if (!comment.empty() && line.compare(0, comment.size(), comment) == 0) continue;
-    size_t sep = line.find(separator);
-    if (sep == std::string::npos || sep == 0) continue;
-    int32_t source = intern(line.substr(0, sep));
-    int32_t destination = intern(line.substr(sep + separator.size()));
-    pool.emplace_back(source, destination);
   }
   return pool;
 }
@@ -117,7 +121,36 @@ oracle_tree oracle_merge(const std::vector<oracle_tree>& trees) {
   return m;
 }
 
-std::string oracle_graph_file(const oracle_tree& tree) {
+namespace {
+
+// A name between the quotes of a string value: backslash escapes for the
+// bytes the reader treats specially, '?' for those it cannot take at all.
+std::string quoted(const std::string& name) {
+  std::string q;
+  for (char c : name) {
+    if (c == '\\')
+      q += "\\\\";
+    else if (c == '"')
+      q += "\\\"";
+    else if (c == '\r')
+      q += "\\r";
+    else if (c == '\t')
+      q += "\\t";
+    else if (c == '\f')
+      q += "\\f";
+    else if (c == '\b')
+      q += "\\b";
+    else if (c == '\0' || c == '\1' || c == '\2')
+      q += '?';
+    else
+      q += c;
+  }
+  return q;
+}
+
+}  // namespace
+
+std::string oracle_graph_file(const oracle_tree& tree, const std::vector<std::string>* names) {
   std::ostringstream o;
   size_t n = tree.nodes.empty() ? static_cast<size_t>(tree.numNodes) : tree.nodes.size();
   o << "Graph\n{\n\t### metadata ###\n\t@name=;\n\t@description=;\n";
@@ -138,7 +171,17 @@ std::string oracle_graph_file(const oracle_tree& tree) {
     o << "\t\t\t\t{ @id=" << tree.treeLinks[i] << "; @value=T; }"
       << (i + 1 < tree.treeLinks.size() ? "," : "") << "\n";
   }
-  o << "\t\t\t];\n\t\t\t@pathValues=;\n\t\t}\n\t];\n\t@qualifiers=[\n\t\t{\n"
+  o << "\t\t\t];\n\t\t\t@pathValues=;\n\t\t}";
+  if (names != nullptr) {
+    o << ",\n\t\t{\n\t\t\t@name=$name;\n\t\t\t@type=string;\n\t\t\t@default=;\n"
+         "\t\t\t@nodeValues=[\n";
+    for (size_t i = 0; i < names->size(); ++i) {
+      o << "\t\t\t\t{ @id=" << i + 1 << "; @value=\"" << quoted((*names)[i]) << "\"; }"
+        << (i + 1 < names->size() ? "," : "") << "\n";
+    }
+    o << "\t\t\t];\n\t\t\t@linkValues=;\n\t\t\t@pathValues=;\n\t\t}";
+  }
+  o << "\n\t];\n\t@qualifiers=[\n\t\t{\n"
        "\t\t\t@type=$spanning_tree;\n\t\t\t@name=$sample_spanning_tree;\n"
        "\t\t\t@description=;\n\t\t\t@attributes=[\n"
        "\t\t\t\t{ @attribute=0; @alias=$root; },\n"
@@ -149,6 +192,31 @@ std::string oracle_graph_file(const oracle_tree& tree) {
   return o.str();
 }
 
-std::string oracle_convert(const std::string& text) {
-  return oracle_graph_file(oracle_merge(oracle_components(oracle_load(text))));
+std::string oracle_report(const std::vector<oracle_tree>& trees, size_t poolLinks) {
+  std::ostringstream o;
+  for (const oracle_tree& t : trees) {
+    for (const oracle_link& l : t.links) o << l.first << " : " << l.second << "\n";
+    poolLinks -= t.links.size();
+    o << "Links in Tree: " << t.links.size() << "\nNodes in Tree: " << t.nodes.size()
+      << "\nLinks remaining overall " << poolLinks << "\n";
+  }
+  return o.str();
+}
+
+std::string oracle_convert(const std::vector<std::string>& inputs,
+                           const oracle_settings& settings) {
+  std::vector<std::string> names;
+  std::vector<oracle_link> pool = oracle_load(inputs, settings.separator, settings.comment, &names);
+  size_t poolLinks = pool.size();
+  std::vector<oracle_tree> trees = oracle_components(std::move(pool));
+  if (settings.report) return oracle_report(trees, poolLinks);
+  std::vector<std::string> labels;
+  for (const oracle_tree& t : trees) {
+    for (int32_t id : t.nodes) labels.push_back(names[static_cast<size_t>(id)]);
+  }
+  return oracle_graph_file(oracle_merge(trees), settings.labels ? &labels : nullptr);
+}
+
+std::string oracle_convert(const std::string& text, const oracle_settings& settings) {
+  return oracle_convert(std::vector<std::string>{text}, settings);
 }

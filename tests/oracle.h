@@ -19,10 +19,28 @@ struct oracle_tree {
   int32_t numNodes = 0;
 };
 
-std::vector<oracle_link> oracle_load(const std::string& text, const std::string& separator = ",",
-                                     const std::string& comment = "");
+struct oracle_settings {
+  std::string separator = ",";
+  std::string comment;
+  bool labels = false;
+  bool report = false;
+};
+
+// The inputs are read in turn, each split into lines on its own, with names
+// shared; names, when given, receives the name of every identifier.
+std::vector<oracle_link> oracle_load(const std::vector<std::string>& inputs,
+                                     const std::string& separator = ",",
+                                     const std::string& comment = "",
+                                     std::vector<std::string>* names = nullptr);
 std::vector<oracle_tree> oracle_components(std::vector<oracle_link> pool);
 oracle_tree oracle_merge(const std::vector<oracle_tree>& trees);
-std::string oracle_graph_file(const oracle_tree& tree);
-// All of the above in a row.
-std::string oracle_convert(const std::string& text);
+// With names, the $name attribute of final nodes 1, 2, ..., which are the
+// trees' nodes in order.
+std::string oracle_graph_file(const oracle_tree& tree,
+                              const std::vector<std::string>* names = nullptr);
+// The tree report of every component, each printed right after it was built.
+std::string oracle_report(const std::vector<oracle_tree>& trees, size_t poolLinks);
+// All of the above in a row: the graph file, or the reports.
+std::string oracle_convert(const std::vector<std::string>& inputs,
+                           const oracle_settings& settings = {});
+std::string oracle_convert(const std::string& text, const oracle_settings& settings = {});

@@ -56,6 +56,10 @@ tool_run run_tool(const tool_setup& setup) {
     dup2(open(err.path().c_str(), O_WRONLY | O_TRUNC), 2);
     if (setup.closeStdin) {
       close(0);
+    } else if (setup.stdinTerminal) {
+      int master = posix_openpt(O_RDWR | O_NOCTTY);
+      if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) _exit(126);
+      dup2(open(ptsname(master), O_RDWR | O_NOCTTY), 0);
     } else {
       dup2(inFd, 0);
     }

@@ -16,6 +16,7 @@ struct tool_setup {
   std::vector<std::string> wrapper;  // a command that runs spantree, e.g. setpriv
   std::string input;                 // standard input
   bool closeStdin = false;
+  bool stdinTerminal = false;  // standard input on a pseudo-terminal instead
   stdout_to out = stdout_to::file;
   bool ignoreSigpipe = false;
   long addressSpaceLimit = 0;  // bytes, 0 for none

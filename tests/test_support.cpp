@@ -13,11 +13,14 @@
 #include "name_table.h"
 #include "output.h"
 
-read_function string_reader(const std::string& text, size_t chunk, ssize_t failAfter) {
+input_source string_source(const std::string& text, size_t chunk, ssize_t failAfter) {
   auto at = std::make_shared<size_t>(0);
-  return [text, chunk, failAfter, at](char* buffer, size_t size) -> ssize_t {
+  input_source source;
+  source.name = "'text'";
+  source.read = [text, chunk, failAfter, at](char* buffer, size_t size,
+                                             std::string* reason) -> ssize_t {
     if (failAfter >= 0 && *at >= static_cast<size_t>(failAfter)) {
-      errno = EIO;
+      *reason = strerror(EIO);
       return -1;
     }
     size_t n = std::min({size, chunk, text.size() - *at});
@@ -26,6 +29,7 @@ read_function string_reader(const std::string& text, size_t chunk, ssize_t failA
     *at += n;
     return static_cast<ssize_t>(n);
   };
+  return source;
 }
 
 std::unique_ptr<fast_forest> fast_components(const std::string& text, size_t chunk) {
@@ -33,24 +37,27 @@ std::unique_ptr<fast_forest> fast_components(const std::string& text, size_t chu
   name_table names;
   load_counts counts;
   std::string err;
-  if (load_edge_list(string_reader(text, chunk), "'text'", load_settings(), &forest->pool, &names,
-                     &counts, &err) != 0) {
+  if (!load_edge_list(string_source(text, chunk), load_settings(), &forest->pool, &names, &counts,
+                      &err)) {
     throw std::runtime_error(err);
   }
   forest->pool.buildIndex(static_cast<int32_t>(names.size()));
-  while (!forest->pool.empty()) {
-    forest->trees.push_back(std::make_unique<wtree>(&forest->pool));
-  }
+  while (!forest->pool.empty()) forest->trees.push_back(std::make_unique<wtree>(&forest->pool));
   return forest;
 }
 
-std::string fast_convert(const std::string& text, size_t chunk) {
-  auto forest = fast_components(text, chunk);
-  wtree merged(&forest->trees);
-  std::string bytes;
-  output out(&bytes);
-  if (merged.outputWalrusFormat(out) != 0) throw std::runtime_error("write failed");
-  return bytes;
+converted convert_sources(const std::vector<input_source>& inputs, const convert_settings& settings,
+                          size_t outputBuffer) {
+  converted c;
+  output out(&c.bytes, outputBuffer);
+  c.ok = convert(inputs, settings, out, &c.counts, &c.err);
+  return c;
+}
+
+std::string fast_convert(const std::string& text, const convert_settings& settings, size_t chunk) {
+  converted c = convert_sources({string_source(text, chunk)}, settings);
+  if (!c.ok) throw std::runtime_error(c.err);
+  return c.bytes;
 }
 
 namespace {

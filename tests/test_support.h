@@ -1,4 +1,4 @@
-// Helpers shared by the tests: in-memory readers, the real pipeline run on a
+// Helpers shared by the tests: in-memory inputs, the real pipeline run on a
 // string, and temporary files.
 #pragma once
 
@@ -7,24 +7,39 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "edge_list.h"
+#include "convert.h"
+#include "input_source.h"
 #include "link_pool.h"
 #include "wtree.h"
 
-// Serves text at most chunk bytes per call; after failAfter bytes (when not
-// negative) every call fails with errno EIO.
-read_function string_reader(const std::string& text, size_t chunk = 1 << 20,
-                            ssize_t failAfter = -1);
+// An input named 'text' that serves text at most chunk bytes per read; after
+// failAfter bytes (when not negative) every read fails with "Input/output
+// error".
+input_source string_source(const std::string& text, size_t chunk = 1 << 20, ssize_t failAfter = -1);
 
-// The real loader and component trees, run on text.
+// The real loader and component trees, run on text, for the tests of the
+// trees themselves.
 struct fast_forest {
   link_pool pool;
   std::vector<std::unique_ptr<wtree>> trees;
 };
 std::unique_ptr<fast_forest> fast_components(const std::string& text, size_t chunk = 1 << 20);
 
-// The whole real pipeline on text, up to the bytes of the graph file.
-std::string fast_convert(const std::string& text, size_t chunk = 1 << 20);
+// What convert() made of some inputs.
+struct converted {
+  bool ok = false;
+  std::string bytes, err;
+  convert_counts counts;
+};
+converted convert_sources(const std::vector<input_source>& inputs,
+                          const convert_settings& settings = convert_settings(),
+                          size_t outputBuffer = 1 << 20);
+
+// The whole real pipeline on text, up to the bytes of the graph file; throws
+// when convert() fails.
+std::string fast_convert(const std::string& text,
+                         const convert_settings& settings = convert_settings(),
+                         size_t chunk = 1 << 20);
 
 // A file in the temporary directory, removed when the object goes.
 class temp_file {

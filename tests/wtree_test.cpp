@@ -94,6 +94,20 @@ TEST(MergedTree, HangsEveryComponentFromTheRoot) {
   EXPECT_EQ(merged.treeLinks, (std::vector<int32_t>{0, 1, 2, 4, 5}));
 }
 
+TEST(MergedTree, TheListConstructorGivesTheRunsGraphFile) {
+  // The run merges every component as soon as it is built; merging the
+  // whole list at once must give the same tree.
+  for (const char* text : {"", "a,a\n", kWorkedExample, "x,y\na,b\ny,z\nb,c\nq,q\nb,a\n"}) {
+    SCOPED_TRACE(text);
+    auto forest = fast_components(text);
+    wtree merged(&forest->trees);
+    std::string bytes;
+    output out(&bytes);
+    ASSERT_EQ(merged.outputWalrusFormat(out), 0);
+    EXPECT_EQ(bytes, fast_convert(text));
+  }
+}
+
 TEST(MergedTree, SmallestCases) {
   std::vector<std::unique_ptr<wtree>> none;
   wtree empty(&none);
@@ -119,9 +133,8 @@ TEST(TreeReport, PrintsLinksAndCountsRightAfterConstruction) {
   name_table names;
   load_counts counts;
   std::string err;
-  ASSERT_EQ(load_edge_list(string_reader(kWorkedExample), "'t'", load_settings(), &pool, &names,
-                           &counts, &err),
-            0);
+  ASSERT_TRUE(
+      load_edge_list(string_source(kWorkedExample), load_settings(), &pool, &names, &counts, &err));
   pool.buildIndex(static_cast<int32_t>(names.size()));
   std::string text;
   output out(&text);
