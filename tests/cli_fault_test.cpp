@@ -76,7 +76,7 @@ TEST(Faults, FailuresPrintOneMessageAndLeaveNothingBehind) {
        with({f.path()},
             [](tool_setup& s) {
               s.out = stdout_to::broken_pipe;
-              s.ignoreSigpipe = true;
+              s.ignored = {SIGPIPE};
             }),
        "spantree: cannot write output: Broken pipe\n", 1},
   };
@@ -86,17 +86,28 @@ TEST(Faults, FailuresPrintOneMessageAndLeaveNothingBehind) {
 TEST(Faults, AFileOnlyRootCanReadIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the tool as nobody";
   if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
-  string file = "/tmp/spantree-root-only-" + std::to_string(getpid()) + ".csv";
-  write_file(file, kExample);
-  chmod(file.c_str(), 0600);
-  tool_setup s({file});
+  temp_file f(kExample);
+  chmod(f.path().c_str(), 0600);
+  tool_setup s({f.path()});
   s.wrapper = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
   tool_run r = run_tool(s);
-  unlink(file.c_str());
   if (r.status == 126 || r.status == 127) GTEST_SKIP() << "nobody cannot run the built binary here";
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "spantree: cannot read '" + file + "': Permission denied\n");
+  EXPECT_EQ(r.err, "spantree: cannot read '" + f.path() + "': Permission denied\n");
   EXPECT_EQ(r.out, "");
+}
+
+TEST(Faults, AFileSizeLimitFailsTheWriteInsteadOfEndingTheRun) {
+  // The graph file is written in one piece: the limit lets its first 100
+  // bytes through.
+  temp_file f(kExample);
+  tool_setup s({f.path()});
+  s.fileSizeLimit = 100;
+  tool_run r = run_tool(s);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "spantree: cannot write output: File too large\n");
+  EXPECT_EQ(r.out, oracle_convert(kExample).substr(0, 100));
 }
 
 TEST(Faults, OddInputsGiveCorrectGraphFiles) {
