@@ -109,6 +109,7 @@ int run(const options& o) {
 
 int main(int argc, char** argv) {
   hold_closed_standard_descriptors();
+  ignore_file_size_signal();
   options o;
   std::string err;
   if (parse_options(argc, argv, isatty(STDIN_FILENO) != 0, &o, &err) != 0) return usage_error(err);

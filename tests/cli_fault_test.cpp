@@ -1,6 +1,7 @@
 // Hostile input and failing systems, through the executable: every run
 // either writes a correct graph file and exits 0, or prints one message,
-// writes nothing and exits non-zero, and an existing --output file survives.
+// writes nothing and exits non-zero, and an existing --output file survives;
+// and tools/deps as a user who cannot install.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -78,7 +79,7 @@ TEST(Faults, FailuresPrintOneMessageAndLeaveNothingBehind) {
        with({f.path()},
             [](tool_setup& s) {
               s.out = stdout_to::broken_pipe;
-              s.ignoreSigpipe = true;
+              s.ignored = {SIGPIPE};
             }),
        "spantree: cannot write output: Broken pipe\n", 1},
   };
@@ -88,17 +89,28 @@ TEST(Faults, FailuresPrintOneMessageAndLeaveNothingBehind) {
 TEST(Faults, AFileOnlyRootCanReadIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the tool as nobody";
   if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
-  string file = "/tmp/spantree-root-only-" + std::to_string(getpid()) + ".csv";
-  write_file(file, kExample);
-  chmod(file.c_str(), 0600);
-  tool_setup s({file});
+  temp_file f(kExample);
+  chmod(f.path().c_str(), 0600);
+  tool_setup s({f.path()});
   s.wrapper = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
   tool_run r = run_tool(s);
-  unlink(file.c_str());
   if (r.status == 126 || r.status == 127) GTEST_SKIP() << "nobody cannot run the built binary here";
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "spantree: cannot read '" + file + "': Permission denied\n");
+  EXPECT_EQ(r.err, "spantree: cannot read '" + f.path() + "': Permission denied\n");
   EXPECT_EQ(r.out, "");
+}
+
+TEST(Faults, AFileSizeLimitFailsTheWriteInsteadOfEndingTheRun) {
+  // The graph file is written in one piece: the limit lets its first 100
+  // bytes through.
+  temp_file f(kExample);
+  tool_setup s({f.path()});
+  s.fileSizeLimit = 100;
+  tool_run r = run_tool(s);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "spantree: cannot write output: File too large\n");
+  EXPECT_EQ(r.out, oracle_convert(kExample).substr(0, 100));
 }
 
 TEST(Faults, OddInputsGiveCorrectGraphFiles) {
@@ -225,6 +237,56 @@ TEST(Faults, BrokenPipeEndsTheRunBySigpipe) {
   tool_run r = run_tool(setup);
   EXPECT_EQ(r.signal, SIGPIPE);
   EXPECT_EQ(r.err, "");
+}
+
+TEST(Setup, DepsWithoutRootNamesWhatIsMissingAndTheCommandToRun) {
+  // tools/deps as a user, asked for an installed package (grep) and one
+  // that does not exist, with a PATH that offers no sudo, a sudo that would
+  // ask for a password, or a sudo that may run (and only echoes).
+  const bool root = geteuid() == 0;
+  if (root && access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  temp_dir d;
+  ASSERT_EQ(chmod(d.path().c_str(), 0755), 0);
+  const string deps = EXAMPLES_DIR "/../tools/deps";
+  const string refused =
+      "tools/deps: missing Debian packages: spantree-no-such-package\n"
+      "tools/deps: this needs root; as root, run:\n"
+      "  apt-get update && apt-get install -y --no-install-recommends spantree-no-such-package\n";
+  const struct {
+    const char* what;
+    const char* sudo;  // the script of the sudo on PATH; nullptr for none
+    int status;
+    string out, err;
+  } cases[] = {
+      {"no sudo", nullptr, 1, "", refused},
+      {"sudo asks for a password", "exit 1", 1, "", refused},
+      {"sudo may run", "[ \"$1\" = -n ] || echo \"sudo $*\"", 0,
+       "sudo apt-get update\nsudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "
+       "--no-install-recommends spantree-no-such-package\n",
+       "installing: spantree-no-such-package\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    string bin = d.path() + "/" + std::to_string(&c - cases);
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    for (const char* tool : {"dpkg-query", "grep", "id"}) {
+      ASSERT_EQ(symlink((string("/usr/bin/") + tool).c_str(), (bin + "/" + tool).c_str()), 0);
+    }
+    if (c.sudo != nullptr) {
+      write_file(bin + "/sudo", string("#!/bin/sh\n") + c.sudo + "\n");
+      ASSERT_EQ(chmod((bin + "/sudo").c_str(), 0755), 0);
+    }
+    tool_setup s;
+    s.program = deps;
+    if (root) s.wrapper = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    s.wrapper.insert(s.wrapper.end(), {"env", "PATH=" + bin});
+    if (run_tool(s).status != 0) GTEST_SKIP() << "nobody cannot run tools/deps here";
+    s.args = {"grep", "spantree-no-such-package"};
+    tool_run r = run_tool(s);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <climits>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -28,8 +29,12 @@ TEST(Output, CarriesEveryByteAcrossBufferEdges) {
 }
 
 TEST(Output, KeepsTheFirstWriteFailure) {
+  // Written only once it is known to be the device, never created.
   int fd = open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);
+  struct stat st;
+  ASSERT_EQ(fstat(fd, &st), 0);
+  ASSERT_TRUE(S_ISCHR(st.st_mode));
   output out(fd, 64);
   out.put(std::string(1000, 'x'));
   EXPECT_EQ(out.error(), ENOSPC);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,11 +17,11 @@
 
 namespace {
 
-// The wrapper, then the binary under test, then its arguments.
+// The wrapper, then the program, then its arguments.
 std::vector<std::string> command(const std::vector<std::string>& wrapper,
-                                 const std::vector<std::string>& args) {
+                                 const std::string& program, const std::vector<std::string>& args) {
   std::vector<std::string> all = wrapper;
-  all.push_back(SPANTREE_BINARY);
+  all.push_back(program.empty() ? SPANTREE_BINARY : program);
   all.insert(all.end(), args.begin(), args.end());
   return all;
 }
@@ -32,17 +33,48 @@ std::vector<char*> argv_of(std::vector<std::string>& args) {
   return argv;
 }
 
+// In the child: every signal at its default action except those asked to
+// be ignored, none blocked, and no core file written anywhere.
+void reset_signals(const std::vector<int>& ignored) {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    action.sa_handler = SIG_DFL;
+    for (int i : ignored) {
+      if (i == sig) action.sa_handler = SIG_IGN;
+    }
+    sigaction(sig, &action, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+}
+
+// /dev/full, checked to be the character device before anything is written
+// to it; the one path outside a test's own files that a test writes.
+int open_dev_full() {
+  int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+    throw std::runtime_error("/dev/full is not a character device");
+  }
+  return fd;
+}
+
 }  // namespace
 
 tool_run run_tool(const tool_setup& setup) {
-  temp_file in(setup.input), out(""), err("");
+  temp_file in(setup.input), out(setup.outBefore), err("");
   int pipeEnds[2] = {-1, -1};
   if (setup.out == stdout_to::broken_pipe) {
     if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
     close(pipeEnds[0]);  // no reader at all: every write fails
   }
+  int fullFd = setup.out == stdout_to::dev_full ? open_dev_full() : -1;
 
-  std::vector<std::string> args = command(setup.wrapper, setup.args);
+  std::vector<std::string> args = command(setup.wrapper, setup.program, setup.args);
   std::vector<char*> argv = argv_of(args);
 
   pid_t pid = fork();
@@ -51,9 +83,8 @@ tool_run run_tool(const tool_setup& setup) {
     // Every file is opened before any standard descriptor is closed, so that
     // none of them lands on a closed one.
     int inFd = open(in.path().c_str(), O_RDONLY | O_CLOEXEC);
-    int outFd = open(out.path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    int fullFd = open("/dev/full", O_WRONLY | O_CLOEXEC);
-    dup2(open(err.path().c_str(), O_WRONLY | O_TRUNC), 2);
+    int outFd = open(out.path().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    dup2(open(err.path().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC), 2);
     if (setup.closeStdin) {
       close(0);
     } else if (setup.stdinTerminal) {
@@ -69,7 +100,7 @@ tool_run run_tool(const tool_setup& setup) {
       case stdout_to::dev_full: dup2(fullFd, 1); break;
       case stdout_to::broken_pipe: dup2(pipeEnds[1], 1); break;
     }
-    signal(SIGPIPE, setup.ignoreSigpipe ? SIG_IGN : SIG_DFL);
+    reset_signals(setup.ignored);
     if (setup.addressSpaceLimit > 0) {
       rlimit limit{static_cast<rlim_t>(setup.addressSpaceLimit),
                    static_cast<rlim_t>(setup.addressSpaceLimit)};
@@ -79,12 +110,12 @@ tool_run run_tool(const tool_setup& setup) {
       rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit),
                    static_cast<rlim_t>(setup.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
-      signal(SIGXFSZ, SIG_IGN);
     }
     execvp(argv[0], argv.data());
     _exit(127);
   }
   if (pipeEnds[1] >= 0) close(pipeEnds[1]);
+  if (fullFd >= 0) close(fullFd);
   int wstatus = 0;
   rusage usage{};
   wait4(pid, &wstatus, 0, &usage);
@@ -97,8 +128,9 @@ tool_run run_tool(const tool_setup& setup) {
   return r;
 }
 
-pid_t start_tool(const std::vector<std::string>& args, int in, int out) {
-  std::vector<std::string> all = command({}, args);
+pid_t start_tool(const std::vector<std::string>& args, int in, int out,
+                 const std::vector<int>& ignored) {
+  std::vector<std::string> all = command({}, "", args);
   std::vector<char*> argv = argv_of(all);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -106,6 +138,7 @@ pid_t start_tool(const std::vector<std::string>& args, int in, int out) {
     if (in >= 0) dup2(in, 0);
     if (out >= 0) dup2(out, 1);
     for (int fd = 3; fd < 1024; ++fd) close(fd);
+    reset_signals(ignored);
     execv(argv[0], argv.data());
     _exit(127);
   }

@@ -1,5 +1,7 @@
 // Runs the built spantree executable in a child process with chosen
 // standard streams and limits, and collects what it printed and how it ended.
+// The child starts with every signal at its default action, unblocked, and
+// with no core dumps, whatever the test process inherited.
 #pragma once
 
 #include <string>
@@ -13,14 +15,16 @@ struct tool_setup {
   tool_setup(std::vector<std::string> arguments = {}) : args(std::move(arguments)) {}
 
   std::vector<std::string> args;
-  std::vector<std::string> wrapper;  // a command that runs spantree, e.g. setpriv
+  std::string program;               // the executable to run; empty for spantree
+  std::vector<std::string> wrapper;  // a command that runs the program, e.g. setpriv
   std::string input;                 // standard input
   bool closeStdin = false;
   bool stdinTerminal = false;  // standard input on a pseudo-terminal instead
   stdout_to out = stdout_to::file;
-  bool ignoreSigpipe = false;
+  std::string outBefore;       // what the standard output file holds; it is opened for appending
+  std::vector<int> ignored;    // signals the child starts with ignored
   long addressSpaceLimit = 0;  // bytes, 0 for none
-  long fileSizeLimit = 0;      // bytes, 0 for none; SIGXFSZ is then ignored
+  long fileSizeLimit = 0;      // bytes, 0 for none
 };
 
 struct tool_run {
@@ -33,7 +37,9 @@ struct tool_run {
 tool_run run_tool(const tool_setup& setup);
 
 // Starts spantree with args in the background, with standard input and
-// output on the given descriptors (-1: as the test's own), and returns its
-// process id. Every other descriptor the test holds is closed in the child,
-// so that a pipe's far end stays with the test alone.
-pid_t start_tool(const std::vector<std::string>& args, int in, int out);
+// output on the given descriptors (-1: as the test's own) and the given
+// signals ignored, and returns its process id. Every other descriptor the
+// test holds is closed in the child, so that a pipe's far end stays with
+// the test alone.
+pid_t start_tool(const std::vector<std::string>& args, int in, int out,
+                 const std::vector<int>& ignored = {});
