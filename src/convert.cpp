@@ -90,7 +90,9 @@ convert_result convert(const char* path, const convert_settings& settings, outpu
   if (settings.report) return out.flush() ? convert_result::done : convert_result::write_failed;
 
   out.onDrain = [&meter](uint64_t bytes) { meter.writing(bytes); };
-  int written = merged.outputWalrusFormat(out, names ? &labels : nullptr);
+  std::vector<uint32_t> colors = node_colors(merged, settings.color);
+  int written = merged.outputWalrusFormat(out, names ? &labels : nullptr,
+                                          settings.color != color_mode::none ? &colors : nullptr);
   out.onDrain = nullptr;
   counts->namesReplaced = labels.replaced;
   return written == 0 ? convert_result::done : convert_result::write_failed;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "edge_list.h"
+#include "node_colors.h"
 
 class output;
 class progress;
@@ -14,6 +15,7 @@ struct convert_settings {
   load_settings load;
   bool labels = false;  // carry the names into the graph file
   bool report = false;  // the tree report of every component instead of the graph file
+  color_mode color = color_mode::none;  // the $color attribute of the graph file
   progress* meter = nullptr;
 };
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "node_colors.h"
+
 struct options {
   enum class action { convert, help, version };
   action what = action::convert;
@@ -14,6 +16,7 @@ struct options {
   bool stats = false;
   bool report = false;
   bool quiet = false;
+  color_mode color = color_mode::none;
 };
 
 // Parses argv. Returns 0, or 2 with *err set to a usage message (without the

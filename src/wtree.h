@@ -63,9 +63,11 @@ class wtree {
   void printTree(output& out) const;
 
   // Writes the graph file and flushes it; with labels, every node but the
-  // root also carries its name. Returns 0 when every byte was written, -1
-  // otherwise (out.error() tells why).
-  int outputWalrusFormat(output& out, node_labels* labels = nullptr) const;
+  // root also carries its name; with colors (node_colors.h, one entry per
+  // node), every node and link its colour. Returns 0 when every byte was
+  // written, -1 otherwise (out.error() tells why).
+  int outputWalrusFormat(output& out, node_labels* labels = nullptr,
+                         const std::vector<uint32_t>* colors = nullptr) const;
 
  private:
   void walkTree();
