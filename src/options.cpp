@@ -8,10 +8,10 @@ const char kUsage[] =
     "Reads an edge list (one link per line: two names and a separator) from FILE,\n"
     "or from standard input when FILE is '-', and writes a graph file in the LibSea\n"
     "format of the Walrus graph visualiser, with a breadth-first spanning tree of\n"
-    "every component, hung under a new root node 0. In Walrus, open the file;\n"
-    "with --color, set the Color Scheme menus to RGB and the attribute $color;\n"
-    "with --labels, choose Node Label -> $name; then start the rendering, which\n"
-    "Walrus does only when asked.\n"
+    "every component, hung under a new root node 0. To view it, load it in Walrus;\n"
+    "with --color, set the Color Scheme menus to RGB and their Color Attribute to\n"
+    "$color; with --labels, choose Node Label -> $name; then start the rendering,\n"
+    "which Walrus does only on request.\n"
     "\n"
     "  -o, --output FILE       write to FILE (replaced only when the run succeeds)\n"
     "  -d, --separator SEP     separate the two names by SEP instead of ','; '\\t' is a tab\n"
@@ -31,7 +31,7 @@ const char kUsage[] =
     "  spantree -o links.graph links.csv\n"
     "  zcat links.tsv.gz | spantree -d '\\t' -l --color=component -o links.graph -\n"
     "\n"
-    "The manual page spantree(1) describes the graph file and every rule.\n";
+    "The manual page, spantree(1), describes the graph file and every rule.\n";
 
 namespace {
 
