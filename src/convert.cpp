@@ -122,7 +122,9 @@ bool convert(const std::vector<input_source>& inputs, const convert_settings& se
 
   out.onDrain = [&meter](uint64_t bytes) { meter.writing(bytes); };
   label_counts written;
-  int result = merged.outputWalrusFormat(out, names ? &labels : nullptr, &written);
+  std::vector<uint32_t> colors = node_colors(merged, settings.color);
+  int result = merged.outputWalrusFormat(out, names ? &labels : nullptr, &written,
+                                         settings.color != color_mode::none ? &colors : nullptr);
   out.onDrain = nullptr;
   counts->namesReplaced = written.replaced;
   return result == 0 || write_failed(out, settings, err);

@@ -8,6 +8,7 @@
 
 #include "edge_list.h"
 #include "input_source.h"
+#include "node_colors.h"
 
 class output;
 class progress;
@@ -20,6 +21,7 @@ struct convert_settings {
   int64_t maxLinks = 2147483647;
   // What a failed write names: "output" (standard output) or "'g.graph'".
   std::string outputName = "output";
+  color_mode color = color_mode::none;  // the $color attribute of the graph file
   progress* meter = nullptr;
 };
 

@@ -87,6 +87,7 @@ int run(const options& o) {
   settings.labels = o.labels;
   settings.report = o.report;
   settings.outputName = toFile ? "'" + o.output + "'" : "output";
+  settings.color = o.color;
   settings.meter = &meter;
   convert_counts counts;
   output out(toFile ? file.fd() : STDOUT_FILENO);

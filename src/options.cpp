@@ -8,13 +8,17 @@ const char kUsage[] =
     "usage: spantree [OPTIONS] [FILE...]\n"
     "Reads an edge list (one link per line: two names and a separator) from the\n"
     "FILEs in turn, or from standard input when FILE is '-' or none is given, and\n"
-    "writes a graph file with a breadth-first spanning tree of every component,\n"
-    "hung under a new root node 0.\n"
+    "writes a graph file in the LibSea format of the Walrus graph visualiser, with\n"
+    "a breadth-first spanning tree of every component, hung under a new root node 0.\n"
+    "To view it, load it in Walrus; with --color, set the Color Scheme menus to RGB\n"
+    "and their Color Attribute to $color; with --labels, choose Node Label -> $name;\n"
+    "then start the rendering, which Walrus does only on request.\n"
     "\n"
     "  -o, --output FILE       write to FILE (replaced only when the run succeeds)\n"
     "  -d, --separator SEP     separate the two names by SEP instead of ','; '\\t' is a tab\n"
     "  -c, --comment PREFIX    skip lines that begin with PREFIX; '\\t' is a tab\n"
     "  -l, --labels            carry every node's name into the graph file\n"
+    "      --color=MODE        colour nodes and links by 'component' or by 'depth'\n"
     "  -r, --report            print the tree report of every component instead\n"
     "  -s, --stats             print a summary of the run on standard error\n"
     "  -q, --quiet             show no progress on a terminal\n"
@@ -22,9 +26,18 @@ const char kUsage[] =
     "  -V, --version           print the version and exit\n"
     "\n"
     "Exit status: 0 done; 1 the input could not be read, the output could not be\n"
-    "written, memory ran out or the graph is too large; 2 usage error.\n";
+    "written, memory ran out or the graph is too large; 2 usage error.\n"
+    "\n"
+    "Examples:\n"
+    "  spantree -o links.graph links.csv\n"
+    "  zcat links.tsv.gz | spantree -d '\\t' -l --color=component -o links.graph -\n"
+    "\n"
+    "The manual page, spantree(1), describes the graph file and every rule.\n";
 
 namespace {
+
+// The value of the long option --color, which has no short form.
+constexpr int kColor = 256;
 
 // The two characters backslash and t stand for a tab; nothing else is an escape.
 std::string unescape(const char* arg) { return strcmp(arg, "\\t") == 0 ? "\t" : arg; }
@@ -41,11 +54,17 @@ std::string option_name(char** argv, int optind, int optopt) {
 
 int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::string* err) {
   static const option kLong[] = {
-      {"output", required_argument, nullptr, 'o'},  {"separator", required_argument, nullptr, 'd'},
-      {"comment", required_argument, nullptr, 'c'}, {"labels", no_argument, nullptr, 'l'},
-      {"report", no_argument, nullptr, 'r'},        {"stats", no_argument, nullptr, 's'},
-      {"quiet", no_argument, nullptr, 'q'},         {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},       {nullptr, 0, nullptr, 0},
+      {"output", required_argument, nullptr, 'o'},
+      {"separator", required_argument, nullptr, 'd'},
+      {"comment", required_argument, nullptr, 'c'},
+      {"labels", no_argument, nullptr, 'l'},
+      {"report", no_argument, nullptr, 'r'},
+      {"stats", no_argument, nullptr, 's'},
+      {"quiet", no_argument, nullptr, 'q'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {"color", required_argument, nullptr, kColor},
+      {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
   optind = 1;
@@ -72,6 +91,16 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
       case 'r': o->report = true; break;
       case 's': o->stats = true; break;
       case 'q': o->quiet = true; break;
+      case kColor:
+        if (strcmp(optarg, "component") == 0) {
+          o->color = color_mode::component;
+        } else if (strcmp(optarg, "depth") == 0) {
+          o->color = color_mode::depth;
+        } else {
+          *err = std::string("option '--color' takes 'component' or 'depth', not '") + optarg + "'";
+          return 2;
+        }
+        break;
       case 'h': o->what = options::action::help; return 0;
       case 'V': o->what = options::action::version; return 0;
       case ':':
@@ -95,6 +124,10 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
   }
   if (std::count(o->inputs.begin(), o->inputs.end(), "-") > 1) {
     *err = "standard input ('-') may be named only once";
+    return 2;
+  }
+  if (o->color != color_mode::none && o->report) {
+    *err = "options '--color' and '--report' do not go together";
     return 2;
   }
   return 0;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "node_colors.h"
+
 struct options {
   enum class action { convert, help, version };
   action what = action::convert;
@@ -15,6 +17,7 @@ struct options {
   bool stats = false;
   bool report = false;
   bool quiet = false;
+  color_mode color = color_mode::none;
 };
 
 // Parses argv; with no FILE, standard input is read unless stdinIsTerminal.

@@ -70,10 +70,12 @@ class wtree {
 
   // Writes the graph file and flushes it; with labels, every node but the
   // root also carries its name, and *written (when given) counts the names
-  // that had to be changed. Returns 0 when every byte was written, -1
-  // otherwise (out.error() tells why).
+  // that had to be changed; with colors (node_colors.h, one entry per node),
+  // every node and link its colour. Returns 0 when every byte was written,
+  // -1 otherwise (out.error() tells why).
   int outputWalrusFormat(output& out, const node_labels* labels = nullptr,
-                         label_counts* written = nullptr) const;
+                         label_counts* written = nullptr,
+                         const std::vector<uint32_t>* colors = nullptr) const;
 
  private:
   void walkTree();

@@ -1,9 +1,11 @@
 // The graph file writer: a fixed template with the node and link counts, the
-// link list and the tree-link positions filled in.
+// link list and the tree-link positions filled in, and the optional
+// attributes $name and $color after them.
 #include <cstring>
 #include <string_view>
 
 #include "name_table.h"
+#include "node_colors.h"
 #include "output.h"
 #include "wtree.h"
 
@@ -62,9 +64,27 @@ constexpr std::string_view kLabelsClose =
     "\t\t\t];\n"
     "\t\t\t@linkValues=;\n"
     "\t\t\t@pathValues=;\n"
-    "\t\t}\n";
+    "\t\t}";
+
+constexpr std::string_view kColorsOpen =
+    ",\n"
+    "\t\t{\n"
+    "\t\t\t@name=$color;\n"
+    "\t\t\t@type=int;\n"
+    "\t\t\t@default=;\n"
+    "\t\t\t@nodeValues=[\n";
+
+constexpr std::string_view kColorsMiddle =
+    "\t\t\t];\n"
+    "\t\t\t@linkValues=[\n";
+
+constexpr std::string_view kColorsClose =
+    "\t\t\t];\n"
+    "\t\t\t@pathValues=;\n"
+    "\t\t}";
 
 constexpr std::string_view kTail =
+    "\n"
     "\t];\n"
     "\t@qualifiers=[\n"
     "\t\t{\n"
@@ -178,9 +198,36 @@ void put_labels(output& out, const node_labels* labels, label_counts* written) {
   out.put(kLabelsClose);
 }
 
+// One value line of an int attribute: "{ @id=ID; @value=VALUE; }".
+char* append_int_value(char* p, size_t id, uint32_t value) {
+  p = append(p, "\t\t\t\t{ @id=");
+  p = append(p, static_cast<int32_t>(id));
+  p = append(p, "; @value=");
+  p = append(p, static_cast<int32_t>(value));
+  return append(p, "; }");
+}
+
+// colors: entry n the colour of node n; a link has the colour link_color
+// gives it.
+void put_colors(output& out, const std::vector<uint32_t>& colors, const std::vector<wlink>& links) {
+  out.put(kColorsOpen);
+  for (size_t n = 0, count = colors.size(); n < count; ++n) {
+    char* p = out.reserve(48);
+    out.commit(end_item(append_int_value(p, n, colors[n]), n, count));
+  }
+  out.put(kColorsMiddle);
+  for (size_t i = 0, count = links.size(); i < count; ++i) {
+    char* p = out.reserve(48);
+    uint32_t color = link_color(colors, links[i].source, links[i].destination);
+    out.commit(end_item(append_int_value(p, i, color), i, count));
+  }
+  out.put(kColorsClose);
+}
+
 }  // namespace
 
-int wtree::outputWalrusFormat(output& out, const node_labels* labels, label_counts* written) const {
+int wtree::outputWalrusFormat(output& out, const node_labels* labels, label_counts* written,
+                              const std::vector<uint32_t>* colors) const {
   size_t n = nodes.empty() ? static_cast<size_t>(numNodes) : nodes.size();
   out.put(kHead);
   out.put("\t@numNodes=");
@@ -209,11 +256,8 @@ int wtree::outputWalrusFormat(output& out, const node_labels* labels, label_coun
     out.commit(end_item(p, i, count));
   }
   out.put(kTreeLinksClose);
-  if (labels != nullptr) {
-    put_labels(out, labels, written);
-  } else {
-    out.put("\n");
-  }
+  if (labels != nullptr) put_labels(out, labels, written);
+  if (colors != nullptr) put_colors(out, *colors, links);
   out.put(kTail);
   return out.flush() ? 0 : -1;
 }

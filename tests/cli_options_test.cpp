@@ -49,6 +49,11 @@ TEST(Options, UsageErrorsNameTheProblemAndPointToHelp) {
       {{"--labels=yes", f.path()}, "option '--labels' takes no argument"},
       {{"-d", "", f.path()}, "the separator must not be empty"},
       {{"--comment=", f.path()}, "the comment prefix must not be empty"},
+      {{f.path(), "--color"}, "option '--color' needs an argument"},
+      {{"--color=rainbow", f.path()},
+       "option '--color' takes 'component' or 'depth', not 'rainbow'"},
+      {{"--color=", f.path()}, "option '--color' takes 'component' or 'depth', not ''"},
+      {{"--color=depth", "-r", f.path()}, "options '--color' and '--report' do not go together"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -66,8 +71,10 @@ TEST(Options, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind("usage: spantree [OPTIONS] [FILE...]\n", 0), 0u);
-  for (const char* option : {"--output", "--separator", "--comment", "--labels", "--report",
-                             "--stats", "--quiet", "--help", "--version", "Exit status"}) {
+  for (const char* option :
+       {"--output", "--separator", "--comment", "--labels", "--report", "--stats", "--quiet",
+        "--help", "--version", "--color=MODE", "Exit status", "Walrus", "$color",
+        "Node Label -> $name", "rendering", "spantree(1)"}) {
     EXPECT_NE(help.out.find(option), string::npos) << option;
   }
   EXPECT_EQ(run_tool(tool_setup({"-h"})).out, help.out);
