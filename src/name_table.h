@@ -35,9 +35,10 @@ class name_table {
   // new key. Random hashes stay far below it: in 124 tables of 64 K to 16 M
   // random names filled to the load that doubles them (one half), the
   // longest probe was 73 slots; it grows with the logarithm of the size
-  // (about 100 expected at 2^31 names), and each further slot is about 1.2
-  // times less likely, so chance does not reach 256. A flood of colliding
-  // names costs at most 256 slots per lookup until it is broken up.
+  // (extrapolated, about 100 at 2^31 names), and each further slot is about
+  // 1.2 times less likely (linear probing at load one half), so chance does
+  // not reach 256. A flood of colliding names costs at most 256 slots per
+  // lookup until it is broken up.
   static constexpr uint64_t kProbeBound = 256;
 
   // This table's hash of name, under its current key. Every byte reaches the
