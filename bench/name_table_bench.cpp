@@ -24,8 +24,12 @@
 
 namespace {
 
+// Our keyed hash, under one key for the whole run.
 struct our_hash {
-  size_t operator()(std::string_view s) const { return name_table::hash(s); }
+  size_t operator()(std::string_view s) const {
+    static const name_table keyed;
+    return keyed.hash(s);
+  }
 };
 
 // Copies new names once, like the loader's arena.
@@ -89,13 +93,14 @@ int64_t with_map(const std::string& text) {
 int64_t ours_plain(const std::string& text) {
   name_table t;
   for_each_link(text, [&](std::string_view s, std::string_view d) {
-    t.intern(s, name_table::hash(s), INT32_MAX);
-    t.intern(d, name_table::hash(d), INT32_MAX);
+    t.intern(s, t.hash(s), INT32_MAX);
+    t.intern(d, t.hash(d), INT32_MAX);
   });
   return t.size();
 }
 
-// As the loader does: hash a batch of lines ahead and prefetch their slots.
+// As the loader does: hash a batch of lines ahead and prefetch their slots,
+// then, before the lookups, the arena records of the long names found there.
 int64_t ours_batched(const std::string& text) {
   constexpr int kBatch = 16;
   name_table t;
@@ -103,13 +108,14 @@ int64_t ours_batched(const std::string& text) {
   uint64_t hashes[2 * kBatch];
   int held = 0;
   auto flush = [&] {
+    for (int i = 0; i < held; ++i) t.prefetchText(hashes[i]);
     for (int i = 0; i < held; ++i) t.intern(names[i], hashes[i], INT32_MAX);
     held = 0;
   };
   for_each_link(text, [&](std::string_view s, std::string_view d) {
     for (std::string_view n : {s, d}) {
       names[held] = n;
-      hashes[held] = name_table::hash(n);
+      hashes[held] = t.hash(n);
       t.prefetch(hashes[held]);
       ++held;
     }

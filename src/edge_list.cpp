@@ -68,8 +68,8 @@ bool line_parser::line(const char* begin, const char* end) {
   p.source = std::string_view(begin, static_cast<size_t>(sep - begin));
   const char* rest = sep + settings_.separator.size();
   p.destination = std::string_view(rest, static_cast<size_t>(end - rest));
-  p.sourceHash = name_table::hash(p.source);
-  p.destinationHash = name_table::hash(p.destination);
+  p.sourceHash = names_->hash(p.source);
+  p.destinationHash = names_->hash(p.destination);
   names_->prefetch(p.sourceHash);
   names_->prefetch(p.destinationHash);
   return held_ < kBatch || flush();

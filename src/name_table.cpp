@@ -1,6 +1,9 @@
 #include "name_table.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <sys/random.h>
 
 namespace {
 
@@ -34,10 +37,42 @@ bool same_short(const char* a, const char* b, size_t n) {
   return true;
 }
 
+// Four key words from seed (splitmix64).
+void spread_seed(uint64_t seed, uint64_t key[4]) {
+  for (int i = 0; i < 4; ++i) {
+    uint64_t z = seed += 0x9e3779b97f4a7c15ULL;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    key[i] = z ^ (z >> 31);
+  }
+}
+
+// A new random key in place of key.
+void draw_key(uint64_t key[4]) {
+  ssize_t got;
+  do {
+    got = getrandom(key, 4 * sizeof key[0], 0);
+  } while (got < 0 && errno == EINTR);
+  if (got == 4 * sizeof key[0]) return;
+  // Without getrandom (an old kernel, a seccomp filter), the clock, the
+  // stack's address and the previous key still give each run and each rekey
+  // a key of its own.
+  uint64_t clock =
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  spread_seed(clock ^ reinterpret_cast<uintptr_t>(&got) ^ key[0] ^ key[3], key);
+}
+
 }  // namespace
 
 name_table::name_table(bool keepNames)
-    : slots_(kInitialSlots), mask_(kInitialSlots - 1), keepNames_(keepNames) {}
+    : key_(), slots_(kInitialSlots), mask_(kInitialSlots - 1), keepNames_(keepNames) {
+  draw_key(key_);
+}
+
+name_table::name_table(bool keepNames, uint64_t seed)
+    : key_(), slots_(kInitialSlots), mask_(kInitialSlots - 1), keepNames_(keepNames) {
+  spread_seed(seed, key_);
+}
 
 bool name_table::matches(const slot& s, std::string_view name, uint64_t hash) const {
   if (name.size() <= kInline) {
@@ -49,17 +84,30 @@ bool name_table::matches(const slot& s, std::string_view name, uint64_t hash) co
 }
 
 int64_t name_table::intern(std::string_view name, uint64_t hash, int64_t limit) {
-  for (uint64_t i = hash & mask_;; i = (i + 1) & mask_) {
-    slot& s = slots_[i];
+  uint64_t i = hash & mask_;
+  for (uint64_t probe = 0;; ++probe, i = (i + 1) & mask_) {
+    const slot& s = slots_[i];
     if (s.idPlusOne == 0) break;
     if (matches(s, name, hash)) return s.idPlusOne - 1;
+    if (probe == kProbeBound) {
+      // A hash from before the last rekey says nothing about this key.
+      if (rekeys_ == 0 || this->hash(name) == hash) {
+        draw_key(key_);
+        ++rekeys_;
+        longestProbe_ = 0;
+        rebuild(mask_ + 1, true);
+      }
+      return intern(name, this->hash(name), limit);
+    }
+  }
+  if (rekeys_ != 0) {
+    uint64_t current = this->hash(name);
+    if (current != hash) return intern(name, current, limit);
   }
   if (count_ >= limit) return -1;
-  if (static_cast<uint64_t>(count_ + 1) * 2 > mask_ + 1) grow();
+  if (static_cast<uint64_t>(count_ + 1) * 2 > mask_ + 1) rebuild((mask_ + 1) * 2, false);
 
-  uint64_t i = hash & mask_;
-  while (slots_[i].idPlusOne != 0) i = (i + 1) & mask_;
-  slot& s = slots_[i];
+  slot& s = slots_[place(hash)];
   s.idPlusOne = static_cast<uint32_t>(count_ + 1);
   if (name.size() <= kInline) {
     s.length = static_cast<uint8_t>(name.size());
@@ -111,8 +159,15 @@ char* name_table::allocate(size_t size, size_t align) {
   return p;
 }
 
-void name_table::grow() {
-  uint64_t size = (mask_ + 1) * 2;
+uint64_t name_table::place(uint64_t hash) {
+  uint64_t i = hash & mask_;
+  uint64_t probe = 0;
+  for (; slots_[i].idPlusOne != 0; ++probe) i = (i + 1) & mask_;
+  if (probe > longestProbe_) longestProbe_ = probe;
+  return i;
+}
+
+void name_table::rebuild(uint64_t size, bool rehash) {
   huge_vector<slot> old(size);
   old.swap(slots_);
   uint64_t oldSize = mask_ + 1;
@@ -121,11 +176,20 @@ void name_table::grow() {
   for (uint64_t j = 0; j < oldSize; ++j) {
     if (j + kAhead < oldSize && old[j + kAhead].length == kFar)
       __builtin_prefetch(old[j + kAhead].far());
-    const slot& s = old[j];
+    slot s = old[j];
     if (s.idPlusOne == 0) continue;
-    uint64_t h = s.length <= kInline ? hash(std::string_view(s.bytes, s.length)) : s.far()->hash;
-    uint64_t i = h & mask_;
-    while (slots_[i].idPlusOne != 0) i = (i + 1) & mask_;
-    slots_[i] = s;
+    uint64_t h;
+    if (s.length <= kInline) {
+      h = hash(std::string_view(s.bytes, s.length));
+    } else {
+      long_name* r = s.far();
+      if (rehash) {
+        r->hash = hash(std::string_view(r->text(), r->length));
+        uint32_t tag = tag_of(r->hash);
+        memcpy(s.bytes, &tag, 3);
+      }
+      h = r->hash;
+    }
+    slots_[place(h)] = s;
   }
 }

@@ -7,6 +7,11 @@
 // its slot keeps 24 bits of its hash, so that probing past it rarely
 // touches the arena. Lookups can be prepared with prefetch() a batch ahead,
 // which hides most of the cache misses of a table of millions of names.
+//
+// The hash is keyed per table by a random key, so that no input can be
+// chosen to collide; should a lookup still pass over more than kProbeBound
+// slots, the table draws a new key and rebuilds itself. Identifiers depend
+// only on the order of first appearance, never on the key.
 #pragma once
 
 #include <cstddef>
@@ -20,35 +25,54 @@
 
 class name_table {
  public:
-  // keepNames: also remember every name by identifier, for name().
+  // keepNames: also remember every name by identifier, for name(). The key
+  // comes from the system's random source.
   explicit name_table(bool keepNames = false);
+  // The key derived from seed, for tests; a rekey still draws a random one.
+  name_table(bool keepNames, uint64_t seed);
 
-  static uint64_t hash(std::string_view name) {
-    // Two independent chains, over the even and the odd words, so that long
-    // names hash at twice the speed of one chain; the last nine to sixteen
-    // bytes go in as two overlapping words, eight or fewer as one. Every
-    // step is a bijection of the word, so no class of names collapses to
-    // one hash.
+  // A lookup that passes over more than this many occupied slots draws a
+  // new key. Random hashes stay far below it: in 124 tables of 64 K to 16 M
+  // random names filled to the load that doubles them (one half), the
+  // longest probe was 73 slots; it grows with the logarithm of the size
+  // (extrapolated, about 100 at 2^31 names), and each further slot is about
+  // 1.2 times less likely (linear probing at load one half), so chance does
+  // not reach 256. A flood of colliding names costs at most 256 slots per
+  // lookup until it is broken up.
+  static constexpr uint64_t kProbeBound = 256;
+
+  // This table's hash of name, under its current key. Every byte reaches the
+  // result: 16-byte blocks each go through a keyed 64 x 64 -> 128-bit
+  // multiply, and the last 16 (or fewer) bytes and the length through one
+  // more, folded by another.
+  uint64_t hash(std::string_view name) const {
     const char* p = name.data();
     size_t n = name.size();
-    uint64_t even = 0x9e3779b97f4a7c15ULL ^ n, odd = 0xa0761d6478bd642fULL;
-    for (; n > 16; p += 16, n -= 16) {
-      even = step(even, load(p, 8));
-      odd = step(odd, load(p + 8, 8));
-    }
-    uint64_t h;
-    if (n > 8) {
-      h = step(even, load(p, 8)) ^ step(odd, load(p + n - 8, 8)) * 0xe7037ed1a0b428dbULL;
+    uint64_t chain = key_[0] ^ n;
+    uint64_t a, b;
+    if (n <= 16) {
+      if (n >= 8) {
+        a = load(p, 8);
+        b = load(p + n - 8, 8);
+      } else if (n >= 4) {
+        a = load(p, 4);
+        b = load(p + n - 4, 4);
+      } else if (n > 0) {
+        a = uint64_t{static_cast<uint8_t>(p[0])} << 16 |
+            uint64_t{static_cast<uint8_t>(p[n / 2])} << 8 | static_cast<uint8_t>(p[n - 1]);
+        b = 0;
+      } else {
+        a = b = 0;
+      }
     } else {
-      h = step(even, n > 0 ? load(p, n) : 0);
+      const char* end = p + n;
+      for (; end - p > 16; p += 16) chain = fold(load(p, 8) ^ key_[1], load(p + 8, 8) ^ chain);
+      a = load(end - 16, 8);
+      b = load(end - 8, 8);
     }
-    // The final mix of MurmurHash3: every input bit reaches the low bits
-    // that pick the slot.
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    return h ^ (h >> 33);
+    unsigned __int128 m = static_cast<unsigned __int128>(a ^ key_[1]) * (b ^ chain);
+    return fold(static_cast<uint64_t>(m) ^ key_[2] ^ name.size(),
+                static_cast<uint64_t>(m >> 64) ^ key_[3]);
   }
   void prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
   // The second step, once the slot has arrived: a long name found in its
@@ -60,10 +84,18 @@ class name_table {
 
   // The identifier of name, hash being hash(name); a new name takes the next
   // identifier. Returns -1, and adds nothing, when a new name would make
-  // more than limit names.
+  // more than limit names. A hash computed before a rekey (a batch ahead)
+  // still gives the right identifier: once the key has changed, a name not
+  // found under the hash it came with is looked up again under the current
+  // key before it counts as new.
   int64_t intern(std::string_view name, uint64_t hash, int64_t limit);
 
   int64_t size() const { return count_; }
+  // The most occupied slots between a name's home slot and the slot it sits
+  // in, under the current key: no lookup of a known name passes over more.
+  uint64_t longestProbe() const { return longestProbe_; }
+  // How many times the table has drawn a new key.
+  int rekeys() const { return rekeys_; }
   // Only when constructed with keepNames.
   std::string_view name(int32_t id) const { return named_[static_cast<size_t>(id)]; }
 
@@ -88,8 +120,8 @@ class name_table {
       memcpy(&t, bytes, 3);
       return t;
     }
-    const long_name* far() const {
-      const long_name* r;
+    long_name* far() const {
+      long_name* r;
       memcpy(&r, bytes + 3, sizeof r);
       return r;
     }
@@ -102,19 +134,27 @@ class name_table {
     memcpy(&v, p, n);
     return v;
   }
-  static uint64_t step(uint64_t h, uint64_t word) {
-    h = (h ^ word) * 0x2127599bf4325c37ULL;
-    return h ^ (h >> 29);
+  // The two halves of the 128-bit product, folded into one word.
+  static uint64_t fold(uint64_t a, uint64_t b) {
+    unsigned __int128 m = static_cast<unsigned __int128>(a) * b;
+    return static_cast<uint64_t>(m) ^ static_cast<uint64_t>(m >> 64);
   }
   bool matches(const slot& s, std::string_view name, uint64_t hash) const;
   // Room for size bytes in the arena, at an address aligned to align (a
   // power of two, at most 64).
   char* allocate(size_t size, size_t align);
-  void grow();
+  // The first free slot from hash's home slot on.
+  uint64_t place(uint64_t hash);
+  // Moves every name into a table of size slots; with rehash, under a key
+  // that has just changed.
+  void rebuild(uint64_t size, bool rehash);
 
+  uint64_t key_[4];
   huge_vector<slot> slots_;
   uint64_t mask_ = 0;
   int64_t count_ = 0;
+  uint64_t longestProbe_ = 0;
+  int rekeys_ = 0;
   bool keepNames_;
   std::vector<std::string_view> named_;
   std::vector<std::unique_ptr<char[]>> arena_;
