@@ -175,8 +175,7 @@ TEST(NameTable, ALoaderBatchAcrossARekeyKeepsEveryIdentifier) {
   name_table t(true, kSeed);
   load_counts counts;
   std::string err;
-  ASSERT_EQ(
-      load_edge_list(string_reader(text), "'in.csv'", load_settings(), &pool, &t, &counts, &err), 0)
+  ASSERT_TRUE(load_edge_list(string_source(text), load_settings(), &pool, &t, &counts, &err))
       << err;
   EXPECT_EQ(t.rekeys(), 1);
 
