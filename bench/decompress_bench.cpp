@@ -123,8 +123,9 @@ uint64_t with_libdeflate(const char* path) {
   struct stat st;
   fstat(in.fd, &st);
   std::vector<unsigned char> src(static_cast<size_t>(st.st_size));
-  for (size_t at = 0, n; (n = static_cast<size_t>(read(in.fd, src.data() + at, src.size() - at))) > 0 &&
-                         at < src.size();) {
+  for (size_t at = 0, n;
+       (n = static_cast<size_t>(read(in.fd, src.data() + at, src.size() - at))) > 0 &&
+       at < src.size();) {
     at += n;
   }
   uint32_t isize;  // the gzip trailer's size modulo 2^32

@@ -32,7 +32,9 @@ class decoding {
  public:
   decoding(read_function raw, first_bytes first, std::unique_ptr<stream_decoder> decoder,
            const char* format)
-      : raw_(std::move(raw)), first_(std::move(first)), decoder_(std::move(decoder)),
+      : raw_(std::move(raw)),
+        first_(std::move(first)),
+        decoder_(std::move(decoder)),
         format_(format) {}
   ~decoding();
   decoding(const decoding&) = delete;

@@ -23,7 +23,9 @@ constexpr int kZstdWindowLog = 27;
 
 // The libraries count in unsigned int; the buffers handed over are far
 // smaller, but a larger one would only be taken in parts.
-unsigned int part(size_t size) { return static_cast<unsigned int>(std::min<size_t>(size, UINT_MAX)); }
+unsigned int part(size_t size) {
+  return static_cast<unsigned int>(std::min<size_t>(size, UINT_MAX));
+}
 
 void advance(decode_buffers* b, size_t used, size_t made) {
   b->in += used;
@@ -245,9 +247,9 @@ compression recognise(const unsigned char* bytes, size_t size) {
   if (starts_with(bytes, size, kGzip)) return compression::gzip;
   if (starts_with(bytes, size, kZstd)) return compression::zstd;
   if (starts_with(bytes, size, kXz)) return compression::xz;
-  if (size >= kLongestMagic && memcmp(bytes, "BZh", 3) == 0 && bytes[3] >= '1' &&
-      bytes[3] <= '9' &&
-      (starts_with(bytes + 4, size - 4, kBzip2Block) || starts_with(bytes + 4, size - 4, kBzip2End))) {
+  if (size >= kLongestMagic && memcmp(bytes, "BZh", 3) == 0 && bytes[3] >= '1' && bytes[3] <= '9' &&
+      (starts_with(bytes + 4, size - 4, kBzip2Block) ||
+       starts_with(bytes + 4, size - 4, kBzip2End))) {
     return compression::bzip2;
   }
   return compression::none;
