@@ -94,7 +94,8 @@ TEST(CliCompressed, DamagedDataFailsAndWritesNothing) {
     string bytes, err;
   } cases[] = {
       {packed(d, "gzip -c", kLinks) + string(100, '\0'), ""},
-      {packed(d, "gzip -c", kLinks) + "junk", "gzip data: trailing garbage after the compressed data"},
+      {packed(d, "gzip -c", kLinks) + "junk",
+       "gzip data: trailing garbage after the compressed data"},
       {packed(d, "bzip2 -c", kLinks) + "junk",
        "bzip2 data: trailing garbage after the compressed data"},
       {packed(d, "zstd -q -c --long=28", kLinks),

@@ -24,8 +24,8 @@ string many_links(int lines) {
   uint64_t x = 42;
   for (int i = 0; i < lines; ++i) {
     x = x * 6364136223846793005u + 1442695040888963407u;
-    text += "n" + std::to_string((x >> 33) % 50000) + ",n" + std::to_string((x >> 13) % 50000) +
-            "\n";
+    text +=
+        "n" + std::to_string((x >> 33) % 50000) + ",n" + std::to_string((x >> 13) % 50000) + "\n";
   }
   return text;
 }
@@ -90,12 +90,12 @@ TEST(Decompress, TextIsReadAsItIsEvenWhenItStartsLikeAMagic) {
   const string texts[] = {
       "",
       "a",
-      "a,b",                               // shorter than any magic
-      "BZh9,x\nBZh9,y\n",                  // bzip2's first four bytes, no block magic
-      "BZh91AY&S",                         // bzip2's whole magic but one byte
-      "\x1f\x8b,b\n\x1f\x8b,c\n",          // gzip's first two bytes without 08
-      string("\x28\xb5\x2f,b\n", 6),       // zstd's first three bytes
-      string("\xfd\x37zXZ,b\n", 8),        // xz's magic without its zero byte
+      "a,b",                                // shorter than any magic
+      "BZh9,x\nBZh9,y\n",                   // bzip2's first four bytes, no block magic
+      "BZh91AY&S",                          // bzip2's whole magic but one byte
+      "\x1f\x8b,b\n\x1f\x8b,c\n",           // gzip's first two bytes without 08
+      string("\x28\xb5\x2f,b\n", 6),        // zstd's first three bytes
+      string("\xfd\x37zXZ,b\n", 8),         // xz's magic without its zero byte
       "a,b\n" + string("\x1f\x8b\x08", 3),  // a magic later than the first byte
   };
   for (const string& text : texts) {
