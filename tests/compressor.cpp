@@ -44,13 +44,17 @@ std::string zstd(const std::string& text, int windowLog, bool sizeKnown) {
   return out;
 }
 
-std::string xz(const std::string& text) {
+std::string xz(const std::string& text, uint32_t dictionary) {
+  lzma_options_lzma options;
+  lzma_lzma_preset(&options, 0);
+  if (dictionary > 0) options.dict_size = dictionary;
+  lzma_filter filters[] = {{LZMA_FILTER_LZMA2, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
   std::string out(lzma_stream_buffer_bound(text.size()), '\0');
   size_t made = 0;
-  if (lzma_easy_buffer_encode(6, LZMA_CHECK_CRC64, nullptr,
-                              reinterpret_cast<const uint8_t*>(text.data()), text.size(),
-                              reinterpret_cast<uint8_t*>(&out[0]), &made, out.size()) != LZMA_OK) {
-    throw std::runtime_error("lzma_easy_buffer_encode failed");
+  if (lzma_stream_buffer_encode(
+          filters, LZMA_CHECK_CRC64, nullptr, reinterpret_cast<const uint8_t*>(text.data()),
+          text.size(), reinterpret_cast<uint8_t*>(&out[0]), &made, out.size()) != LZMA_OK) {
+    throw std::runtime_error("lzma_stream_buffer_encode failed");
   }
   out.resize(made);
   return out;
@@ -62,7 +66,7 @@ std::string bzip2(const std::string& text) {
   unsigned int size = static_cast<unsigned int>(text.size() + text.size() / 100 + 600);
   std::string out(size, '\0');
   if (BZ2_bzBuffToBuffCompress(&out[0], &size, source.data(),
-                               static_cast<unsigned int>(text.size()), 9, 0, 0) != BZ_OK) {
+                               static_cast<unsigned int>(text.size()), 1, 0, 0) != BZ_OK) {
     throw std::runtime_error("BZ2_bzBuffToBuffCompress failed");
   }
   out.resize(size);
@@ -75,7 +79,7 @@ std::string compress(compression format, const std::string& text) {
   switch (format) {
     case compression::gzip: return gzip(text);
     case compression::zstd: return zstd(text, 0, true);
-    case compression::xz: return xz(text);
+    case compression::xz: return xz(text, 0);
     case compression::bzip2: return bzip2(text);
     case compression::none: break;
   }
@@ -84,4 +88,8 @@ std::string compress(compression format, const std::string& text) {
 
 std::string zstd_with_window(const std::string& text, int windowLog) {
   return zstd(text, windowLog, false);
+}
+
+std::string xz_with_dictionary(const std::string& text, uint32_t dictionary) {
+  return xz(text, dictionary);
 }

@@ -181,12 +181,14 @@ TEST(Decompress, MemoryBeyondTheLimitsIsRefusedWithItsReason) {
   EXPECT_TRUE(r.ok) << r.err;
 
   // xz sets no memory limit for decompression by default, so its limit is
-  // tried with a lower one: preset 6 has an 8 MiB dictionary.
+  // tried with a lower one.
   decoder_limits limits;
-  limits.xzMemory = 1 << 20;
-  r = read_bytes(compress(compression::xz, "a,b\n"), 1 << 20, 1 << 20, limits);
+  limits.xzMemory = 4 << 20;
+  r = read_bytes(xz_with_dictionary("a,b\n", 8 << 20), 1 << 20, 1 << 20, limits);
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.err, "xz data: the decoder needs 8 MiB, more than the limit of 1 MiB");
+  EXPECT_EQ(r.err, "xz data: the decoder needs 8 MiB, more than the limit of 4 MiB");
+  r = read_bytes(xz_with_dictionary("a,b\n", 2 << 20), 1 << 20, 1 << 20, limits);
+  EXPECT_TRUE(r.ok) << r.err;
 }
 
 TEST(Decompress, ReadErrorsOfTheRawInputComeThrough) {
