@@ -193,16 +193,17 @@ bool decoding::decodeAll(std::string* reason) {
   }
 }
 
-// Recognises the format at the first read (or before, see recognise()) and
-// then reads through the decoding thread or straight from raw.
+// Recognises the format at the first read (or before, for a file with a
+// size) and then reads through the decoding thread or straight from raw.
 class recognising_reader {
  public:
   recognising_reader(read_function raw, const decoder_limits& limits)
       : raw_(std::move(raw)), limits_(limits) {}
 
   // Reads the first bytes and chooses the way to read on. Returns false
-  // with *reason set when they cannot be read.
-  bool recognise(std::string* reason);
+  // with *reason set when they cannot be read (the bytes read so far are
+  // kept for the next try) or no decoder can be set up.
+  bool readFirstBytes(std::string* reason);
   bool compressed() const { return decoding_ != nullptr; }
   ssize_t read(char* buffer, size_t size, std::string* reason);
 
@@ -215,31 +216,31 @@ class recognising_reader {
   std::unique_ptr<decoding> decoding_;
 };
 
-bool recognising_reader::recognise(std::string* reason) {
+bool recognising_reader::readFirstBytes(std::string* reason) {
   char bytes[kLongestMagic];
-  size_t got = 0;
-  while (got < kLongestMagic && !first_.end) {
-    ssize_t n = raw_(bytes + got, kLongestMagic - got, reason);
+  while (first_.bytes.size() < kLongestMagic && !first_.end) {
+    ssize_t n = raw_(bytes, kLongestMagic - first_.bytes.size(), reason);
     if (n < 0) return false;
     first_.end = n == 0;
-    got += static_cast<size_t>(n);
+    first_.bytes.append(bytes, static_cast<size_t>(n));
   }
-  first_.bytes.assign(bytes, got);
+  compression format =
+      recognise(reinterpret_cast<const unsigned char*>(first_.bytes.data()), first_.bytes.size());
+  if (format != compression::none) {
+    std::unique_ptr<stream_decoder> decoder = make_decoder(format, limits_, reason);
+    if (!decoder) {
+      *reason = std::string(compression_name(format)) + " data: " + *reason;
+      return false;
+    }
+    decoding_ = std::make_unique<decoding>(std::move(raw_), std::move(first_), std::move(decoder),
+                                           compression_name(format));
+  }
   recognised_ = true;
-  compression format = ::recognise(reinterpret_cast<const unsigned char*>(bytes), got);
-  if (format == compression::none) return true;
-  std::unique_ptr<stream_decoder> decoder = make_decoder(format, limits_, reason);
-  if (!decoder) {
-    *reason = std::string(compression_name(format)) + " data: " + *reason;
-    return false;
-  }
-  decoding_ = std::make_unique<decoding>(std::move(raw_), std::move(first_), std::move(decoder),
-                                         compression_name(format));
   return true;
 }
 
 ssize_t recognising_reader::read(char* buffer, size_t size, std::string* reason) {
-  if (!recognised_ && !recognise(reason)) return -1;
+  if (!recognised_ && !readFirstBytes(reason)) return -1;
   if (decoding_) return decoding_->read(buffer, size, reason);
   if (given_ < first_.bytes.size()) {
     size_t n = std::min(size, first_.bytes.size() - given_);
@@ -262,7 +263,7 @@ bool decompress_input(input_source* source, std::string* err, const decoder_limi
   // must not be its total.
   if (source->size == 0) return true;
   std::string reason;
-  if (!reader->recognise(&reason)) {
+  if (!reader->readFirstBytes(&reason)) {
     *err = "cannot read " + source->name + ": " + reason;
     return false;
   }
