@@ -1,15 +1,27 @@
 // libFuzzer target: arbitrary bytes through the whole run, as the executable
 // does it, into memory. The first byte chooses the separator, the comment
-// prefix, --labels, --report and the read sizes. Besides not crashing, every
-// input must give the bytes of the plain transcription, and a graph file
-// must parse back into a spanning tree rooted at node 0.
+// prefix, --labels, --report and the read sizes. The low 3 bits of the second
+// byte choose the compressed framing of the rest, the text: 0 none; 1-4 a
+// valid gzip, zstd, xz or bzip2 header followed by the text; 5-7 a whole
+// stream of the text, in the format (value + text length) mod 4 of those
+// four. Its upper 5 bits are reserved. Besides not crashing, every run
+// either fails with "cannot read 'fuzz': " and the reason a plain read of
+// the decompressed bytes gave, or gives the bytes of the plain transcription
+// of those bytes, and a graph file must parse back into a spanning tree
+// rooted at node 0. Text without compressed framing, or inside a whole
+// stream, must come back as it is.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
+#include "compressor.h"
 #include "convert.h"
+#include "decompress.h"
 #include "input_source.h"
 #include "oracle.h"
 #include "output.h"
@@ -94,13 +106,56 @@ void check_graph_file(const std::string& g, bool labels) {
   }
 }
 
+const compression kFormats[] = {compression::gzip, compression::zstd, compression::xz,
+                                compression::bzip2};
+
+// A valid header of format, for arbitrary bytes to follow.
+std::string header(compression format) {
+  switch (format) {
+    case compression::gzip: return std::string("\x1f\x8b\x08\0\0\0\0\0\0\x03", 10);
+    // No content size, a window of 2 MiB.
+    case compression::zstd: return std::string("\x28\xb5\x2f\xfd\x00\x58", 6);
+    case compression::xz: {
+      // Stream flags for CRC32 checks, and their CRC32.
+      std::string h("\xfd\x37\x7a\x58\x5a\x00\x00\x01", 8);
+      uLong crc = crc32(0, reinterpret_cast<const Bytef*>(h.data()) + 6, 2);
+      for (int i = 0; i < 4; ++i) h += static_cast<char>((crc >> (8 * i)) & 0xff);
+      return h;
+    }
+    case compression::bzip2: return "BZh91AY&SY";
+    case compression::none: break;
+  }
+  return "";
+}
+
+// The framed text as an input named 'fuzz', read at most readSize bytes at
+// a time, its format recognised as the executable does it.
+input_source framed_source(const std::string& bytes, size_t readSize) {
+  auto at = std::make_shared<size_t>(0);
+  input_source source;
+  source.name = "'fuzz'";
+  source.read = [bytes, readSize, at](char* buffer, size_t n, std::string*) -> ssize_t {
+    n = std::min({n, bytes.size() - *at, readSize});
+    memcpy(buffer, bytes.data() + *at, n);
+    *at += n;
+    return static_cast<ssize_t>(n);
+  };
+  // Under libFuzzer's malloc limit; xz itself has none.
+  decoder_limits limits;
+  limits.xzMemory = 64 << 20;
+  std::string err;
+  require(decompress_input(&source, &err, limits), "a source without a size opens");
+  return source;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
+  if (size < 2) return 0;
   static const char* const kSeparators[] = {",", "\t", "::", ", "};
   const uint8_t choice = data[0];
-  const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const unsigned framing = data[1] & 7u;
+  const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
   oracle_settings o;
   o.separator = kSeparators[choice & 3];
   o.comment = choice & 4 ? "#" : "";
@@ -108,25 +163,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   o.report = choice & 16;
   const size_t readSize = 1 + static_cast<size_t>(choice >> 5) * 7;  // odd read sizes
 
-  input_source source;
-  source.name = "'fuzz'";
-  size_t at = 0;
-  source.read = [&](char* buffer, size_t n, std::string*) -> ssize_t {
-    n = std::min({n, text.size() - at, readSize});
-    memcpy(buffer, text.data() + at, n);
-    at += n;
-    return static_cast<ssize_t>(n);
-  };
+  std::string bytes = text;
+  bool comesBack = recognise(reinterpret_cast<const unsigned char*>(text.data()), text.size()) ==
+                   compression::none;
+  if (framing >= 1 && framing <= 4) {
+    bytes = header(kFormats[framing - 1]) + text;
+    comesBack = false;
+  } else if (framing >= 5) {
+    bytes = compress(kFormats[(framing + text.size()) % 4], text);
+    comesBack = true;
+  }
+
+  // What a plain read of the decompressed bytes gives.
+  input_source first = framed_source(bytes, readSize);
+  std::string decoded, reason;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = first.read(buffer, sizeof buffer, &reason)) > 0) {
+    decoded.append(buffer, static_cast<size_t>(n));
+  }
+  if (comesBack) require(n == 0 && decoded == text, "the text comes back as it is");
+
   convert_settings settings;
   settings.load.separator = o.separator;
   settings.load.comment = o.comment;
   settings.labels = o.labels;
   settings.report = o.report;
-  std::string bytes, err;
-  output out(&bytes, 4096);
+  std::string out, err;
+  output sink(&out, 4096);
   convert_counts counts;
-  require(convert({source}, settings, out, &counts, &err), "converts");
-  require(bytes == oracle_convert(text, o), "the transcription's bytes");
-  if (!o.report) check_graph_file(bytes, o.labels);
+  bool ok = convert({framed_source(bytes, readSize)}, settings, sink, &counts, &err);
+  if (n < 0) {
+    require(!ok && err == "cannot read 'fuzz': " + reason, "the read's reason");
+    require(out.empty(), "nothing written after a failed read");
+    return 0;
+  }
+  require(ok, "converts");
+  require(out == oracle_convert(decoded, o), "the transcription's bytes");
+  if (!o.report) check_graph_file(out, o.labels);
   return 0;
 }

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "decompress.h"
+
 namespace {
 
 // The descriptor of one input, closed when the last copy of its reader goes.
@@ -43,5 +45,5 @@ bool open_input(const std::string& path, input_source* source, std::string* err)
       return -1;
     }
   };
-  return true;
+  return decompress_input(source, err);
 }

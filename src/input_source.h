@@ -18,6 +18,7 @@ struct input_source {
   uint64_t size = 0;  // bytes of a regular file, 0 when unknown
 };
 
-// Opens path for reading; "-" is standard input. Returns false with *err set
-// to "cannot read 'PATH': REASON".
+// Opens path for reading; "-" is standard input. Compressed data is
+// recognised by its first bytes and decompressed (decompress.h). Returns
+// false with *err set to "cannot read 'PATH': REASON".
 bool open_input(const std::string& path, input_source* source, std::string* err);
