@@ -28,8 +28,8 @@ line_kind split_blank_columns(const char* begin, const char* end, int sourceFiel
 
 // Columns between every separator.
 line_kind split_separated_columns(const char* begin, const char* end, std::string_view separator,
-                                  int sourceField, int destinationField,
-                                  std::string_view* source, std::string_view* destination) {
+                                  int sourceField, int destinationField, std::string_view* source,
+                                  std::string_view* destination) {
   int last = std::max(sourceField, destinationField);
   const char* p = begin;
   for (int column = 1;; ++column) {
@@ -75,9 +75,7 @@ std::string shown(std::string_view separator) {
 
 }  // namespace
 
-bool is_blank(std::string_view line) {
-  return std::all_of(line.begin(), line.end(), blank_byte);
-}
+bool is_blank(std::string_view line) { return std::all_of(line.begin(), line.end(), blank_byte); }
 
 line_kind split_line(std::string_view line, const line_rules& rules, std::string_view* source,
                      std::string_view* destination) {

@@ -90,15 +90,15 @@ line_kind split_line(std::string_view line, const line_rules& rules, std::string
 bool is_blank(std::string_view line);
 
 struct load_counts {
-  uint64_t lines = 0;     // line feeds, plus one for a last line without one
-  uint64_t links = 0;     // lines that gave a link
-  uint64_t skipped = 0;   // lines that gave no link and are no comment: all of the below
-  uint64_t headers = 0;   // header lines
-  uint64_t blank = 0;     // blank lines that gave no link
+  uint64_t lines = 0;         // line feeds, plus one for a last line without one
+  uint64_t links = 0;         // lines that gave a link
+  uint64_t skipped = 0;       // lines that gave no link and are no comment: all of the below
+  uint64_t headers = 0;       // header lines
+  uint64_t blank = 0;         // blank lines that gave no link
   uint64_t noSeparator = 0;   // lines without the separator, blank ones not counted
   uint64_t fewerColumns = 0;  // lines without a chosen column, blank ones not counted
-  uint64_t comments = 0;  // lines starting with a comment prefix
-  uint64_t selfLoops = 0;  // links whose two names are the same
+  uint64_t comments = 0;      // lines starting with a comment prefix
+  uint64_t selfLoops = 0;     // links whose two names are the same
 
   load_counts& operator+=(const load_counts& other);
 };

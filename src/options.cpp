@@ -76,12 +76,18 @@ bool parse_fields(const char* arg, int* source, int* destination) {
 int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::string* err) {
   constexpr int kHeader = 256;  // long options without a short one
   static const option kLong[] = {
-      {"output", required_argument, nullptr, 'o'},  {"separator", required_argument, nullptr, 'd'},
-      {"comment", required_argument, nullptr, 'c'}, {"labels", no_argument, nullptr, 'l'},
-      {"report", no_argument, nullptr, 'r'},        {"stats", no_argument, nullptr, 's'},
-      {"quiet", no_argument, nullptr, 'q'},         {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},       {"fields", required_argument, nullptr, 'f'},
-      {"whitespace", no_argument, nullptr, 'w'},    {"header", no_argument, nullptr, kHeader},
+      {"output", required_argument, nullptr, 'o'},
+      {"separator", required_argument, nullptr, 'd'},
+      {"comment", required_argument, nullptr, 'c'},
+      {"labels", no_argument, nullptr, 'l'},
+      {"report", no_argument, nullptr, 'r'},
+      {"stats", no_argument, nullptr, 's'},
+      {"quiet", no_argument, nullptr, 'q'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {"fields", required_argument, nullptr, 'f'},
+      {"whitespace", no_argument, nullptr, 'w'},
+      {"header", no_argument, nullptr, kHeader},
       {nullptr, 0, nullptr, 0},
   };
   opterr = 0;

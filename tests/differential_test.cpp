@@ -104,8 +104,8 @@ string random_edge_list(shape s, const oracle_settings& o, std::mt19937& rng) {
   }
   for (const auto& l : links) {
     if (!prefixes.empty() && rng() % 8 == 0) text += comment();
-    text += link_line(label[static_cast<size_t>(l.first)], label[static_cast<size_t>(l.second)],
-                      o, rng);
+    text += link_line(label[static_cast<size_t>(l.first)], label[static_cast<size_t>(l.second)], o,
+                      rng);
     switch (rng() % 10) {
       case 0: text += "\r\n"; break;
       case 1: text += "\r"; break;  // an ordinary byte: glues this line to the next
