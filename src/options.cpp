@@ -55,6 +55,9 @@ std::string option_name(char** argv, int optind, int optopt) {
   return std::string("-") + static_cast<char>(optopt);
 }
 
+// The codes of long options without a short one.
+enum : int { kHeader = 256 };
+
 // "S,D": two column numbers from 1. False for anything else.
 bool parse_fields(const char* arg, int* source, int* destination) {
   auto number = [](const char** p, int* n) {
@@ -74,7 +77,6 @@ bool parse_fields(const char* arg, int* source, int* destination) {
 }  // namespace
 
 int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::string* err) {
-  constexpr int kHeader = 256;  // long options without a short one
   static const option kLong[] = {
       {"output", required_argument, nullptr, 'o'},
       {"separator", required_argument, nullptr, 'd'},

@@ -70,7 +70,7 @@ TEST(Formats, EachLayoutGivesTheGraphOfItsPlainForm) {
   for (const format_case& c : kFormats) check_format(c, c.text);
 }
 
-TEST(Formats, TheHeaderOfEveryFileIsSkipped) {
+TEST(Inputs, TheHeaderOfEveryFileIsSkipped) {
   temp_file first("from,to\na,b\n"), second("# exported\nfrom,to\nb,c\n");
   tool_run r = run_tool(tool_setup({"--header", "-c", "#", first.path(), second.path()}));
   EXPECT_EQ(r.status, 0);
@@ -83,7 +83,7 @@ TEST(Formats, TheHeaderOfEveryFileIsSkipped) {
   EXPECT_EQ(r.out, oracle_convert("a,b\nfrom,to\nb,c\n"));
 }
 
-TEST(Formats, ReadErrorInTheSecondFileWritesNothing) {
+TEST(Inputs, AReadErrorInTheSecondFileWritesNothing) {
   temp_file first("a,b\n");
   temp_dir d;
   tool_run r = run_tool(tool_setup({first.path(), d.path()}));
