@@ -1,6 +1,5 @@
 #include "edge_list.h"
 
-#include <cerrno>
 #include <cstring>
 #include <sys/mman.h>
 
