@@ -54,7 +54,9 @@ bool load_all(const std::vector<input_source>& inputs, const convert_settings& s
     load.onBlock = [&meter, before, total](uint64_t bytes) {
       meter.reading(before + bytes, total);
     };
-    if (!load_edge_list(in, load, pool, names.get(), &counts->load, err)) return false;
+    load_counts& own = counts->inputs.emplace_back();
+    if (!load_edge_list(in, load, pool, names.get(), &own, err)) return false;
+    counts->load += own;
     before += in.size;
   }
   counts->links = static_cast<int64_t>(pool->links.size());

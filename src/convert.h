@@ -26,7 +26,8 @@ struct convert_settings {
 };
 
 struct convert_counts {
-  load_counts load;  // summed over the inputs
+  load_counts load;                 // summed over the inputs
+  std::vector<load_counts> inputs;  // each input's own, in order
   int64_t links = 0;
   int64_t names = 0;
   int64_t components = 0;

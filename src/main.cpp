@@ -27,6 +27,10 @@ int fail(const std::string& message) {
   return 1;
 }
 
+void warn(const std::string& message) {
+  fprintf(stderr, "spantree: warning: %s\n", message.c_str());
+}
+
 // For --help and --version.
 int print(const char* text) {
   output out(STDOUT_FILENO, 1 << 16);
@@ -83,7 +87,11 @@ int run(const options& o) {
   progress meter(!o.quiet && isatty(STDERR_FILENO) && (toFile || !isatty(STDOUT_FILENO)));
   convert_settings settings;
   settings.load.separator = o.separator;
-  settings.load.comment = o.comment;
+  settings.load.comment = o.comments;
+  settings.load.sourceField = o.sourceField;
+  settings.load.destinationField = o.destinationField;
+  settings.load.whitespace = o.whitespace;
+  settings.load.header = o.header;
   settings.labels = o.labels;
   settings.report = o.report;
   settings.outputName = toFile ? "'" + o.output + "'" : "output";
@@ -95,6 +103,13 @@ int run(const options& o) {
   meter.clear();
   if (!converted || (toFile && !file.commit(&err))) return fail(err);
 
+  if (o.stdinByDefault && counts.inputs[0].lines == 0) {
+    warn("standard input is empty (no FILE was given)");
+  }
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    std::string warning = no_link_warning(inputs[i].name, counts.inputs[i], settings.load);
+    if (!warning.empty()) warn(warning);
+  }
   if (counts.namesReplaced > 0) {
     fprintf(stderr, "spantree: %llu names contain bytes 0x00-0x02, written as '?'\n",
             static_cast<unsigned long long>(counts.namesReplaced));

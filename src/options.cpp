@@ -16,7 +16,14 @@ const char kUsage[] =
     "\n"
     "  -o, --output FILE       write to FILE (replaced only when the run succeeds)\n"
     "  -d, --separator SEP     separate the two names by SEP instead of ','; '\\t' is a tab\n"
-    "  -c, --comment PREFIX    skip lines that begin with PREFIX; '\\t' is a tab\n"
+    "  -f, --fields S,D        the names are columns S and D (from 1) of the line split\n"
+    "                          at every separator; further columns are ignored\n"
+    "  -w, --whitespace        columns separated by runs of spaces and tabs (names:\n"
+    "                          columns 1 and 2 unless -f says otherwise)\n"
+    "      --header            skip the first line of every FILE that is neither blank\n"
+    "                          nor a comment\n"
+    "  -c, --comment PREFIX    skip lines that begin with PREFIX (may be given several\n"
+    "                          times); '\\t' is a tab\n"
     "  -l, --labels            carry every node's name into the graph file\n"
     "      --color=MODE        colour nodes and links by 'component' or by 'depth'\n"
     "  -r, --report            print the tree report of every component instead\n"
@@ -24,6 +31,17 @@ const char kUsage[] =
     "  -q, --quiet             show no progress on a terminal\n"
     "  -h, --help              print this help and exit\n"
     "  -V, --version           print the version and exit\n"
+    "\n"
+    "Edge lists as you find them:\n"
+    "  tab-separated, '#' comments         spantree -d '\\t' -c '#' links.tsv\n"
+    "  '%' comments, space-separated       spantree -w -c '%' out.konect\n"
+    "    columns with weight and time\n"
+    "  '|'-separated, four columns,        spantree -d '|' -f 1,2 -c '#' rel.txt\n"
+    "    '#' comments\n"
+    "  comma-separated with a header line  spantree --header *.csv\n"
+    "  CRLF line ends                      spantree links.csv\n"
+    "A UTF-8 byte-order mark at the start of a FILE is dropped; quoted fields are\n"
+    "not understood.\n"
     "\n"
     "Exit status: 0 done; 1 the input could not be read, the output could not be\n"
     "written, memory ran out or the graph is too large; 2 usage error.\n"
@@ -36,9 +54,6 @@ const char kUsage[] =
 
 namespace {
 
-// The value of the long option --color, which has no short form.
-constexpr int kColor = 256;
-
 // The two characters backslash and t stand for a tab; nothing else is an escape.
 std::string unescape(const char* arg) { return strcmp(arg, "\\t") == 0 ? "\t" : arg; }
 
@@ -50,26 +65,42 @@ std::string option_name(char** argv, int optind, int optopt) {
   return std::string("-") + static_cast<char>(optopt);
 }
 
+// The codes of long options without a short one.
+enum : int { kHeader = 256, kColor };
+
+// "S,D": two column numbers from 1. False for anything else.
+bool parse_fields(const char* arg, int* source, int* destination) {
+  auto number = [](const char** p, int* n) {
+    if (**p < '1' || **p > '9') return false;
+    long value = 0;
+    for (; **p >= '0' && **p <= '9'; ++*p) {
+      value = value * 10 + (**p - '0');
+      if (value > 2147483647) return false;
+    }
+    *n = static_cast<int>(value);
+    return true;
+  };
+  const char* p = arg;
+  return number(&p, source) && *p++ == ',' && number(&p, destination) && *p == '\0';
+}
+
 }  // namespace
 
 int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::string* err) {
   static const option kLong[] = {
-      {"output", required_argument, nullptr, 'o'},
-      {"separator", required_argument, nullptr, 'd'},
-      {"comment", required_argument, nullptr, 'c'},
-      {"labels", no_argument, nullptr, 'l'},
-      {"report", no_argument, nullptr, 'r'},
-      {"stats", no_argument, nullptr, 's'},
-      {"quiet", no_argument, nullptr, 'q'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {"color", required_argument, nullptr, kColor},
-      {nullptr, 0, nullptr, 0},
+      {"output", required_argument, nullptr, 'o'},  {"separator", required_argument, nullptr, 'd'},
+      {"comment", required_argument, nullptr, 'c'}, {"labels", no_argument, nullptr, 'l'},
+      {"report", no_argument, nullptr, 'r'},        {"stats", no_argument, nullptr, 's'},
+      {"quiet", no_argument, nullptr, 'q'},         {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},       {"color", required_argument, nullptr, kColor},
+      {"fields", required_argument, nullptr, 'f'},  {"whitespace", no_argument, nullptr, 'w'},
+      {"header", no_argument, nullptr, kHeader},    {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
   optind = 1;
   int c;
-  while ((c = getopt_long(argc, argv, ":o:d:c:lrsqhV", kLong, nullptr)) != -1) {
+  bool separatorGiven = false;
+  while ((c = getopt_long(argc, argv, ":o:d:c:f:wlrsqhV", kLong, nullptr)) != -1) {
     switch (c) {
       case 'o':
         if (*optarg == '\0') {
@@ -85,8 +116,22 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
               c == 'd' ? "the separator must not be empty" : "the comment prefix must not be empty";
           return 2;
         }
-        (c == 'd' ? o->separator : o->comment) = unescape(optarg);
+        if (c == 'd') {
+          o->separator = unescape(optarg);
+          separatorGiven = true;
+        } else {
+          o->comments.push_back(unescape(optarg));
+        }
         break;
+      case 'f':
+        if (!parse_fields(optarg, &o->sourceField, &o->destinationField)) {
+          *err = "the fields must be two column numbers from 1, as in '-f 2,1', not '" +
+                 std::string(optarg) + "'";
+          return 2;
+        }
+        break;
+      case 'w': o->whitespace = true; break;
+      case kHeader: o->header = true; break;
       case 'l': o->labels = true; break;
       case 'r': o->report = true; break;
       case 's': o->stats = true; break;
@@ -114,6 +159,10 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
       }
     }
   }
+  if (o->whitespace && separatorGiven) {
+    *err = "--whitespace and --separator cannot be used together";
+    return 2;
+  }
   o->inputs.assign(argv + optind, argv + argc);
   if (o->inputs.empty()) {
     if (stdinIsTerminal) {
@@ -121,6 +170,7 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
       return 2;
     }
     o->inputs.push_back("-");
+    o->stdinByDefault = true;
   }
   if (std::count(o->inputs.begin(), o->inputs.end(), "-") > 1) {
     *err = "standard input ('-') may be named only once";

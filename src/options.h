@@ -10,9 +10,14 @@ struct options {
   enum class action { convert, help, version };
   action what = action::convert;
   std::vector<std::string> inputs;  // the edge lists, read in turn; "-" is standard input
+  bool stdinByDefault = false;      // no FILE was given, so standard input is read
   std::string output;               // empty or "-": standard output
   std::string separator = ",";
-  std::string comment;  // empty: no comment lines
+  std::vector<std::string> comments;  // comment prefixes; none by default
+  int sourceField = 0;                // --fields, from 1; 0: not given
+  int destinationField = 0;
+  bool whitespace = false;
+  bool header = false;
   bool labels = false;
   bool stats = false;
   bool report = false;

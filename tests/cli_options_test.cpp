@@ -33,10 +33,11 @@ string oracle_with(const string& text, const string& separator) {
 
 TEST(Options, UsageErrorsNameTheProblemAndPointToHelp) {
   temp_file f(kExample);
-  const struct {
+  struct usage_case {
     std::vector<string> args;
     string message;
-  } cases[] = {
+  };
+  std::vector<usage_case> cases = {
       {{}, "missing edge list"},
       {{"-q"}, "missing edge list"},
       {{"-", f.path(), "-"}, "standard input ('-') may be named only once"},
@@ -54,7 +55,17 @@ TEST(Options, UsageErrorsNameTheProblemAndPointToHelp) {
        "option '--color' takes 'component' or 'depth', not 'rainbow'"},
       {{"--color=", f.path()}, "option '--color' takes 'component' or 'depth', not ''"},
       {{"--color=depth", "-r", f.path()}, "options '--color' and '--report' do not go together"},
+      {{"-w", "-d", ";", f.path()}, "--whitespace and --separator cannot be used together"},
+      {{"--separator=;", "--whitespace", f.path()},
+       "--whitespace and --separator cannot be used together"},
   };
+  for (const char* fields : {"0,1", "1,0", "1", "1,", ",2", "1,2,3", "a,b", "1;2", "+1,2", "1, 2",
+                             "01,2x", "99999999999,1", ""}) {
+    cases.push_back({{"-f", fields, f.path()},
+                     "the fields must be two column numbers from 1, as in '-f 2,1', not '" +
+                         string(fields) + "'"});
+  }
+  cases.push_back({{"--header=yes", f.path()}, "option '--header' takes no argument"});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     tool_setup setup(c.args);
@@ -71,10 +82,16 @@ TEST(Options, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind("usage: spantree [OPTIONS] [FILE...]\n", 0), 0u);
-  for (const char* option :
-       {"--output", "--separator", "--comment", "--labels", "--report", "--stats", "--quiet",
-        "--help", "--version", "--color=MODE", "Exit status", "Walrus", "$color",
-        "Node Label -> $name", "rendering", "spantree(1)"}) {
+  for (const char* option : {"--output",     "--separator",
+                             "--fields",     "--whitespace",
+                             "--header",     "--comment",
+                             "--labels",     "--report",
+                             "--stats",      "--quiet",
+                             "--help",       "--version",
+                             "--color=MODE", "Edge lists as you find them",
+                             "Exit status",  "Walrus",
+                             "$color",       "Node Label -> $name",
+                             "rendering",    "spantree(1)"}) {
     EXPECT_NE(help.out.find(option), string::npos) << option;
   }
   EXPECT_EQ(run_tool(tool_setup({"-h"})).out, help.out);

@@ -1,7 +1,7 @@
 // The whole run, as the executable does it, against the plain transcription
 // in oracle.cpp: many seeded random edge lists, cut into several inputs at
-// random bytes and read in random sizes, with every separator, comment,
-// labels and report setting.
+// random bytes and read in random sizes, with every separator, comment
+// prefixes, columns, blanks, header, labels and report setting.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +31,38 @@ string name_of(int i, std::mt19937& rng) {
   return n;
 }
 
-string random_edge_list(shape s, const string& separator, bool comments, std::mt19937& rng) {
+// Blanks between the columns of a --whitespace line: a run of spaces and
+// tabs.
+string blanks(std::mt19937& rng) {
+  string run;
+  for (size_t i = 0, n = 1 + rng() % 3; i < n; ++i) run += rng() % 2 ? ' ' : '\t';
+  return run;
+}
+
+// One line holding the link's two names by the rules of o, with further
+// columns, empty ones among them, where the rules take columns.
+string link_line(const string& source, const string& destination, const oracle_settings& o,
+                 std::mt19937& rng) {
+  if (!o.whitespace && o.sourceField == 0) return source + o.separator + destination;
+  int s = o.sourceField > 0 ? o.sourceField : 1;
+  int d = o.destinationField > 0 ? o.destinationField : 2;
+  int columns = std::max(s, d) + static_cast<int>(rng() % 3) - (rng() % 8 == 0);
+  string line = o.whitespace && rng() % 4 == 0 ? blanks(rng) : "";
+  for (int c = 1; c <= columns; ++c) {
+    if (c > 1) line += o.whitespace ? blanks(rng) : o.separator;
+    if (c == s) {
+      line += source;
+    } else if (c == d) {
+      line += destination;
+    } else if (o.whitespace || rng() % 4 != 0) {
+      line += "w" + std::to_string(rng() % 100);
+    }
+  }
+  if (o.whitespace && rng() % 4 == 0) line += blanks(rng);
+  return line;
+}
+
+string random_edge_list(shape s, const oracle_settings& o, std::mt19937& rng) {
   int names = 2 + static_cast<int>(rng() % 120);
   auto any = [&] { return static_cast<int>(rng() % static_cast<unsigned>(names)); };
   std::vector<std::pair<int, int>> links;
@@ -61,15 +92,26 @@ string random_edge_list(shape s, const string& separator, bool comments, std::mt
 
   std::vector<string> label(static_cast<size_t>(names));
   for (int i = 0; i < names; ++i) label[static_cast<size_t>(i)] = name_of(i, rng);
-  string text;
+  const std::vector<string>& prefixes = o.comment.list;
+  auto comment = [&] {
+    string c = prefixes.empty() ? "#" : prefixes[rng() % prefixes.size()];
+    return (o.whitespace && rng() % 2 ? blanks(rng) : "") + c + label[0] + o.separator + "c\n";
+  };
+  string text = rng() % 8 == 0 ? "\xEF\xBB\xBF" : "";
+  if (o.header) {
+    if (rng() % 2) text += comment() + (rng() % 2 ? "\n" : " \t\n");
+    text += rng() % 2 ? "source" + o.separator + "target\n" : "nodes\n";
+  }
   for (const auto& l : links) {
-    if (comments && rng() % 8 == 0) text += "#" + label[0] + separator + "c\n";
-    text += label[static_cast<size_t>(l.first)] + separator + label[static_cast<size_t>(l.second)];
+    if (!prefixes.empty() && rng() % 8 == 0) text += comment();
+    text += link_line(label[static_cast<size_t>(l.first)], label[static_cast<size_t>(l.second)], o,
+                      rng);
     switch (rng() % 10) {
       case 0: text += "\r\n"; break;
       case 1: text += "\r"; break;  // an ordinary byte: glues this line to the next
       case 2: text += "\n\n"; break;
-      case 3: text += "\nnoseparator\n" + separator + "x\n"; break;
+      case 3: text += "\nnoseparator\n" + o.separator + "x\n"; break;
+      case 4: text += "\n \t\n"; break;
       default: text += "\n";
     }
   }
@@ -96,6 +138,10 @@ void expect_oracles_bytes(const std::vector<string>& texts, const oracle_setting
   convert_settings settings;
   settings.load.separator = o.separator;
   settings.load.comment = o.comment;
+  settings.load.sourceField = o.sourceField;
+  settings.load.destinationField = o.destinationField;
+  settings.load.whitespace = o.whitespace;
+  settings.load.header = o.header;
   settings.labels = o.labels;
   settings.report = o.report;
   std::vector<input_source> inputs;
@@ -107,15 +153,31 @@ void expect_oracles_bytes(const std::vector<string>& texts, const oracle_setting
 
 TEST(Differential, RandomEdgeListsGiveTheOraclesBytes) {
   const char* const kSeparators[] = {",", "\t", "::"};
-  for (unsigned seed = 1; seed <= 600; ++seed) {
+  const std::vector<string> kComments[] = {{}, {"#"}, {"#", "%"}, {"//", "#"}};
+  for (unsigned seed = 1; seed <= 900; ++seed) {
     std::mt19937 rng(seed);
     oracle_settings o;
     o.separator = kSeparators[rng() % 3];
-    o.comment = rng() % 2 ? "#" : "";
+    o.comment = kComments[rng() % 4];
+    // A third of the runs take columns: at every separator, or at blanks.
+    switch (rng() % 6) {
+      case 0:
+        o.sourceField = 1 + static_cast<int>(rng() % 4);
+        o.destinationField = rng() % 5 == 0 ? o.sourceField : 1 + static_cast<int>(rng() % 4);
+        break;
+      case 1:
+        o.whitespace = true;
+        if (rng() % 2) {
+          o.sourceField = 1 + static_cast<int>(rng() % 3);
+          o.destinationField = 1 + static_cast<int>(rng() % 3);
+        }
+        break;
+      default: break;
+    }
+    o.header = rng() % 4 == 0;
     o.labels = rng() % 2;
     o.report = rng() % 4 == 0;
-    string text =
-        random_edge_list(static_cast<shape>(seed % 4), o.separator, !o.comment.empty(), rng);
+    string text = random_edge_list(static_cast<shape>(seed % 4), o, rng);
     SCOPED_TRACE("seed " + std::to_string(seed));
     expect_oracles_bytes(cut(text, rng), o, 1 + rng() % 64, rng() % 2 ? 256 : 1 << 20);
     if (HasFatalFailure()) return;

@@ -107,6 +107,145 @@ TEST(LoadEdgeList, LongerSeparatorAndCommentPrefix) {
   EXPECT_EQ(r.counts.skipped, 2u);
 }
 
+load_settings with_rules(void (*adjust)(load_settings&)) {
+  load_settings s;
+  adjust(s);
+  return s;
+}
+
+struct rules_case {
+  const char* what;
+  load_settings settings;
+  string text;
+  std::vector<string> names;  // in order of identifiers; every case links them 0-1, 2-3, ...
+  uint64_t lines, comments, headers, blank, noSeparator, fewerColumns;
+};
+
+const rules_case kRulesCases[] = {
+    {"a byte-order mark at the start is dropped",
+     load_settings(),
+     "\xEF\xBB\xBF"
+     "a,b\nc,d\n",
+     {"a", "b", "c", "d"},
+     2,
+     0,
+     0,
+     0,
+     0,
+     0},
+    {"a byte-order mark elsewhere is part of a name",
+     load_settings(),
+     "a,b\n\xEF\xBB\xBF"
+     "c,d\n",
+     {"a", "b",
+      "\xEF\xBB\xBF"
+      "c",
+      "d"},
+     2,
+     0,
+     0,
+     0,
+     0,
+     0},
+    {"half a byte-order mark is part of a name",
+     load_settings(),
+     "\xEF\xBB"
+     "c,d",
+     {"\xEF\xBB"
+      "c",
+      "d"},
+     1,
+     0,
+     0,
+     0,
+     0,
+     0},
+    {"the header after comments and blank lines",
+     with_rules([](load_settings& s) {
+       s.header = true;
+       s.comment = "#";
+     }),
+     "# exported\n\n \t\nsource,target\na,b\nc,d\n",
+     {"a", "b", "c", "d"},
+     6,
+     1,
+     1,
+     2,
+     0,
+     0},
+    {"the header after a byte-order mark",
+     with_rules([](load_settings& s) { s.header = true; }),
+     "\xEF\xBB\xBF"
+     "from\na,b\n",
+     {"a", "b"},
+     2,
+     0,
+     1,
+     0,
+     0,
+     0},
+    {"only the first header is skipped",
+     with_rules([](load_settings& s) { s.header = true; }),
+     "x,y\nx,y\n",
+     {"x", "y"},
+     2,
+     0,
+     1,
+     0,
+     0,
+     0},
+    {"fields: every reason to skip a line counted",
+     with_rules([](load_settings& s) {
+       s.separator = "|";
+       s.sourceField = 1;
+       s.destinationField = 3;
+     }),
+     "a|-|b|x\nab\na|b\na||\n\t\nc|x|d",
+     {"a", "b", "c", "d"},
+     6,
+     0,
+     0,
+     1,
+     1,
+     2},
+    {"whitespace with several comment prefixes",
+     with_rules([](load_settings& s) {
+       s.whitespace = true;
+       s.comment = comment_prefixes(std::vector<string>{"%", "#"});
+     }),
+     "% sym\n  # x\n a\t b 1 7\r\nc d\nlonely\n",
+     {"a", "b", "c", "d"},
+     5,
+     2,
+     0,
+     0,
+     0,
+     1},
+};
+
+TEST(LoadEdgeList, TheLineRulesWhateverTheReadSizes) {
+  for (const rules_case& c : kRulesCases) {
+    for (size_t chunk : {size_t{1}, size_t{2}, size_t{1} << 20}) {
+      SCOPED_TRACE(string(c.what) + ", reads of " + std::to_string(chunk));
+      loaded r = load(c.text, c.settings, chunk);
+      EXPECT_TRUE(r.result);
+      std::vector<std::pair<int32_t, int32_t>> links;
+      for (int32_t i = 0; i + 1 < static_cast<int32_t>(c.names.size()); i += 2)
+        links.emplace_back(i, i + 1);
+      EXPECT_EQ(r.links, links);
+      EXPECT_EQ(r.names, c.names);
+      EXPECT_EQ(r.counts.lines, c.lines);
+      EXPECT_EQ(r.counts.links, links.size());
+      EXPECT_EQ(r.counts.comments, c.comments);
+      EXPECT_EQ(r.counts.headers, c.headers);
+      EXPECT_EQ(r.counts.blank, c.blank);
+      EXPECT_EQ(r.counts.noSeparator, c.noSeparator);
+      EXPECT_EQ(r.counts.fewerColumns, c.fewerColumns);
+      EXPECT_EQ(r.counts.skipped, c.headers + c.blank + c.noSeparator + c.fewerColumns);
+    }
+  }
+}
+
 TEST(LoadEdgeList, ReadErrorPartWayIsReportedWithItsReason) {
   loaded r = load("a,b\nc,d\ne,f\n", load_settings(), 3, 6);
   EXPECT_FALSE(r.result);

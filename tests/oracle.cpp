@@ -3,8 +3,67 @@
 #include <sstream>
 #include <unordered_map>
 
+namespace {
+
+bool is_blank_byte(char c) { return c == ' ' || c == '\t'; }
+
+// Every column of line: split at every separator, or at runs of blanks
+// with the blanks at either end dropped.
+std::vector<std::string> columns_of(const std::string& line, const oracle_settings& settings) {
+  std::vector<std::string> columns;
+  if (settings.whitespace) {
+    std::string column;
+    for (char c : line + " ") {
+      if (!is_blank_byte(c)) {
+        column += c;
+      } else if (!column.empty()) {
+        columns.push_back(column);
+        column.clear();
+      }
+    }
+    return columns;
+  }
+  size_t at = 0;
+  for (;;) {
+    size_t sep = line.find(settings.separator, at);
+    columns.push_back(line.substr(at, sep == std::string::npos ? std::string::npos : sep - at));
+    if (sep == std::string::npos) return columns;
+    at = sep + settings.separator.size();
+  }
+}
+
+// The two names of line, or false when it gives no link.
+bool names_of(const std::string& line, const oracle_settings& settings, std::string* source,
+              std::string* destination) {
+  if (!settings.whitespace && settings.sourceField == 0) {
+    size_t sep = line.find(settings.separator);
+    if (sep == std::string::npos || sep == 0) return false;
+    *source = line.substr(0, sep);
+    *destination = line.substr(sep + settings.separator.size());
+    return true;
+  }
+  std::vector<std::string> columns = columns_of(line, settings);
+  size_t s = settings.sourceField > 0 ? static_cast<size_t>(settings.sourceField) : 1;
+  size_t d = settings.destinationField > 0 ? static_cast<size_t>(settings.destinationField) : 2;
+  if (columns.size() < s || columns.size() < d) return false;
+  *source = columns[s - 1];
+  *destination = columns[d - 1];
+  return !source->empty() && !destination->empty();
+}
+
+bool is_comment(const std::string& line, const oracle_settings& settings) {
+  size_t text = settings.whitespace ? line.find_first_not_of(" \t") : 0;
+  if (text == std::string::npos) text = line.size();
+  for (const std::string& prefix : settings.comment.list) {
+    if (line.compare(text, prefix.size(), prefix) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::vector<oracle_link> oracle_load(const std::vector<std::string>& inputs,
-                                     const std::string& separator, const std::string& comment,
+                                     const oracle_settings& settings,
                                      std::vector<std::string>* names) {
   std::vector<oracle_link> pool;
   std::unordered_map<std::string, int32_t> ids;
@@ -16,7 +75,9 @@ std::vector<oracle_link> oracle_load(const std::vector<std::string>& inputs,
     if (names != nullptr) names->push_back(name);
     return id;
   };
-  for (const std::string& text : inputs) {
+  for (const std::string& input : inputs) {
+    const std::string text = input.compare(0, 3, "\xEF\xBB\xBF") == 0 ? input.substr(3) : input;
+    bool headerDue = settings.header;
     size_t at = 0;
     while (at < text.size()) {
       size_t lf = text.find('\n', at);
@@ -29,12 +90,16 @@ std::vector<oracle_link> oracle_load(const std::vector<std::string>& inputs,
         if (!line.empty() && line.back() == '\r') line.pop_back();
         at = lf + 1;
       }
-      if (!comment.empty() && line.compare(0, comment.size(), comment) == 0) continue;
-      size_t sep = line.find(separator);
-      if (sep == std::string::npos || sep == 0) continue;
-      int32_t source = intern(line.substr(0, sep));
-      int32_t destination = intern(line.substr(sep + separator.size()));
-      pool.emplace_back(source, destination);
+      if (is_comment(line, settings)) continue;
+      if (headerDue && line.find_first_not_of(" \t") != std::string::npos) {
+        headerDue = false;
+        continue;
+      }
+      std::string source, destination;
+      if (!names_of(line, settings, &source, &destination)) continue;
+      int32_t s = intern(source);
+      int32_t d = intern(destination);
+      pool.emplace_back(s, d);
     }
   }
   return pool;
@@ -206,7 +271,7 @@ std::string oracle_report(const std::vector<oracle_tree>& trees, size_t poolLink
 std::string oracle_convert(const std::vector<std::string>& inputs,
                            const oracle_settings& settings) {
   std::vector<std::string> names;
-  std::vector<oracle_link> pool = oracle_load(inputs, settings.separator, settings.comment, &names);
+  std::vector<oracle_link> pool = oracle_load(inputs, settings, &names);
   size_t poolLinks = pool.size();
   std::vector<oracle_tree> trees = oracle_components(std::move(pool));
   if (settings.report) return oracle_report(trees, poolLinks);

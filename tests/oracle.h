@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "line_rules.h"
+
 using oracle_link = std::pair<int32_t, int32_t>;
 
 struct oracle_tree {
@@ -21,7 +23,11 @@ struct oracle_tree {
 
 struct oracle_settings {
   std::string separator = ",";
-  std::string comment;
+  comment_prefixes comment;  // only its list of prefixes is used
+  int sourceField = 0;       // columns from 1; 0: split at the first separator
+  int destinationField = 0;
+  bool whitespace = false;
+  bool header = false;
   bool labels = false;
   bool report = false;
 };
@@ -29,8 +35,7 @@ struct oracle_settings {
 // The inputs are read in turn, each split into lines on its own, with names
 // shared; names, when given, receives the name of every identifier.
 std::vector<oracle_link> oracle_load(const std::vector<std::string>& inputs,
-                                     const std::string& separator = ",",
-                                     const std::string& comment = "",
+                                     const oracle_settings& settings,
                                      std::vector<std::string>* names = nullptr);
 std::vector<oracle_tree> oracle_components(std::vector<oracle_link> pool);
 oracle_tree oracle_merge(const std::vector<oracle_tree>& trees);

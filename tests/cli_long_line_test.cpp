@@ -1,0 +1,43 @@
+// Lines far longer than the read block, through the executable under an
+// address-space limit: the line buffer grows without copying, and a line
+// that does not fit ends the run with the usual message.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "oracle.h"
+#include "run_tool.h"
+#include "test_support.h"
+
+namespace {
+
+using std::string;
+
+// The sanitizers cannot start under such a limit.
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(LongLines, ALineFitsInOneAndAHalfTimesItsLength) {
+  // Grown by copying, the buffer of a 128 MiB line needed its old and its
+  // new self side by side: 384 MiB.
+  tool_setup setup;
+  setup.input = string(128u << 20, 'x') + "\na,b\n";
+  setup.addressSpaceLimit = 192L << 20;
+  tool_run r = run_tool(setup);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, oracle_convert("a,b\n"));
+}
+
+TEST(LongLines, ALineBeyondTheMemoryIsReported) {
+  tool_setup setup({"-"});
+  setup.input = string(96u << 20, '\0');
+  setup.addressSpaceLimit = 64L << 20;
+  tool_run r = run_tool(setup);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "spantree: out of memory\n");
+  EXPECT_EQ(r.out, "");
+}
+#endif
+
+}  // namespace
