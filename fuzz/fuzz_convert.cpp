@@ -4,7 +4,11 @@
 // byte choose the compressed framing of the rest, the text: 0 none; 1-4 a
 // valid gzip, zstd, xz or bzip2 header followed by the text; 5-7 a whole
 // stream of the text, in the format (value + text length) mod 4 of those
-// four. Its upper 5 bits are reserved. Besides not crashing, every run
+// four. Its upper 5 bits are reserved. The third byte chooses the line
+// rules and the colours: bits 0-1 the columns (none, 1,2, 3,1, 2,2), bit 2
+// --whitespace, bit 3 --header, bit 4 a second comment prefix '%', bit 5 a
+// byte-order mark before the text, bits 6-7 --color (none, component,
+// depth; never with --report). Besides not crashing, every run
 // either fails with "cannot read 'fuzz': " and the reason a plain read of
 // the decompressed bytes gave, or gives the bytes of the plain transcription
 // of those bytes, and a graph file must parse back into a spanning tree
@@ -22,6 +26,7 @@
 #include "compressor.h"
 #include "convert.h"
 #include "decompress.h"
+#include "graph_reader.h"
 #include "input_source.h"
 #include "oracle.h"
 #include "output.h"
@@ -151,16 +156,29 @@ input_source framed_source(const std::string& bytes, size_t readSize) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2) return 0;
+  if (size < 3) return 0;
   static const char* const kSeparators[] = {",", "\t", "::", ", "};
+  static const int kFields[][2] = {{0, 0}, {1, 2}, {3, 1}, {2, 2}};
+  static const color_mode kColors[] = {color_mode::none, color_mode::component, color_mode::depth,
+                                       color_mode::none};
   const uint8_t choice = data[0];
   const unsigned framing = data[1] & 7u;
-  const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const uint8_t rules = data[2];
+  const std::string text = std::string(rules & 32 ? "\xEF\xBB\xBF" : "") +
+                           std::string(reinterpret_cast<const char*>(data) + 3, size - 3);
   oracle_settings o;
   o.separator = kSeparators[choice & 3];
-  o.comment = choice & 4 ? "#" : "";
+  std::vector<std::string> comments;
+  if (choice & 4) comments.push_back("#");
+  if (rules & 16) comments.push_back("%");
+  o.comment = comment_prefixes(comments);
   o.labels = choice & 8;
   o.report = choice & 16;
+  o.sourceField = kFields[rules & 3][0];
+  o.destinationField = kFields[rules & 3][1];
+  o.whitespace = rules & 4;
+  o.header = rules & 8;
+  const color_mode color = o.report ? color_mode::none : kColors[rules >> 6];
   const size_t readSize = 1 + static_cast<size_t>(choice >> 5) * 7;  // odd read sizes
 
   std::string bytes = text;
@@ -187,8 +205,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   convert_settings settings;
   settings.load.separator = o.separator;
   settings.load.comment = o.comment;
+  settings.load.sourceField = o.sourceField;
+  settings.load.destinationField = o.destinationField;
+  settings.load.whitespace = o.whitespace;
+  settings.load.header = o.header;
   settings.labels = o.labels;
   settings.report = o.report;
+  settings.color = color;
   std::string out, err;
   output sink(&out, 4096);
   convert_counts counts;
@@ -199,6 +222,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   require(ok, "converts");
+  if (color != color_mode::none) {
+    parsed_graph g;
+    require(read_graph_file(out, &g, &err), "the coloured graph file reads back");
+    require(check_colors(g, color, &err), "every node and link has its colour");
+    // Without its colour block the file is the one the transcription writes.
+    size_t at = out.find(",\n\t\t{\n\t\t\t@name=$color;");
+    require(at != std::string::npos, "a colour attribute");
+    size_t end = out.find("\n\t\t}", at + 1);
+    out = out.substr(0, at) + out.substr(end + 4);
+  }
   require(out == oracle_convert(decoded, o), "the transcription's bytes");
   if (!o.report) check_graph_file(out, o.labels);
   return 0;

@@ -48,7 +48,7 @@ const char kUsage[] =
     "\n"
     "Examples:\n"
     "  spantree -o links.graph links.csv\n"
-    "  zcat links.tsv.gz | spantree -d '\\t' -l --color=component -o links.graph -\n"
+    "  spantree -d '\\t' -l --color=component -o links.graph links.tsv.gz\n"
     "\n"
     "The manual page, spantree(1), describes the graph file and every rule.\n";
 

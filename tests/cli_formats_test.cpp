@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "compressor.h"
 #include "oracle.h"
 #include "run_tool.h"
 #include "test_support.h"
@@ -68,6 +69,20 @@ void check_format(const format_case& c, const string& bytes) {
 
 TEST(Formats, EachLayoutGivesTheGraphOfItsPlainForm) {
   for (const format_case& c : kFormats) check_format(c, c.text);
+}
+
+TEST(Formats, EachLayoutCompressedInEveryFormat) {
+  const struct {
+    compression format;
+    const char* name;
+  } kCompressions[] = {{compression::gzip, "gzip"},
+                       {compression::zstd, "zstd"},
+                       {compression::xz, "xz"},
+                       {compression::bzip2, "bzip2"}};
+  for (const auto& z : kCompressions) {
+    SCOPED_TRACE(z.name);
+    for (const format_case& c : kFormats) check_format(c, compress(z.format, c.text));
+  }
 }
 
 TEST(Inputs, TheHeaderOfEveryFileIsSkipped) {
