@@ -1,13 +1,16 @@
 // convert: one whole run, from the edge lists to the bytes of the graph file
-// (or of the tree reports) handed to an output.
+// (or of the tree reports) handed to an output. The threads of a run live
+// inside the phases that use them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "edge_list.h"
 #include "input_source.h"
+#include "wtree.h"
 
 class output;
 class progress;
@@ -21,6 +24,12 @@ struct convert_settings {
   // What a failed write names: "output" (standard output) or "'g.graph'".
   std::string outputName = "output";
   progress* meter = nullptr;
+  // Threads for the phases that use them (1 to kMaxThreads); the bytes
+  // written are the same for every count.
+  int threads = 1;
+  // For tests only: lines per chunk of the graph file's lists; a few lines
+  // make a small graph cross many chunks.
+  size_t chunkLines = write_settings().chunkLines;
 };
 
 struct convert_counts {

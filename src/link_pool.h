@@ -24,8 +24,9 @@ class link_pool {
   huge_vector<wlink> links;
 
   // To be called once, after loading and before the first tree is built;
-  // numIds is the number of distinct input identifiers.
-  void buildIndex(int32_t numIds);
+  // numIds is the number of distinct input identifiers. Runs on up to
+  // threads threads; the index is the same for every count.
+  void buildIndex(int32_t numIds, int threads = 1);
 
   // The node index: input identifier -> local node number in the component
   // tree that took it, -1 until then. Identifiers of different components

@@ -86,6 +86,7 @@ int run(const options& o) {
   settings.load.comment = o.comment;
   settings.labels = o.labels;
   settings.report = o.report;
+  settings.threads = o.threads;
   settings.outputName = toFile ? "'" + o.output + "'" : "output";
   settings.meter = &meter;
   convert_counts counts;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <getopt.h>
+#include <string>
+
+#include "parallel.h"
 
 const char kUsage[] =
     "usage: spantree [OPTIONS] [FILE...]\n"
@@ -18,6 +21,7 @@ const char kUsage[] =
     "  -r, --report            print the tree report of every component instead\n"
     "  -s, --stats             print a summary of the run on standard error\n"
     "  -q, --quiet             show no progress on a terminal\n"
+    "  -j, --threads N         use N threads, 1 to 64 (default: the CPUs available, at most 8)\n"
     "  -h, --help              print this help and exit\n"
     "  -V, --version           print the version and exit\n"
     "\n"
@@ -37,20 +41,38 @@ std::string option_name(char** argv, int optind, int optopt) {
   return std::string("-") + static_cast<char>(optopt);
 }
 
+// Digits only, 1 to kMaxThreads.
+bool parse_threads(const char* arg, int* threads) {
+  int n = 0;
+  for (const char* p = arg; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9' || p - arg >= 2) return false;
+    n = n * 10 + (*p - '0');
+  }
+  if (*arg == '\0' || n < 1 || n > kMaxThreads) return false;
+  *threads = n;
+  return true;
+}
+
 }  // namespace
 
 int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::string* err) {
   static const option kLong[] = {
-      {"output", required_argument, nullptr, 'o'},  {"separator", required_argument, nullptr, 'd'},
-      {"comment", required_argument, nullptr, 'c'}, {"labels", no_argument, nullptr, 'l'},
-      {"report", no_argument, nullptr, 'r'},        {"stats", no_argument, nullptr, 's'},
-      {"quiet", no_argument, nullptr, 'q'},         {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},       {nullptr, 0, nullptr, 0},
+      {"output", required_argument, nullptr, 'o'},
+      {"separator", required_argument, nullptr, 'd'},
+      {"comment", required_argument, nullptr, 'c'},
+      {"labels", no_argument, nullptr, 'l'},
+      {"report", no_argument, nullptr, 'r'},
+      {"stats", no_argument, nullptr, 's'},
+      {"quiet", no_argument, nullptr, 'q'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {"threads", required_argument, nullptr, 'j'},
+      {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
   optind = 1;
   int c;
-  while ((c = getopt_long(argc, argv, ":o:d:c:lrsqhV", kLong, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, ":o:d:c:j:lrsqhV", kLong, nullptr)) != -1) {
     switch (c) {
       case 'o':
         if (*optarg == '\0') {
@@ -67,6 +89,13 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
           return 2;
         }
         (c == 'd' ? o->separator : o->comment) = unescape(optarg);
+        break;
+      case 'j':
+        if (!parse_threads(optarg, &o->threads)) {
+          *err = "the thread count must be a number from 1 to " + std::to_string(kMaxThreads) +
+                 ", not '" + optarg + "'";
+          return 2;
+        }
         break;
       case 'l': o->labels = true; break;
       case 'r': o->report = true; break;
@@ -85,6 +114,7 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
       }
     }
   }
+  if (o->threads == 0) o->threads = default_threads();
   o->inputs.assign(argv + optind, argv + argc);
   if (o->inputs.empty()) {
     if (stdinIsTerminal) {

@@ -15,6 +15,7 @@ struct options {
   bool stats = false;
   bool report = false;
   bool quiet = false;
+  int threads = 0;  // -j; parse_options sets default_threads() when none is given
 };
 
 // Parses argv; with no FILE, standard input is read unless stdinIsTerminal.
