@@ -87,9 +87,8 @@ void write_chunks(
     if (part != 0) {
       std::unique_lock<std::mutex> held(ring.lock);
       for (;;) {
-        ring.changed.wait(held, [&] {
-          return ring.claimable() || ring.stopped || ring.nextToFormat >= chunks;
-        });
+        ring.changed.wait(
+            held, [&] { return ring.claimable() || ring.stopped || ring.nextToFormat >= chunks; });
         if (!ring.claimable()) return;
         formatClaimed(held);
       }

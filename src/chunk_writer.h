@@ -37,5 +37,6 @@ class chunk_buffer {
 // format them, the calling thread among them, which also does every write.
 // Once out has failed, the remaining chunks are not formatted. An exception
 // thrown by format is rethrown here.
-void write_chunks(output& out, int threads, size_t count, size_t chunkItems,
-                  const std::function<void(size_t begin, size_t end, chunk_buffer& buffer)>& format);
+void write_chunks(
+    output& out, int threads, size_t count, size_t chunkItems,
+    const std::function<void(size_t begin, size_t end, chunk_buffer& buffer)>& format);

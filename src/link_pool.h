@@ -59,6 +59,9 @@ class link_pool {
   void release();
 
  private:
+  void buildIndexAlone(size_t n);
+  void buildIndexInParts(size_t n, int parts);
+
   // Per identifier: where its list starts (it ends where the next one's
   // starts; at most 2^31 - 1 links give fewer than 2^32 entries), and its
   // local number, side by side so that one cache miss fetches both.

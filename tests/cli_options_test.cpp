@@ -43,6 +43,14 @@ TEST(Options, UsageErrorsNameTheProblemAndPointToHelp) {
       {{"--labels=yes", f.path()}, "option '--labels' takes no argument"},
       {{"-d", "", f.path()}, "the separator must not be empty"},
       {{"--comment=", f.path()}, "the comment prefix must not be empty"},
+      {{"-j", "0", f.path()}, "the thread count must be a number from 1 to 64, not '0'"},
+      {{"-j65", f.path()}, "the thread count must be a number from 1 to 64, not '65'"},
+      {{"--threads=", f.path()}, "the thread count must be a number from 1 to 64, not ''"},
+      {{"--threads", "-1", f.path()}, "the thread count must be a number from 1 to 64, not '-1'"},
+      {{"-j", "4x", f.path()}, "the thread count must be a number from 1 to 64, not '4x'"},
+      {{"-j", " 4", f.path()}, "the thread count must be a number from 1 to 64, not ' 4'"},
+      {{"-j", "100", f.path()}, "the thread count must be a number from 1 to 64, not '100'"},
+      {{f.path(), "-j"}, "option '-j' needs an argument"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -60,8 +68,9 @@ TEST(Options, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind("usage: spantree [OPTIONS] [FILE...]\n", 0), 0u);
-  for (const char* option : {"--output", "--separator", "--comment", "--labels", "--report",
-                             "--stats", "--quiet", "--help", "--version", "Exit status"}) {
+  for (const char* option :
+       {"--output", "--separator", "--comment", "--labels", "--report", "--stats", "--quiet",
+        "--threads", "--help", "--version", "Exit status"}) {
     EXPECT_NE(help.out.find(option), string::npos) << option;
   }
   EXPECT_EQ(run_tool(tool_setup({"-h"})).out, help.out);
@@ -170,6 +179,28 @@ TEST(Options, ReportListsEveryComponentTree) {
   r = run_tool(tool_setup({"--report", empty.path()}));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
+}
+
+TEST(Options, EveryThreadCountWritesTheSameBytes) {
+  // Enough links for every phase to split its work, as a graph file, with
+  // labels and as a report. That the bytes are right the differential test
+  // shows; here the option reaches every phase.
+  string text;
+  for (int i = 0; i < 30000; ++i)
+    text += "n" + std::to_string(i * 7919 % 6007) + ",m" + std::to_string(i % 4099) + "\n";
+  temp_file f(text);
+  for (const char* flag : {"-q", "-l", "-r"}) {
+    SCOPED_TRACE(flag);
+    tool_run one = run_tool(tool_setup({"-j1", flag, f.path()}));
+    ASSERT_EQ(one.status, 0);
+    ASSERT_GT(one.out.size(), text.size());
+    for (const char* threads : {"--threads=2", "-j64", "-q"}) {
+      tool_run r = run_tool(tool_setup({threads, flag, f.path()}));
+      EXPECT_EQ(r.status, 0) << threads;
+      EXPECT_EQ(r.err, "") << threads;
+      EXPECT_TRUE(r.out == one.out) << threads;
+    }
+  }
 }
 
 TEST(Options, StatsSummariseTheRun) {
