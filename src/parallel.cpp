@@ -10,8 +10,12 @@
 int default_threads() {
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return std::clamp(CPU_COUNT(&set), 1, 8);
+  // The call fails only on machines with more CPUs than a cpu_set_t holds;
+  // all of them count then.
+  int cpus = sched_getaffinity(0, sizeof set, &set) == 0
+                 ? CPU_COUNT(&set)
+                 : static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cpus, 1, 8);
 }
 
 void run_parallel(int parts, const std::function<void(int part)>& work) {
@@ -30,6 +34,7 @@ void run_parallel(int parts, const std::function<void(int part)>& work) {
   std::vector<std::thread> threads;
   std::vector<int> inline_parts;
   threads.reserve(static_cast<size_t>(parts - 1));
+  inline_parts.reserve(static_cast<size_t>(parts - 1));
   for (int part = 1; part < parts; ++part) {
     try {
       threads.emplace_back(guarded, part);
