@@ -20,12 +20,12 @@ constexpr const char* kTooManyLinks = "too many links for 32-bit link positions"
 // building them.
 constexpr int64_t kComponentsPerTick = 4096;
 
-void count_tree(const wtree& t, convert_counts* counts) {
+void count_component(const component_span& c, convert_counts* counts) {
   ++counts->components;
-  counts->treeLinks += static_cast<int64_t>(t.treeLinks.size());
-  if (static_cast<int64_t>(t.nodes.size()) > counts->largestNodes) {
-    counts->largestNodes = static_cast<int64_t>(t.nodes.size());
-    counts->largestLinks = static_cast<int64_t>(t.links.size());
+  counts->treeLinks += c.nodes - 1;
+  if (c.nodes > counts->largestNodes) {
+    counts->largestNodes = c.nodes;
+    counts->largestLinks = c.links - 1;  // its root link aside
   }
 }
 
@@ -76,57 +76,47 @@ bool convert(const std::vector<input_source>& inputs, const convert_settings& se
   std::unique_ptr<name_table> names;
   if (!load_all(inputs, settings, meter, &pool, &names, counts, err)) return false;
   // Every component adds a root link to the merged tree.
-  if (!settings.report && counts->links > 0 && counts->links + 1 > settings.maxLinks) {
+  if (counts->links > 0 && counts->links + 1 > settings.maxLinks) {
     *err = kTooManyLinks;
     return false;
   }
-  pool.buildIndex(static_cast<int32_t>(counts->names));
+  pool.buildIndex(static_cast<int32_t>(counts->names), settings.threads);
 
-  // Each component tree is reported or merged as soon as it is built, in one
-  // reused object, so that millions of tiny components neither exist side
-  // by side nor cost allocations of their own. The merged tree has one link
-  // per input link plus one per component, and one tree link per name.
+  // Every component is walked straight into the merged tree, whose lists
+  // are reserved whole: one link per input link plus a root link per
+  // component, one tree link and one node per name.
   wtree merged;
-  node_labels labels;
-  if (!settings.report) {
-    merged.links.reserve(
-        static_cast<size_t>(counts->links + std::min(counts->links, counts->names)));
-    merged.treeLinks.reserve(static_cast<size_t>(counts->names));
-  }
-  labels.names = names.get();
-  if (names) labels.identifiers.reserve(static_cast<size_t>(counts->names));
-  std::unique_ptr<wtree> component;
+  merged.links.reserve(static_cast<size_t>(counts->links + std::min(counts->links, counts->names)));
+  merged.treeLinks.reserve(static_cast<size_t>(counts->names));
+  merged.nodes.reserve(static_cast<size_t>(counts->names));
   while (!pool.empty()) {
-    if (component) {
-      component->rebuild(&pool);
-    } else {
-      component = std::make_unique<wtree>(&pool);
-    }
-    const wtree& t = *component;
-    count_tree(t, counts);
+    merged.takeComponent(&pool);
+    count_component(merged.components.back(), counts);
     if (counts->components % kComponentsPerTick == 0) {
       meter.building(static_cast<uint64_t>(counts->components));
-    }
-    if (settings.report) {
-      t.printTree(out);
-      continue;
     }
     if (counts->links + counts->components > settings.maxLinks) {
       *err = kTooManyLinks;
       return false;
     }
-    if (names) labels.identifiers.insert(labels.identifiers.end(), t.nodes.begin(), t.nodes.end());
-    merged.mergeTree(t);
   }
-  component.reset();
   pool.release();
-  if (settings.report) return out.flush() || write_failed(out, settings, err);
+  if (settings.report) {
+    merged.printTree(out);
+    return out.flush() || write_failed(out, settings, err);
+  }
 
   out.onDrain = [&meter](uint64_t bytes) { meter.writing(bytes); };
+  node_labels labels;
+  labels.names = names.get();
   label_counts written;
   std::vector<uint32_t> colors = node_colors(merged, settings.color);
-  int result = merged.outputWalrusFormat(out, names ? &labels : nullptr, &written,
-                                         settings.color != color_mode::none ? &colors : nullptr);
+  write_settings how;
+  how.threads = settings.threads;
+  how.chunkLines = settings.chunkLines;
+  int result =
+      merged.outputWalrusFormat(out, names ? &labels : nullptr, &written,
+                                settings.color != color_mode::none ? &colors : nullptr, how);
   out.onDrain = nullptr;
   counts->namesReplaced = written.replaced;
   return result == 0 || write_failed(out, settings, err);

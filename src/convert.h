@@ -1,7 +1,9 @@
 // convert: one whole run, from the edge lists to the bytes of the graph file
-// (or of the tree reports) handed to an output.
+// (or of the tree reports) handed to an output. The threads of a run live
+// inside the phases that use them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "edge_list.h"
 #include "input_source.h"
 #include "node_colors.h"
+#include "wtree.h"
 
 class output;
 class progress;
@@ -23,6 +26,12 @@ struct convert_settings {
   std::string outputName = "output";
   color_mode color = color_mode::none;  // the $color attribute of the graph file
   progress* meter = nullptr;
+  // Threads for the phases that use them (1 to kMaxThreads); the bytes
+  // written are the same for every count.
+  int threads = 1;
+  // For tests only: lines per chunk of the graph file's lists; a few lines
+  // make a small graph cross many chunks.
+  size_t chunkLines = write_settings().chunkLines;
 };
 
 struct convert_counts {

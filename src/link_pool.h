@@ -1,11 +1,11 @@
-// link_pool: the input links in input order, which the component trees take
-// from one connected component at a time.
+// link_pool: the input links in input order, which the walk takes one
+// connected component at a time.
 //
 // The loader appends to `links`; buildIndex() then lists, for every input
 // identifier, the other ends of its links in input order. Taking a link
-// needs no mark: the trees expand their nodes in order of local number, so
-// a link of the node being expanded (local number k) was taken already
-// exactly when its other end was expanded before (local number below k), or
+// needs no mark: the walk expands the nodes in the order of their numbers,
+// so a link of the node being expanded (number k) was taken already
+// exactly when its other end was expanded before (number below k), or
 // when it is the seed, which is the first link on both of its ends' lists.
 // The next seed is found by a cursor that only moves forward. Building every
 // tree therefore costs time in proportion to the links it takes.
@@ -24,12 +24,14 @@ class link_pool {
   huge_vector<wlink> links;
 
   // To be called once, after loading and before the first tree is built;
-  // numIds is the number of distinct input identifiers.
-  void buildIndex(int32_t numIds);
+  // numIds is the number of distinct input identifiers. Runs on up to
+  // threads threads; the index is the same for every count.
+  void buildIndex(int32_t numIds, int threads = 1);
 
-  // The node index: input identifier -> local node number in the component
-  // tree that took it, -1 until then. Identifiers of different components
-  // never meet, so one array serves every tree.
+  // The node index: input identifier -> its node number in the tree that
+  // took it (a component tree's own, or the merged tree's), -1 until then.
+  // Identifiers of different components never meet, so one array serves
+  // every tree.
   int32_t& nodeIndex(int32_t id) { return ids_[static_cast<size_t>(id)].local; }
 
   // Links not yet taken by any tree.
@@ -42,8 +44,8 @@ class link_pool {
 
   // Takes every link not yet taken that touches identifier c, in input
   // order, calling f with the link's other end (c itself for a self-loop).
-  // Precondition: c has a local number, and every node of the tree with a
-  // lower local number has been expanded, and none with a higher one.
+  // Precondition: c has a number, and every node of its component with a
+  // lower number has been expanded, and none with a higher one.
   template <class F>
   void takeLinksOf(int32_t c, F&& f);
 
@@ -58,9 +60,13 @@ class link_pool {
   void release();
 
  private:
+  // One part alone, or parts parts at once (the same index).
+  void buildIndexAlone(size_t n);
+  void buildIndexInParts(size_t n, int parts);
+
   // Per identifier: where its list starts (it ends where the next one's
   // starts; at most 2^31 - 1 links give fewer than 2^32 entries), and its
-  // local number, side by side so that one cache miss fetches both.
+  // node number, side by side so that one cache miss fetches both.
   struct id_entry {
     uint32_t first;
     int32_t local;

@@ -94,6 +94,7 @@ int run(const options& o) {
   settings.load.header = o.header;
   settings.labels = o.labels;
   settings.report = o.report;
+  settings.threads = o.threads;
   settings.outputName = toFile ? "'" + o.output + "'" : "output";
   settings.color = o.color;
   settings.meter = &meter;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <getopt.h>
+#include <string>
+
+#include "parallel.h"
 
 const char kUsage[] =
     "usage: spantree [OPTIONS] [FILE...]\n"
@@ -29,6 +32,7 @@ const char kUsage[] =
     "  -r, --report            print the tree report of every component instead\n"
     "  -s, --stats             print a summary of the run on standard error\n"
     "  -q, --quiet             show no progress on a terminal\n"
+    "  -j, --threads N         use N threads, 1 to 64 (default: the CPUs available, at most 8)\n"
     "  -h, --help              print this help and exit\n"
     "  -V, --version           print the version and exit\n"
     "\n"
@@ -84,23 +88,43 @@ bool parse_fields(const char* arg, int* source, int* destination) {
   return number(&p, source) && *p++ == ',' && number(&p, destination) && *p == '\0';
 }
 
+// Digits only, 1 to kMaxThreads.
+bool parse_threads(const char* arg, int* threads) {
+  int n = 0;
+  for (const char* p = arg; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9' || p - arg >= 2) return false;
+    n = n * 10 + (*p - '0');
+  }
+  if (*arg == '\0' || n < 1 || n > kMaxThreads) return false;
+  *threads = n;
+  return true;
+}
+
 }  // namespace
 
 int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::string* err) {
   static const option kLong[] = {
-      {"output", required_argument, nullptr, 'o'},  {"separator", required_argument, nullptr, 'd'},
-      {"comment", required_argument, nullptr, 'c'}, {"labels", no_argument, nullptr, 'l'},
-      {"report", no_argument, nullptr, 'r'},        {"stats", no_argument, nullptr, 's'},
-      {"quiet", no_argument, nullptr, 'q'},         {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},       {"color", required_argument, nullptr, kColor},
-      {"fields", required_argument, nullptr, 'f'},  {"whitespace", no_argument, nullptr, 'w'},
-      {"header", no_argument, nullptr, kHeader},    {nullptr, 0, nullptr, 0},
+      {"output", required_argument, nullptr, 'o'},
+      {"separator", required_argument, nullptr, 'd'},
+      {"comment", required_argument, nullptr, 'c'},
+      {"labels", no_argument, nullptr, 'l'},
+      {"report", no_argument, nullptr, 'r'},
+      {"stats", no_argument, nullptr, 's'},
+      {"quiet", no_argument, nullptr, 'q'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {"color", required_argument, nullptr, kColor},
+      {"fields", required_argument, nullptr, 'f'},
+      {"whitespace", no_argument, nullptr, 'w'},
+      {"header", no_argument, nullptr, kHeader},
+      {"threads", required_argument, nullptr, 'j'},
+      {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
   optind = 1;
   int c;
   bool separatorGiven = false;
-  while ((c = getopt_long(argc, argv, ":o:d:c:f:wlrsqhV", kLong, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, ":o:d:c:f:wj:lrsqhV", kLong, nullptr)) != -1) {
     switch (c) {
       case 'o':
         if (*optarg == '\0') {
@@ -132,6 +156,13 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
         break;
       case 'w': o->whitespace = true; break;
       case kHeader: o->header = true; break;
+      case 'j':
+        if (!parse_threads(optarg, &o->threads)) {
+          *err = "the thread count must be a number from 1 to " + std::to_string(kMaxThreads) +
+                 ", not '" + optarg + "'";
+          return 2;
+        }
+        break;
       case 'l': o->labels = true; break;
       case 'r': o->report = true; break;
       case 's': o->stats = true; break;
@@ -163,6 +194,7 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
     *err = "--whitespace and --separator cannot be used together";
     return 2;
   }
+  if (o->threads == 0) o->threads = default_threads();
   o->inputs.assign(argv + optind, argv + argc);
   if (o->inputs.empty()) {
     if (stdinIsTerminal) {

@@ -23,6 +23,7 @@ struct options {
   bool report = false;
   bool quiet = false;
   color_mode color = color_mode::none;
+  int threads = 0;  // -j; parse_options sets default_threads() when none is given
 };
 
 // Parses argv; with no FILE, standard input is read unless stdinIsTerminal.

@@ -16,6 +16,11 @@ output::output(std::string* memory, size_t bufferSize)
 }
 
 void output::put(std::string_view bytes) {
+  if (bytes.size() >= capacity_) {
+    if (used_ > 0) drain();
+    send(bytes.data(), bytes.size());
+    return;
+  }
   while (!bytes.empty()) {
     if (used_ == capacity_) drain();
     size_t n = std::min(bytes.size(), capacity_ - used_);
@@ -31,12 +36,16 @@ void output::putNumber(int64_t value) {
 }
 
 void output::drain() {
-  taken_ += used_;
+  send(buffer_.get(), used_);
+  used_ = 0;
+}
+
+void output::send(const char* p, size_t size) {
+  taken_ += size;
   if (error_ == 0 && memory_ != nullptr) {
-    memory_->append(buffer_.get(), used_);
+    memory_->append(p, size);
   } else if (error_ == 0) {
-    const char* p = buffer_.get();
-    size_t left = used_;
+    size_t left = size;
     while (left > 0) {
       ssize_t n = ::write(fd_, p, left);
       if (n < 0 && errno == EINTR) continue;
@@ -48,7 +57,6 @@ void output::drain() {
       left -= static_cast<size_t>(n);
     }
   }
-  used_ = 0;
   if (onDrain) onDrain(taken_);
 }
 

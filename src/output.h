@@ -22,6 +22,8 @@ class output {
   output(const output&) = delete;
   output& operator=(const output&) = delete;
 
+  // A block at least as large as the buffer is written straight from the
+  // caller's memory, after what was buffered before it.
   void put(std::string_view bytes);
   void putNumber(int64_t value);
 
@@ -43,6 +45,7 @@ class output {
 
  private:
   void drain();
+  void send(const char* p, size_t size);
 
   int fd_ = -1;
   std::string* memory_ = nullptr;

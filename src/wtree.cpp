@@ -2,57 +2,64 @@
 
 #include "output.h"
 
-wtree::wtree(link_pool* from) { rebuild(from); }
-
-void wtree::rebuild(link_pool* from) {
-  pool = from;
-  nodes.clear();
-  treeLinks.clear();
-  links.clear();
-  numNodes = 0;
-  const wlink seed = pool->takeFirst();
-  nodes.push_back(seed.source);
-  pool->nodeIndex(seed.source) = 0;
-  if (seed.destination != seed.source) {
-    nodes.push_back(seed.destination);
-    pool->nodeIndex(seed.destination) = 1;
-    links.emplace_back(0, 1);
-    treeLinks.push_back(0);
-  } else {
-    // A self-loop seed is one node; its loop is not a tree link.
-    links.emplace_back(0, 0);
-  }
-  walkTree();
+wtree::wtree(link_pool* from) : pool(from) {
+  walkTree(from);
+  numNodes = static_cast<int32_t>(nodes.size());
 }
 
-void wtree::walkTree() {
+void wtree::takeComponent(link_pool* from) {
+  size_t firstLink = links.size();
+  hangNext();
+  walkTree(from);
+  recordSpan(firstLink);
+}
+
+void wtree::walkTree(link_pool* from) {
+  // Node numbers continue from those already in the tree; the node index
+  // keeps each identifier's number, which only the nodes of the component
+  // being walked are compared with.
+  const int32_t base = nodeBase();
+  const wlink seed = from->takeFirst();
+  size_t start = nodes.size();
+  int32_t first = static_cast<int32_t>(start) + base;
+  nodes.push_back(seed.source);
+  from->nodeIndex(seed.source) = first;
+  if (seed.destination != seed.source) {
+    nodes.push_back(seed.destination);
+    from->nodeIndex(seed.destination) = first + 1;
+    treeLinks.push_back(static_cast<int32_t>(links.size()));
+    links.emplace_back(first, first + 1);
+  } else {
+    // A self-loop seed is one node; its loop is not a tree link.
+    links.emplace_back(first, first);
+  }
+
   // Expanding the nodes one by one in order of discovery visits them level by
   // level, exactly as passes over the levels would. Every gathered link leads
   // from the expanded node to its other end, whatever its input direction.
   // A node's list is prefetched when it is discovered, and nodes a few
   // places ahead in the queue have their entries and lists prefetched.
-  for (size_t i = 0; i < nodes.size(); ++i) {
+  for (size_t i = start; i < nodes.size(); ++i) {
     size_t known = nodes.size();
-    if (i + 8 < known) pool->prefetchEntry(nodes[i + 8]);
-    if (i + 4 < known) pool->prefetchList(nodes[i + 4]);
-    int32_t k = static_cast<int32_t>(i);
-    pool->takeLinksOf(nodes[i], [&](int32_t other) {
-      int32_t& otherLocal = pool->nodeIndex(other);
-      if (otherLocal < 0) {
-        otherLocal = static_cast<int32_t>(nodes.size());
+    if (i + 8 < known) from->prefetchEntry(nodes[i + 8]);
+    if (i + 4 < known) from->prefetchList(nodes[i + 4]);
+    int32_t k = static_cast<int32_t>(i) + base;
+    from->takeLinksOf(nodes[i], [&](int32_t other) {
+      int32_t& otherNumber = from->nodeIndex(other);
+      if (otherNumber < 0) {
+        otherNumber = static_cast<int32_t>(nodes.size()) + base;
         nodes.push_back(other);
         treeLinks.push_back(static_cast<int32_t>(links.size()));
-        pool->prefetchList(other);
+        from->prefetchList(other);
       }
-      wlink l;
-      l.setlink(k, otherLocal);
-      links.push_back(l);
+      links.emplace_back(k, otherNumber);
     });
   }
-  numNodes = static_cast<int32_t>(nodes.size());
 }
 
-wtree::wtree(std::vector<std::unique_ptr<wtree>>* trees) : numNodes(1) { mergeTrees(trees); }
+wtree::wtree(std::vector<std::unique_ptr<wtree>>* trees) : numNodes(1), merged_(true) {
+  mergeTrees(trees);
+}
 
 void wtree::mergeTrees(std::vector<std::unique_ptr<wtree>>* trees) {
   for (auto& t : *trees) {
@@ -64,20 +71,29 @@ void wtree::mergeTrees(std::vector<std::unique_ptr<wtree>>* trees) {
 }
 
 void wtree::mergeTree(const wtree& t) {
-  int32_t offset = numNodes;
-  wlink root;
-  root.setlink(0, offset + t.links.front().source);
-  treeLinks.push_back(static_cast<int32_t>(links.size()));
-  links.push_back(root);
-
+  size_t firstLink = links.size();
+  hangNext();
   // Position j of the component is position base + j here, so its tree
   // links move by base as they are: still ascending.
+  int32_t offset = numNodes;
   int32_t base = static_cast<int32_t>(links.size());
-  for (const wlink& l : t.links) {
-    wlink moved;
-    moved.setlink(offset + l.source, offset + l.destination);
-    links.push_back(moved);
-  }
+  for (const wlink& l : t.links) links.emplace_back(offset + l.source, offset + l.destination);
   for (int32_t p : t.treeLinks) treeLinks.push_back(base + p);
-  numNodes = offset + static_cast<int32_t>(t.nodes.size());
+  nodes.insert(nodes.end(), t.nodes.begin(), t.nodes.end());
+  recordSpan(firstLink);
+}
+
+void wtree::hangNext() {
+  treeLinks.push_back(static_cast<int32_t>(links.size()));
+  links.emplace_back(0, numNodes);
+}
+
+void wtree::recordSpan(size_t firstLink) {
+  component_span s;
+  s.firstNode = numNodes;
+  s.nodes = static_cast<int32_t>(nodes.size()) + 1 - numNodes;
+  s.firstLink = static_cast<int32_t>(firstLink);
+  s.links = static_cast<int32_t>(links.size() - firstLink);
+  components.push_back(s);
+  numNodes = static_cast<int32_t>(nodes.size()) + 1;
 }

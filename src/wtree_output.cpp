@@ -1,8 +1,11 @@
 // The graph file writer: a fixed template with the node and link counts, the
 // link list and the tree-link positions filled in, and the optional
 // attributes $name and $color after them.
+#include <atomic>
 #include <cstring>
 #include <string_view>
+
+#include "chunk_writer.h"
 
 #include "name_table.h"
 #include "node_colors.h"
@@ -150,10 +153,11 @@ char* end_item(char* p, size_t i, size_t count) {
   return p;
 }
 
-// Writes name between the quotes of a string value. Returns true when it held
-// a byte 0x00, 0x01 or 0x02, which the reader cannot take in any form and
-// which is written as '?'.
-bool put_quoted(output& out, std::string_view name) {
+// Writes name between the quotes of a string value into out (an output or a
+// chunk_buffer). Returns true when it held a byte 0x00, 0x01 or 0x02, which
+// the reader cannot take in any form and which is written as '?'.
+template <class Sink>
+bool put_quoted(Sink& out, std::string_view name) {
   constexpr size_t kChunk = 64;
   bool replaced = false;
   for (size_t at = 0; at < name.size(); at += kChunk) {
@@ -181,21 +185,29 @@ bool put_quoted(output& out, std::string_view name) {
   return replaced;
 }
 
-void put_labels(output& out, const node_labels* labels, label_counts* written) {
-  out.put(kLabelsOpen);
-  const std::vector<int32_t>& ids = labels->identifiers;
-  for (size_t i = 0, count = ids.size(); i < count; ++i) {
+// The longest link, tree-link and colour lines: two numbers of at most 10
+// digits and their text.
+constexpr size_t kLinkLine = 64;
+constexpr size_t kTreeLinkLine = 48;
+constexpr size_t kColorLine = 48;
+
+void print_component(output& out, const wlink* first, const wlink* last, int32_t firstNode,
+                     int64_t nodes, int64_t remaining) {
+  for (const wlink* l = first; l != last; ++l) {
     char* p = out.reserve(32);
-    p = append(p, "\t\t\t\t{ @id=");
-    p = append(p, static_cast<int32_t>(i + 1));
-    p = append(p, "; @value=\"");
+    p = append(p, l->source - firstNode);
+    p = append(p, " : ");
+    p = append(p, l->destination - firstNode);
+    *p++ = '\n';
     out.commit(p);
-    if (put_quoted(out, labels->names->name(ids[i])) && written != nullptr) ++written->replaced;
-    p = out.reserve(8);
-    p = append(p, "\"; }");
-    out.commit(end_item(p, i, count));
   }
-  out.put(kLabelsClose);
+  out.put("Links in Tree: ");
+  out.putNumber(static_cast<int64_t>(last - first));
+  out.put("\nNodes in Tree: ");
+  out.putNumber(nodes);
+  out.put("\nLinks remaining overall ");
+  out.putNumber(remaining);
+  out.put("\n");
 }
 
 // One value line of an int attribute: "{ @id=ID; @value=VALUE; }".
@@ -209,73 +221,111 @@ char* append_int_value(char* p, size_t id, uint32_t value) {
 
 // colors: entry n the colour of node n; a link has the colour link_color
 // gives it.
-void put_colors(output& out, const std::vector<uint32_t>& colors, const std::vector<wlink>& links) {
+void put_colors(output& out, const std::vector<uint32_t>& colors, const huge_vector<wlink>& links,
+                const write_settings& how) {
   out.put(kColorsOpen);
-  for (size_t n = 0, count = colors.size(); n < count; ++n) {
-    char* p = out.reserve(48);
-    out.commit(end_item(append_int_value(p, n, colors[n]), n, count));
-  }
+  write_chunks(out, how.threads, colors.size(), how.chunkLines,
+               [&colors](size_t begin, size_t end, chunk_buffer& buffer) {
+                 char* p = buffer.reserve(kColorLine * (end - begin));
+                 for (size_t n = begin, count = colors.size(); n < end; ++n) {
+                   p = end_item(append_int_value(p, n, colors[n]), n, count);
+                 }
+                 buffer.commit(p);
+               });
   out.put(kColorsMiddle);
-  for (size_t i = 0, count = links.size(); i < count; ++i) {
-    char* p = out.reserve(48);
-    uint32_t color = link_color(colors, links[i].source, links[i].destination);
-    out.commit(end_item(append_int_value(p, i, color), i, count));
-  }
+  write_chunks(out, how.threads, links.size(), how.chunkLines,
+               [&colors, &links](size_t begin, size_t end, chunk_buffer& buffer) {
+                 char* p = buffer.reserve(kColorLine * (end - begin));
+                 for (size_t i = begin, count = links.size(); i < end; ++i) {
+                   uint32_t color = link_color(colors, links[i].source, links[i].destination);
+                   p = end_item(append_int_value(p, i, color), i, count);
+                 }
+                 buffer.commit(p);
+               });
   out.put(kColorsClose);
 }
 
 }  // namespace
 
 int wtree::outputWalrusFormat(output& out, const node_labels* labels, label_counts* written,
-                              const std::vector<uint32_t>* colors) const {
-  size_t n = nodes.empty() ? static_cast<size_t>(numNodes) : nodes.size();
+                              const std::vector<uint32_t>* colors,
+                              const write_settings& how) const {
   out.put(kHead);
   out.put("\t@numNodes=");
-  out.putNumber(static_cast<int64_t>(n));
+  out.putNumber(numNodes);
   out.put(";\n\t@numLinks=");
   out.putNumber(static_cast<int64_t>(links.size()));
   out.put(";\n");
   out.put(kLinksOpen);
 
-  for (size_t i = 0, count = links.size(); i < count; ++i) {
-    char* p = out.reserve(64);
-    p = append(p, "\t\t{ @source=");
-    p = append(p, links[i].source);
-    p = append(p, "; @destination=");
-    p = append(p, links[i].destination);
-    p = append(p, "; }");
-    out.commit(end_item(p, i, count));
-  }
+  write_chunks(out, how.threads, links.size(), how.chunkLines,
+               [this](size_t begin, size_t end, chunk_buffer& buffer) {
+                 char* p = buffer.reserve(kLinkLine * (end - begin));
+                 for (size_t i = begin, count = links.size(); i < end; ++i) {
+                   p = append(p, "\t\t{ @source=");
+                   p = append(p, links[i].source);
+                   p = append(p, "; @destination=");
+                   p = append(p, links[i].destination);
+                   p = append(p, "; }");
+                   p = end_item(p, i, count);
+                 }
+                 buffer.commit(p);
+               });
 
   out.put(kTreeLinksOpen);
-  for (size_t i = 0, count = treeLinks.size(); i < count; ++i) {
-    char* p = out.reserve(48);
-    p = append(p, "\t\t\t\t{ @id=");
-    p = append(p, treeLinks[i]);
-    p = append(p, "; @value=T; }");
-    out.commit(end_item(p, i, count));
-  }
+  write_chunks(out, how.threads, treeLinks.size(), how.chunkLines,
+               [this](size_t begin, size_t end, chunk_buffer& buffer) {
+                 char* p = buffer.reserve(kTreeLinkLine * (end - begin));
+                 for (size_t i = begin, count = treeLinks.size(); i < end; ++i) {
+                   p = append(p, "\t\t\t\t{ @id=");
+                   p = append(p, treeLinks[i]);
+                   p = append(p, "; @value=T; }");
+                   p = end_item(p, i, count);
+                 }
+                 buffer.commit(p);
+               });
   out.put(kTreeLinksClose);
-  if (labels != nullptr) put_labels(out, labels, written);
-  if (colors != nullptr) put_colors(out, *colors, links);
+
+  if (labels != nullptr) {
+    out.put(kLabelsOpen);
+    std::atomic<uint64_t> replaced{0};
+    const name_table& names = *labels->names;
+    write_chunks(out, how.threads, nodes.size(), how.chunkLines,
+                 [this, &names, &replaced](size_t begin, size_t end, chunk_buffer& buffer) {
+                   uint64_t changed = 0;
+                   for (size_t i = begin, count = nodes.size(); i < end; ++i) {
+                     char* p = buffer.reserve(32);
+                     p = append(p, "\t\t\t\t{ @id=");
+                     p = append(p, static_cast<int32_t>(i + 1));
+                     p = append(p, "; @value=\"");
+                     buffer.commit(p);
+                     changed += put_quoted(buffer, names.name(nodes[i]));
+                     p = buffer.reserve(8);
+                     p = append(p, "\"; }");
+                     buffer.commit(end_item(p, i, count));
+                   }
+                   replaced += changed;
+                 });
+    if (written != nullptr) written->replaced += replaced;
+    out.put(kLabelsClose);
+  }
+  if (colors != nullptr) put_colors(out, *colors, links, how);
   out.put(kTail);
   return out.flush() ? 0 : -1;
 }
 
 void wtree::printTree(output& out) const {
-  for (const wlink& l : links) {
-    char* p = out.reserve(32);
-    p = append(p, l.source);
-    p = append(p, " : ");
-    p = append(p, l.destination);
-    *p++ = '\n';
-    out.commit(p);
+  if (!merged_) {
+    print_component(out, links.data(), links.data() + links.size(), 0,
+                    static_cast<int64_t>(nodes.size()), pool != nullptr ? pool->remaining() : 0);
+    return;
   }
-  out.put("Links in Tree: ");
-  out.putNumber(static_cast<int64_t>(links.size()));
-  out.put("\nNodes in Tree: ");
-  out.putNumber(static_cast<int64_t>(nodes.size()));
-  out.put("\nLinks remaining overall ");
-  out.putNumber(pool != nullptr ? pool->remaining() : 0);
-  out.put("\n");
+  // A merged component's own links follow its root link; the pool had
+  // those of the later components left.
+  int64_t remaining = static_cast<int64_t>(links.size() - components.size());
+  for (const component_span& c : components) {
+    const wlink* first = links.data() + c.firstLink + 1;
+    remaining -= c.links - 1;
+    print_component(out, first, first + c.links - 1, c.firstNode, c.nodes, remaining);
+  }
 }

@@ -221,7 +221,7 @@ TEST(Faults, ALineOfSeveralHundredMegabytes) {
   RecordProperty("max_resident_kb", static_cast<int>(r.maxResidentKb));
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST(Faults, RunningOutOfMemoryIsReportedNotAborted) {
   // Three million distinct names need twice 64 MiB of name table alone.
   string text;

@@ -58,6 +58,14 @@ TEST(Options, UsageErrorsNameTheProblemAndPointToHelp) {
       {{"-w", "-d", ";", f.path()}, "--whitespace and --separator cannot be used together"},
       {{"--separator=;", "--whitespace", f.path()},
        "--whitespace and --separator cannot be used together"},
+      {{"-j", "0", f.path()}, "the thread count must be a number from 1 to 64, not '0'"},
+      {{"-j65", f.path()}, "the thread count must be a number from 1 to 64, not '65'"},
+      {{"--threads=", f.path()}, "the thread count must be a number from 1 to 64, not ''"},
+      {{"--threads", "-1", f.path()}, "the thread count must be a number from 1 to 64, not '-1'"},
+      {{"-j", "4x", f.path()}, "the thread count must be a number from 1 to 64, not '4x'"},
+      {{"-j", " 4", f.path()}, "the thread count must be a number from 1 to 64, not ' 4'"},
+      {{"-j", "100", f.path()}, "the thread count must be a number from 1 to 64, not '100'"},
+      {{f.path(), "-j"}, "option '-j' needs an argument"},
   };
   for (const char* fields : {"0,1", "1,0", "1", "1,", ",2", "1,2,3", "a,b", "1;2", "+1,2", "1, 2",
                              "01,2x", "99999999999,1", ""}) {
@@ -91,7 +99,8 @@ TEST(Options, HelpAndVersion) {
                              "--color=MODE", "Edge lists as you find them",
                              "Exit status",  "Walrus",
                              "$color",       "Node Label -> $name",
-                             "rendering",    "spantree(1)"}) {
+                             "rendering",    "spantree(1)",
+                             "--threads"}) {
     EXPECT_NE(help.out.find(option), string::npos) << option;
   }
   EXPECT_EQ(run_tool(tool_setup({"-h"})).out, help.out);
@@ -200,6 +209,28 @@ TEST(Options, ReportListsEveryComponentTree) {
   r = run_tool(tool_setup({"--report", empty.path()}));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
+}
+
+TEST(Options, EveryThreadCountWritesTheSameBytes) {
+  // Enough links for every phase to split its work, as a graph file, with
+  // labels and as a report. That the bytes are right the differential test
+  // shows; here the option reaches every phase.
+  string text;
+  for (int i = 0; i < 30000; ++i)
+    text += "n" + std::to_string(i * 7919 % 6007) + ",m" + std::to_string(i % 4099) + "\n";
+  temp_file f(text);
+  for (const char* flag : {"-q", "-l", "-r"}) {
+    SCOPED_TRACE(flag);
+    tool_run one = run_tool(tool_setup({"-j1", flag, f.path()}));
+    ASSERT_EQ(one.status, 0);
+    ASSERT_GT(one.out.size(), text.size());
+    for (const char* threads : {"--threads=2", "-j64", "-q"}) {
+      tool_run r = run_tool(tool_setup({threads, flag, f.path()}));
+      EXPECT_EQ(r.status, 0) << threads;
+      EXPECT_EQ(r.err, "") << threads;
+      EXPECT_TRUE(r.out == one.out) << threads;
+    }
+  }
 }
 
 TEST(Options, StatsSummariseTheRun) {

@@ -1,7 +1,8 @@
 // The whole run, as the executable does it, against the plain transcription
 // in oracle.cpp: many seeded random edge lists, cut into several inputs at
 // random bytes and read in random sizes, with every separator, comment
-// prefixes, columns, blanks, header, labels and report setting.
+// prefixes, columns, blanks, header, labels and report setting, on one
+// thread and on several.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,22 +134,30 @@ std::vector<string> cut(const string& text, std::mt19937& rng) {
   return inputs;
 }
 
+// Every thread count gives the oracle's bytes; chunks of the graph file's
+// lists of a few lines make a small graph cross many chunks.
 void expect_oracles_bytes(const std::vector<string>& texts, const oracle_settings& o, size_t chunk,
-                          size_t outputBuffer) {
-  convert_settings settings;
-  settings.load.separator = o.separator;
-  settings.load.comment = o.comment;
-  settings.load.sourceField = o.sourceField;
-  settings.load.destinationField = o.destinationField;
-  settings.load.whitespace = o.whitespace;
-  settings.load.header = o.header;
-  settings.labels = o.labels;
-  settings.report = o.report;
-  std::vector<input_source> inputs;
-  for (const string& t : texts) inputs.push_back(string_source(t, chunk));
-  converted c = convert_sources(inputs, settings, outputBuffer);
-  ASSERT_TRUE(c.ok) << c.err;
-  ASSERT_EQ(c.bytes, oracle_convert(texts, o));
+                          size_t outputBuffer, size_t chunkLines) {
+  const string expected = oracle_convert(texts, o);
+  for (int threads : {1, 2, 7}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    convert_settings settings;
+    settings.load.separator = o.separator;
+    settings.load.comment = o.comment;
+    settings.load.sourceField = o.sourceField;
+    settings.load.destinationField = o.destinationField;
+    settings.load.whitespace = o.whitespace;
+    settings.load.header = o.header;
+    settings.labels = o.labels;
+    settings.report = o.report;
+    settings.threads = threads;
+    settings.chunkLines = chunkLines;
+    std::vector<input_source> inputs;
+    for (const string& t : texts) inputs.push_back(string_source(t, chunk));
+    converted c = convert_sources(inputs, settings, outputBuffer);
+    ASSERT_TRUE(c.ok) << c.err;
+    ASSERT_EQ(c.bytes, expected);
+  }
 }
 
 TEST(Differential, RandomEdgeListsGiveTheOraclesBytes) {
@@ -179,7 +188,10 @@ TEST(Differential, RandomEdgeListsGiveTheOraclesBytes) {
     o.report = rng() % 4 == 0;
     string text = random_edge_list(static_cast<shape>(seed % 4), o, rng);
     SCOPED_TRACE("seed " + std::to_string(seed));
-    expect_oracles_bytes(cut(text, rng), o, 1 + rng() % 64, rng() % 2 ? 256 : 1 << 20);
+    std::vector<string> inputs = cut(text, rng);
+    size_t chunk = 1 + rng() % 64;
+    size_t outputBuffer = rng() % 2 ? 256 : 1 << 20;
+    expect_oracles_bytes(inputs, o, chunk, outputBuffer, 1 + rng() % 5);
     if (HasFatalFailure()) return;
   }
 }
@@ -190,7 +202,7 @@ TEST(Differential, BundledExampleMatchesTheOracleAndItsGraphFile) {
   for (bool labels : {false, true}) {
     oracle_settings o;
     o.labels = labels;
-    expect_oracles_bytes({text}, o, 1 << 20, 1 << 20);
+    expect_oracles_bytes({text}, o, 1 << 20, 1 << 20, 3);
   }
   EXPECT_EQ(oracle_convert(text), read_file(EXAMPLES_DIR "/network.graph"));
 }

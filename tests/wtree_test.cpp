@@ -19,20 +19,22 @@ links_t links_of(const wtree& t) {
   return r;
 }
 
+std::vector<int32_t> plain(const huge_vector<int32_t>& v) { return {v.begin(), v.end()}; }
+
 const char kWorkedExample[] = "a,b\nb,c\nd,e\nc,a\n";
 
 TEST(ComponentTree, BuildsTheWorkedExampleLinkByLink) {
   auto forest = fast_components(kWorkedExample);
   ASSERT_EQ(forest->trees.size(), 2u);
   const wtree& first = *forest->trees[0];
-  EXPECT_EQ(first.nodes, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(plain(first.nodes), (std::vector<int32_t>{0, 1, 2}));
   EXPECT_EQ(links_of(first), (links_t{{0, 1}, {0, 2}, {1, 2}}));
-  EXPECT_EQ(first.treeLinks, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(plain(first.treeLinks), (std::vector<int32_t>{0, 1}));
   EXPECT_EQ(first.numNodes, 3);
   const wtree& second = *forest->trees[1];
-  EXPECT_EQ(second.nodes, (std::vector<int32_t>{3, 4}));
+  EXPECT_EQ(plain(second.nodes), (std::vector<int32_t>{3, 4}));
   EXPECT_EQ(links_of(second), (links_t{{0, 1}}));
-  EXPECT_EQ(second.treeLinks, (std::vector<int32_t>{0}));
+  EXPECT_EQ(plain(second.treeLinks), (std::vector<int32_t>{0}));
   EXPECT_EQ(second.numNodes, 2);
 }
 
@@ -70,9 +72,9 @@ TEST(ComponentTree, HandlesRepeatsAndSelfLoops) {
     auto forest = fast_components(c.text);
     ASSERT_EQ(forest->trees.size(), 1u);
     const wtree& t = *forest->trees[0];
-    EXPECT_EQ(t.nodes, c.nodes);
+    EXPECT_EQ(plain(t.nodes), c.nodes);
     EXPECT_EQ(links_of(t), c.links);
-    EXPECT_EQ(t.treeLinks, c.treeLinks);
+    EXPECT_EQ(plain(t.treeLinks), c.treeLinks);
     EXPECT_EQ(t.numNodes, static_cast<int32_t>(c.nodes.size()));
   }
 }
@@ -80,18 +82,55 @@ TEST(ComponentTree, HandlesRepeatsAndSelfLoops) {
 TEST(ComponentTree, SeedsAreTakenInInputOrder) {
   auto forest = fast_components("x,y\na,b\ny,z\nb,c\nq,q\n");
   ASSERT_EQ(forest->trees.size(), 3u);
-  EXPECT_EQ(forest->trees[0]->nodes, (std::vector<int32_t>{0, 1, 4}));
-  EXPECT_EQ(forest->trees[1]->nodes, (std::vector<int32_t>{2, 3, 5}));
-  EXPECT_EQ(forest->trees[2]->nodes, (std::vector<int32_t>{6}));
+  EXPECT_EQ(plain(forest->trees[0]->nodes), (std::vector<int32_t>{0, 1, 4}));
+  EXPECT_EQ(plain(forest->trees[1]->nodes), (std::vector<int32_t>{2, 3, 5}));
+  EXPECT_EQ(plain(forest->trees[2]->nodes), (std::vector<int32_t>{6}));
 }
 
 TEST(MergedTree, HangsEveryComponentFromTheRoot) {
   auto forest = fast_components(kWorkedExample);
   wtree merged(&forest->trees);
-  EXPECT_TRUE(merged.nodes.empty());
+  EXPECT_EQ(plain(merged.nodes), (std::vector<int32_t>{0, 1, 2, 3, 4}));
   EXPECT_EQ(merged.numNodes, 6);
   EXPECT_EQ(links_of(merged), (links_t{{0, 1}, {1, 2}, {1, 3}, {2, 3}, {0, 4}, {4, 5}}));
-  EXPECT_EQ(merged.treeLinks, (std::vector<int32_t>{0, 1, 2, 4, 5}));
+  EXPECT_EQ(plain(merged.treeLinks), (std::vector<int32_t>{0, 1, 2, 4, 5}));
+  ASSERT_EQ(merged.components.size(), 2u);
+  const component_span& a = merged.components[0];
+  const component_span& b = merged.components[1];
+  EXPECT_EQ((std::vector<int32_t>{a.firstNode, a.nodes, a.firstLink, a.links}),
+            (std::vector<int32_t>{1, 3, 0, 4}));
+  EXPECT_EQ((std::vector<int32_t>{b.firstNode, b.nodes, b.firstLink, b.links}),
+            (std::vector<int32_t>{4, 2, 4, 2}));
+}
+
+TEST(MergedTree, WalkingStraightInGivesTheMergeOfTheComponentTrees) {
+  // The run walks every component into the merged tree; merging component
+  // trees built on their own must give the same lists and spans.
+  for (const char* text : {"a,a\n", kWorkedExample, "x,y\na,b\ny,z\nb,c\nq,q\nb,a\nz,x\n",
+                           "a,b\nc,d\ne,e\nb,c\nf,g\n"}) {
+    SCOPED_TRACE(text);
+    auto forest = fast_components(text);
+    wtree merged(&forest->trees);
+    link_pool pool;
+    name_table names;
+    load_counts counts;
+    std::string err;
+    ASSERT_TRUE(load_edge_list(string_source(text), load_settings(), &pool, &names, &counts, &err));
+    pool.buildIndex(static_cast<int32_t>(names.size()), 3);
+    wtree direct;
+    while (!pool.empty()) direct.takeComponent(&pool);
+    EXPECT_EQ(direct.numNodes, merged.numNodes);
+    EXPECT_EQ(links_of(direct), links_of(merged));
+    EXPECT_EQ(plain(direct.treeLinks), plain(merged.treeLinks));
+    EXPECT_EQ(plain(direct.nodes), plain(merged.nodes));
+    ASSERT_EQ(direct.components.size(), merged.components.size());
+    for (size_t i = 0; i < direct.components.size(); ++i) {
+      const component_span& x = direct.components[i];
+      const component_span& y = merged.components[i];
+      EXPECT_EQ((std::vector<int32_t>{x.firstNode, x.nodes, x.firstLink, x.links}),
+                (std::vector<int32_t>{y.firstNode, y.nodes, y.firstLink, y.links}));
+    }
+  }
 }
 
 TEST(MergedTree, TheListConstructorGivesTheRunsGraphFile) {
@@ -119,13 +158,13 @@ TEST(MergedTree, SmallestCases) {
   wtree single(&one->trees);
   EXPECT_EQ(single.numNodes, 3);
   EXPECT_EQ(links_of(single), (links_t{{0, 1}, {1, 2}}));
-  EXPECT_EQ(single.treeLinks, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(plain(single.treeLinks), (std::vector<int32_t>{0, 1}));
 
   auto loop = fast_components("a,a\n");
   wtree looped(&loop->trees);
   EXPECT_EQ(looped.numNodes, 2);
   EXPECT_EQ(links_of(looped), (links_t{{0, 1}, {1, 1}}));
-  EXPECT_EQ(looped.treeLinks, (std::vector<int32_t>{0}));
+  EXPECT_EQ(plain(looped.treeLinks), (std::vector<int32_t>{0}));
 }
 
 TEST(TreeReport, PrintsLinksAndCountsRightAfterConstruction) {
