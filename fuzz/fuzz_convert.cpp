@@ -4,11 +4,13 @@
 // byte choose the compressed framing of the rest, the text: 0 none; 1-4 a
 // valid gzip, zstd, xz or bzip2 header followed by the text; 5-7 a whole
 // stream of the text, in the format (value + text length) mod 4 of those
-// four. Its upper 5 bits are reserved. The third byte chooses the line
-// rules and the colours: bits 0-1 the columns (none, 1,2, 3,1, 2,2), bit 2
-// --whitespace, bit 3 --header, bit 4 a second comment prefix '%', bit 5 a
-// byte-order mark before the text, bits 6-7 --color (none, component,
-// depth; never with --report). Besides not crashing, every run
+// four. Its bits 3-5 are the thread count less one, its bits 6-7 the lines
+// per formatted chunk (as the run has it, 1, 3 or 7). The third byte
+// chooses the line rules and the colours: bits 0-1 the columns (none, 1,2,
+// 3,1, 2,2), bit 2 --whitespace, bit 3 --header, bit 4 a second comment
+// prefix '%', bit 5 a byte-order mark before the text, bits 6-7 --color
+// (none, component, depth; never with --report). Besides not crashing, every
+// run
 // either fails with "cannot read 'fuzz': " and the reason a plain read of
 // the decompressed bytes gave, or gives the bytes of the plain transcription
 // of those bytes, and a graph file must parse back into a spanning tree
@@ -163,6 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                        color_mode::none};
   const uint8_t choice = data[0];
   const unsigned framing = data[1] & 7u;
+  const int threads = 1 + ((data[1] >> 3) & 7);
+  static const size_t kChunkLines[] = {0, 1, 3, 7};
+  const size_t chunkLines = kChunkLines[data[1] >> 6];
   const uint8_t rules = data[2];
   const std::string text = std::string(rules & 32 ? "\xEF\xBB\xBF" : "") +
                            std::string(reinterpret_cast<const char*>(data) + 3, size - 3);
@@ -212,6 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.labels = o.labels;
   settings.report = o.report;
   settings.color = color;
+  settings.threads = threads;
+  if (chunkLines > 0) settings.chunkLines = chunkLines;
   std::string out, err;
   output sink(&out, 4096);
   convert_counts counts;
