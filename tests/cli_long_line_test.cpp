@@ -14,7 +14,7 @@ namespace {
 using std::string;
 
 // The sanitizers cannot start under such a limit.
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST(LongLines, ALineFitsInOneAndAHalfTimesItsLength) {
   // Grown by copying, the buffer of a 128 MiB line needed its old and its
   // new self side by side: 384 MiB.
