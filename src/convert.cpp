@@ -9,6 +9,7 @@
 #include "link_pool.h"
 #include "name_table.h"
 #include "output.h"
+#include "page_output.h"
 #include "progress.h"
 #include "wtree.h"
 
@@ -41,13 +42,14 @@ convert_result convert(const char* path, const convert_settings& settings, outpu
   load.onBlock = [&meter, inputSize](uint64_t bytes) { meter.reading(bytes, inputSize); };
 
   link_pool pool;
-  auto names = std::make_unique<name_table>(settings.labels && !settings.report);
+  const bool keepNames = (settings.labels || settings.page) && !settings.report;
+  auto names = std::make_unique<name_table>(keepNames);
   if (load_csv_file(path, load, &pool, names.get(), &counts->load, err) != 0) {
     return convert_result::failed;
   }
   counts->links = static_cast<int64_t>(pool.links.size());
   counts->names = names->size();
-  if (!settings.labels || settings.report) names.reset();
+  if (!keepNames) names.reset();
   pool.buildIndex(static_cast<int32_t>(counts->names));
 
   // Each component tree is reported or merged as soon as it is built, in one
@@ -90,6 +92,14 @@ convert_result convert(const char* path, const convert_settings& settings, outpu
   if (settings.report) return out.flush() ? convert_result::done : convert_result::write_failed;
 
   out.onDrain = [&meter](uint64_t bytes) { meter.writing(bytes); };
+  if (settings.page) {
+    page_settings page;
+    page.depthColors = settings.pageDepthColors;
+    int status = write_page(out, merged, labels, page, err);
+    out.onDrain = nullptr;
+    if (status > 0) return convert_result::failed;
+    return status == 0 ? convert_result::done : convert_result::write_failed;
+  }
   int written = merged.outputWalrusFormat(out, names ? &labels : nullptr);
   out.onDrain = nullptr;
   counts->namesReplaced = labels.replaced;

@@ -14,6 +14,8 @@ struct convert_settings {
   load_settings load;
   bool labels = false;  // carry the names into the graph file
   bool report = false;  // the tree report of every component instead of the graph file
+  bool page = false;    // the page (page_output.h) instead of the graph file; it has the names
+  bool pageDepthColors = false;  // the page starts coloured by depth
   progress* meter = nullptr;
 };
 

@@ -81,6 +81,7 @@ int run(const options& o) {
   settings.load.comment = o.comment;
   settings.labels = o.labels;
   settings.report = o.report;
+  settings.page = o.html;
   settings.meter = &meter;
   convert_counts counts;
   output out(toFile ? file.fd() : STDOUT_FILENO);

@@ -14,6 +14,7 @@ const char kUsage[] =
     "  -c, --comment PREFIX    skip lines that begin with PREFIX; '\\t' is a tab\n"
     "  -l, --labels            carry every node's name into the graph file\n"
     "  -r, --report            print the tree report of every component instead\n"
+    "      --html              write a page that shows the graph in a browser instead\n"
     "  -s, --stats             print a summary of the run on standard error\n"
     "  -q, --quiet             show no progress on a terminal\n"
     "  -h, --help              print this help and exit\n"
@@ -23,6 +24,9 @@ const char kUsage[] =
     "written, memory ran out or the graph is too large; 2 usage error.\n";
 
 namespace {
+
+// The value getopt_long gives --html, which has no short form.
+constexpr int kHtml = 0x100;
 
 // The two characters backslash and t stand for a tab; nothing else is an escape.
 std::string unescape(const char* arg) { return strcmp(arg, "\\t") == 0 ? "\t" : arg; }
@@ -39,11 +43,17 @@ std::string option_name(char** argv, int optind, int optopt) {
 
 int parse_options(int argc, char** argv, options* o, std::string* err) {
   static const option kLong[] = {
-      {"output", required_argument, nullptr, 'o'},  {"separator", required_argument, nullptr, 'd'},
-      {"comment", required_argument, nullptr, 'c'}, {"labels", no_argument, nullptr, 'l'},
-      {"report", no_argument, nullptr, 'r'},        {"stats", no_argument, nullptr, 's'},
-      {"quiet", no_argument, nullptr, 'q'},         {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},       {nullptr, 0, nullptr, 0},
+      {"output", required_argument, nullptr, 'o'},
+      {"separator", required_argument, nullptr, 'd'},
+      {"comment", required_argument, nullptr, 'c'},
+      {"labels", no_argument, nullptr, 'l'},
+      {"report", no_argument, nullptr, 'r'},
+      {"html", no_argument, nullptr, kHtml},
+      {"stats", no_argument, nullptr, 's'},
+      {"quiet", no_argument, nullptr, 'q'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
   optind = 1;
@@ -62,6 +72,7 @@ int parse_options(int argc, char** argv, options* o, std::string* err) {
         break;
       case 'l': o->labels = true; break;
       case 'r': o->report = true; break;
+      case kHtml: o->html = true; break;
       case 's': o->stats = true; break;
       case 'q': o->quiet = true; break;
       case 'h': o->what = options::action::help; return 0;
@@ -76,6 +87,10 @@ int parse_options(int argc, char** argv, options* o, std::string* err) {
         return 2;
       }
     }
+  }
+  if (o->html && o->report) {
+    *err = "--html and --report cannot be used together";
+    return 2;
   }
   if (optind >= argc) {
     *err = "missing edge list";

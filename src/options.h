@@ -13,6 +13,7 @@ struct options {
   bool labels = false;
   bool stats = false;
   bool report = false;
+  bool html = false;  // the page instead of the graph file
   bool quiet = false;
 };
 

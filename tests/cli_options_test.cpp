@@ -39,6 +39,8 @@ TEST(Options, UsageErrorsNameTheProblemAndPointToHelp) {
       {{"--labels=yes", f.path()}, "option '--labels' takes no argument"},
       {{"-d", "", f.path()}, "the separator must not be empty"},
       {{"--comment=", f.path()}, "the comment prefix must not be empty"},
+      {{"--html", "-r", f.path()}, "--html and --report cannot be used together"},
+      {{"--html=yes", f.path()}, "option '--html' takes no argument"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -54,8 +56,9 @@ TEST(Options, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind("usage: spantree [OPTIONS] FILE\n", 0), 0u);
-  for (const char* option : {"--output", "--separator", "--comment", "--labels", "--report",
-                             "--stats", "--quiet", "--help", "--version", "Exit status"}) {
+  for (const char* option :
+       {"--output", "--separator", "--comment", "--labels", "--report", "--html", "--stats",
+        "--quiet", "--help", "--version", "Exit status"}) {
     EXPECT_NE(help.out.find(option), string::npos) << option;
   }
   EXPECT_EQ(run_tool(tool_setup({"-h"})).out, help.out);
@@ -150,6 +153,20 @@ TEST(Options, ReportListsEveryComponentTree) {
   r = run_tool(tool_setup({"--report", empty.path()}));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
+}
+
+TEST(Options, HtmlWritesThePageWithNamesWhateverLabelsSays) {
+  temp_file f(kExample);
+  temp_dir dir;
+  const string path = dir.path() + "/graph.html";
+  tool_run toFile = run_tool(tool_setup({"--html", "-o", path, f.path()}));
+  EXPECT_EQ(toFile.status, 0);
+  EXPECT_EQ(toFile.err, "");
+  EXPECT_EQ(toFile.out, "");
+  tool_run labelled = run_tool(tool_setup({"--labels", "--html", f.path()}));
+  EXPECT_EQ(labelled.status, 0);
+  EXPECT_EQ(labelled.out, read_file(path));
+  EXPECT_EQ(labelled.out.rfind("<!DOCTYPE html>\n", 0), 0u);
 }
 
 TEST(Options, StatsSummariseTheRun) {

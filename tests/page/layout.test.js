@@ -1,0 +1,97 @@
+// The layout keeps subtrees in their shares and nodes apart.
+"use strict";
+
+const test = require("node:test");
+const assert = require("node:assert");
+const {load_page, constant} = require("./load.js");
+
+const p = load_page("hyperbolic.js", "graph.js", "layout.js");
+const NODE_RADIUS = constant(p, "NODE_RADIUS");
+
+function random(seed) {
+  let s = seed >>> 0;
+  return () => {
+    s = (Math.imul(s, 1664525) + 1013904223) >>> 0;
+    return s / 4294967296;
+  };
+}
+
+// A tree numbered breadth-first, as the program numbers it: parents[i - 1]
+// is the parent of node i. Node v gets a few children, some many.
+function random_tree(seed, n) {
+  const next = random(seed);
+  const parents = [];
+  for (let v = 0, i = 1; i < n; ++v) {
+    const k = v === 0 ? 5 : next() < 0.1 ? 12 : Math.floor(next() * 3);
+    for (let j = 0; j < k && i < n; ++j, ++i) parents.push(v);
+    if (v >= i) break;  // no one left to expand
+  }
+  return parents;
+}
+
+function tree_of(parents) {
+  const n = parents.length + 1;
+  return p.build_tree({numNodes: n, parent: Int32Array.from([0, ...parents]),
+                       nonTree: new Int32Array(0)});
+}
+
+// The motion from every node's frame to the root's.
+function frames(tree, layout) {
+  const f = [p.mobius_identity()];
+  for (let i = 1; i < tree.numNodes; ++i) {
+    f.push(p.mobius_compose(f[tree.parent[i]], Array.from(layout.place.slice(4 * i, 4 * i + 4))));
+  }
+  return f;
+}
+
+function distance(a, b) {
+  const dx = a[0] - b[0], dy = a[1] - b[1];
+  const den = (1 - a[0] * a[0] - a[1] * a[1]) * (1 - b[0] * b[0] - b[1] * b[1]);
+  return Math.acosh(1 + 2 * (dx * dx + dy * dy) / den);
+}
+
+for (const seed of [1, 2, 3]) {
+  test(`subtrees stay in their shares and nodes never touch (seed ${seed})`, () => {
+    const tree = tree_of(random_tree(seed, 150));
+    const layout = p.layout_tree(tree);
+    const f = frames(tree, layout);
+    const at = f.map((m) => p.mobius_origin(m));
+    // every node seen from each of its ancestors' children
+    for (let w = 1; w < tree.numNodes; ++w) {
+      for (let c = w; c !== 0; c = tree.parent[c]) {
+        const v = tree.parent[c];
+        const seen = p.mobius_apply(p.mobius_inverse(f[v]), ...at[w]);
+        const a = Math.atan2(seen[1], seen[0]);
+        const off = Math.abs(Math.atan2(Math.sin(a - layout.angle[c]), Math.cos(a - layout.angle[c])));
+        assert.ok(off <= layout.share[c] + 1e-9, `node ${w} leaves the share of ${c} at ${v}`);
+      }
+    }
+    for (let u = 0; u < tree.numNodes; ++u) {
+      for (let w = u + 1; w < tree.numNodes; ++w) {
+        assert.ok(distance(at[u], at[w]) >= 2 * NODE_RADIUS, `nodes ${u} and ${w} touch`);
+      }
+    }
+  });
+}
+
+test("siblings share their parent's wedge in proportion to subtree size", () => {
+  // root: a (3 nodes), b (1 node), c (6 nodes)
+  const tree = tree_of([0, 0, 0, 1, 1, 3, 3, 3, 3, 3]);
+  const layout = p.layout_tree(tree);
+  const [a, b, c] = [1, 2, 3].map((i) => layout.share[i]);
+  assert.ok(Math.abs(a + b + c - Math.PI) < 1e-12, "the root's children fill the circle");
+  assert.ok(Math.abs(a / b - 3) < 1e-12 && Math.abs(c / b - 6) < 1e-12, `${a} ${b} ${c}`);
+  // the larger share sits nearer: never closer than the minimum step
+  assert.ok(layout.step[3] <= layout.step[1] && layout.step[1] < layout.step[2]);
+  assert.ok(layout.step[3] >= 1);
+});
+
+test("a long chain and a wide star give finite places", () => {
+  const chain = tree_of(Array.from({length: 5000}, (_, i) => i));
+  const star = tree_of(new Array(200000).fill(0));
+  for (const tree of [chain, star]) {
+    const layout = p.layout_tree(tree);
+    assert.ok(layout.place.every(Number.isFinite));
+    assert.ok(layout.wedge.every((w, i) => w > 0 && (i === 0 || w < Math.PI)));
+  }
+});
