@@ -42,7 +42,7 @@ convert_result convert(const char* path, const convert_settings& settings, outpu
   load.onBlock = [&meter, inputSize](uint64_t bytes) { meter.reading(bytes, inputSize); };
 
   link_pool pool;
-  const bool keepNames = (settings.labels || settings.page) && !settings.report;
+  const bool keepNames = settings.labels || settings.page;
   auto names = std::make_unique<name_table>(keepNames);
   if (load_csv_file(path, load, &pool, names.get(), &counts->load, err) != 0) {
     return convert_result::failed;
@@ -64,8 +64,9 @@ convert_result convert(const char* path, const convert_settings& settings, outpu
     merged.treeLinks.reserve(static_cast<size_t>(counts->names));
   }
   labels.names = names.get();
-  if (names) labels.identifiers.reserve(static_cast<size_t>(counts->names));
+  if (names && !settings.report) labels.identifiers.reserve(static_cast<size_t>(counts->names));
   std::unique_ptr<wtree> component;
+  int32_t firstNode = 1;  // of the component in the graph file
   while (!pool.empty()) {
     if (component) {
       component->rebuild(&pool);
@@ -77,7 +78,8 @@ convert_result convert(const char* path, const convert_settings& settings, outpu
     if ((counts->components & 0xfff) == 0)
       meter.building(static_cast<uint64_t>(counts->components));
     if (settings.report) {
-      t.printTree(out);
+      t.printTree(out, names ? &labels : nullptr, counts->components, firstNode);
+      firstNode += t.numNodes;
       continue;
     }
     if (counts->links + counts->components > settings.load.maxLinks) {
@@ -89,6 +91,7 @@ convert_result convert(const char* path, const convert_settings& settings, outpu
   }
   component.reset();
   pool.release();
+  counts->namesReplaced = labels.replaced;
   if (settings.report) return out.flush() ? convert_result::done : convert_result::write_failed;
 
   out.onDrain = [&meter](uint64_t bytes) { meter.writing(bytes); };

@@ -33,7 +33,8 @@ void put_signed(std::string* to, int64_t v) {
 void put_escape(std::string* to, const char* prefix, unsigned value, int digits) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   to->append(prefix);
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) to->push_back(kHex[(value >> shift) & 0xf]);
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    to->push_back(kHex[(value >> shift) & 0xf]);
 }
 
 // The length of the valid UTF-8 sequence at the start of s (1 to 4), or
@@ -152,8 +153,8 @@ void append_display_name(std::string_view name, std::string* to) {
   }
 }
 
-std::string page_data(const wtree& merged, const node_labels& labels,
-                      const page_settings& settings, size_t* namesAt) {
+std::string page_data(const wtree& merged, const node_labels& labels, const page_settings& settings,
+                      size_t* namesAt) {
   const size_t n = static_cast<size_t>(merged.numNodes);
   std::vector<int32_t> parent(n, 0);
   std::vector<bool> inTree(merged.links.size(), false);

@@ -6,9 +6,10 @@
 // The data before deflating, all numbers little-endian:
 //   "SPT1"  u32 numNodes  u32 numNonTreeLinks  u32 flags (bit 0: depth colours first)
 //   u32 rootColor  u32 hueCount  u32 hues[hueCount]  u32 rampCount  u32 ramp[rampCount]
-//   for nodes 1 .. numNodes-1:  varint zigzag(parent[i] - parent[i-1])   (parent[0] read as 0)
-//   for every non-tree link:    varint zigzag(source - previous source) varint zigzag(dest - source)
-//   for nodes 1 .. numNodes-1:  the display name (append_display_name), then '\n'
+//   nodes 1 .. numNodes-1:  varint zigzag(parent[i] - parent[i-1]), parent[0] read as 0
+//   every non-tree link:    varint zigzag(source - previous source)
+//                           varint zigzag(destination - source)
+//   nodes 1 .. numNodes-1:  the display name (append_display_name), then '\n'
 // A varint is 7 bits a byte, low bits first, the high bit set on every byte
 // but the last; zigzag(v) is 2v for v >= 0 and -2v-1 for v < 0.
 #pragma once
@@ -33,8 +34,8 @@ void append_display_name(std::string_view name, std::string* to);
 
 // The data above for the merged tree; labels names final nodes 1, 2, ...
 // *namesAt, when given, is set to where the names begin.
-std::string page_data(const wtree& merged, const node_labels& labels,
-                      const page_settings& settings, size_t* namesAt = nullptr);
+std::string page_data(const wtree& merged, const node_labels& labels, const page_settings& settings,
+                      size_t* namesAt = nullptr);
 
 // The largest data, deflated, that a page holds: its base64 text must stay
 // below the longest string a browser's script engine makes (2^29 - 24

@@ -59,8 +59,12 @@ class wtree {
   void mergeTree(const wtree& component);
 
   // The tree report: every link as "S : D", then the link, node and
-  // remaining-pool counts.
-  void printTree(output& out) const;
+  // remaining-pool counts. With labels (a component tree): first the line
+  // "Component K: nodes A to B of the graph file", A being firstNode, and
+  // every link as its two names in double quotes, escaped as in the graph
+  // file's $name (labels->replaced counts the names written with '?').
+  void printTree(output& out, node_labels* labels = nullptr, int64_t component = 0,
+                 int32_t firstNode = 0) const;
 
   // Writes the graph file and flushes it; with labels, every node but the
   // root also carries its name. Returns 0 when every byte was written, -1

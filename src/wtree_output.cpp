@@ -218,8 +218,28 @@ int wtree::outputWalrusFormat(output& out, node_labels* labels) const {
   return out.flush() ? 0 : -1;
 }
 
-void wtree::printTree(output& out) const {
+void wtree::printTree(output& out, node_labels* labels, int64_t component,
+                      int32_t firstNode) const {
+  if (labels != nullptr) {
+    out.put("Component ");
+    out.putNumber(component);
+    out.put(": nodes ");
+    out.putNumber(firstNode);
+    out.put(" to ");
+    out.putNumber(int64_t{firstNode} + static_cast<int64_t>(nodes.size()) - 1);
+    out.put(" of the graph file\n");
+  }
   for (const wlink& l : links) {
+    if (labels != nullptr) {
+      const name_table& names = *labels->names;
+      out.put("\"");
+      bool replaced = put_quoted(out, names.name(nodes[static_cast<size_t>(l.source)]));
+      out.put("\" : \"");
+      replaced |= put_quoted(out, names.name(nodes[static_cast<size_t>(l.destination)]));
+      out.put("\"\n");
+      if (replaced) ++labels->replaced;
+      continue;
+    }
     char* p = out.reserve(32);
     p = append(p, l.source);
     p = append(p, " : ");

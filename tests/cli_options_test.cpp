@@ -145,7 +145,7 @@ TEST(Options, ReportListsEveryComponentTree) {
   const string expected =
       "0 : 1\n0 : 2\n1 : 2\nLinks in Tree: 3\nNodes in Tree: 3\nLinks remaining overall 1\n"
       "0 : 1\nLinks in Tree: 1\nNodes in Tree: 2\nLinks remaining overall 0\n";
-  tool_run r = run_tool(tool_setup({"-r", "--labels", f.path()}));
+  tool_run r = run_tool(tool_setup({"-r", f.path()}));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, expected);
 
@@ -153,6 +153,30 @@ TEST(Options, ReportListsEveryComponentTree) {
   r = run_tool(tool_setup({"--report", empty.path()}));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
+}
+
+TEST(Options, ReportWithLabelsNamesTheNodesAndPlacesEachComponent) {
+  temp_file f(kExample + string("q\"x,b\\s\nt\tu,n\0l\n", 17));
+  tool_run r = run_tool(tool_setup({"--report", "-l", f.path()}));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "Component 1: nodes 1 to 3 of the graph file\n"
+            "\"a\" : \"b\"\n\"a\" : \"c\"\n\"b\" : \"c\"\n"
+            "Links in Tree: 3\nNodes in Tree: 3\nLinks remaining overall 3\n"
+            "Component 2: nodes 4 to 5 of the graph file\n"
+            "\"d\" : \"e\"\n"
+            "Links in Tree: 1\nNodes in Tree: 2\nLinks remaining overall 2\n"
+            "Component 3: nodes 6 to 7 of the graph file\n"
+            "\"q\\\"x\" : \"b\\\\s\"\n"
+            "Links in Tree: 1\nNodes in Tree: 2\nLinks remaining overall 1\n"
+            "Component 4: nodes 8 to 9 of the graph file\n"
+            "\"t\\tu\" : \"n?l\"\n"
+            "Links in Tree: 1\nNodes in Tree: 2\nLinks remaining overall 0\n");
+  EXPECT_EQ(r.err, "spantree: 1 names contain bytes 0x00-0x02, written as '?'\n");
+  // the numbers are those of the graph file
+  tool_run graph = run_tool(tool_setup({f.path()}));
+  EXPECT_NE(graph.out.find("@numNodes=10;"), string::npos);
+  EXPECT_NE(graph.out.find("{ @source=0; @destination=8; }"), string::npos);
 }
 
 TEST(Options, HtmlWritesThePageWithNamesWhateverLabelsSays) {

@@ -29,8 +29,7 @@ string page_of(const string& text, bool depthColors = false) {
 }
 
 string base64_decode(const string& text) {
-  static const string kDigits =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const string kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   string out;
   uint32_t bits = 0;
   int count = 0;
@@ -149,10 +148,10 @@ TEST(Page, DisplayNames) {
       {string("\0\x01\x1f\x7f", 4), "\\x00\\x01\\x1F\\x7F"},
       {"\xC2\x85\xC2\x9F\xC2\xA0", "\\u0085\\u009F\xC2\xA0"},
       {"\xFF", kBad},
-      {"\xE2\x82", kBad},                          // a sequence cut short is one character
-      {"\xE2\x82" "a", kBad + "a"},                // ... also before more text
-      {"\xC0\xAF", kBad + kBad},                   // overlong
-      {"\xED\xA0\x80", kBad + kBad + kBad},        // a surrogate
+      {"\xE2\x82", kBad},                               // a sequence cut short is one character
+      {string("\xE2\x82") + "a", kBad + "a"},           // ... also before more text
+      {"\xC0\xAF", kBad + kBad},                        // overlong
+      {"\xED\xA0\x80", kBad + kBad + kBad},             // a surrogate
       {"\xF4\x90\x80\x80", kBad + kBad + kBad + kBad},  // past U+10FFFF
       {"\x80x", kBad + "x"},
       {"", ""},
@@ -171,8 +170,9 @@ TEST(Page, RefusesAGraphTooLargeForABrowser) {
   string bytes, err;
   output out(&bytes);
   EXPECT_EQ(write_page(out, merged, labels, page_settings(), &err), 1);
-  EXPECT_EQ(err, "the graph has 10000001 nodes, more than a page can lay out (10000000); "
-                 "write the graph file instead");
+  EXPECT_EQ(err,
+            "the graph has 10000001 nodes, more than a page can lay out (10000000); "
+            "write the graph file instead");
   EXPECT_TRUE(out.flush());
   EXPECT_EQ(bytes, "");
 }
@@ -184,8 +184,7 @@ TEST(Page, ReportsAFailedWrite) {
   string err;
   output out(-1);
   convert_counts counts;
-  EXPECT_EQ(convert(f.path().c_str(), settings, out, &counts, &err),
-            convert_result::write_failed);
+  EXPECT_EQ(convert(f.path().c_str(), settings, out, &counts, &err), convert_result::write_failed);
   EXPECT_EQ(out.error(), EBADF);
 }
 
