@@ -5,6 +5,8 @@
 #
 #   cmake -DTEMPLATE=... -DSTYLE=... -DSCRIPTS=a.js|b.js -DOUTPUT=... -P embed_page.cmake
 
+cmake_minimum_required(VERSION 3.16)
+
 # A script or style that held "</script" or "</style" would end its element early.
 function(check_closing file tag)
   file(READ "${file}" text)

@@ -73,3 +73,52 @@ function layout_tree(tree) {
   }
   return {place, angle, step, share, wedge};
 }
+
+// The smallest step from each node to any of its children (Infinity for a
+// leaf).
+function nearest_child_steps(tree, layout) {
+  const near = new Float64Array(tree.numNodes).fill(Infinity);
+  for (let i = 1; i < tree.numNodes; ++i) {
+    const p = tree.parent[i];
+    if (layout.step[i] < near[p]) near[p] = layout.step[i];
+  }
+  return near;
+}
+
+// Calls visit(j) for every j in [first, end) whose child list[j] may lie
+// within hyperbolic distance reach of a point q, and for as few others as
+// it can: q is at distance dq and angle phi in the node's frame, the
+// children lie on rays at ascending angles angle[list[j]], each at least
+// minStep out. A child at angle delta from q's direction is at least
+// asinh(sinh(dq) sin(delta)) from q for delta < pi/2, and dq beyond.
+function for_children_near(angle, list, first, end, minStep, dq, phi, reach, visit) {
+  const k = end - first;
+  if (k === 0 || minStep - dq > reach) return;
+  if (k <= 8 || dq <= reach) {
+    for (let j = first; j < end; ++j) visit(j);
+    return;
+  }
+  const limit = Math.sinh(reach) / Math.sinh(dq);
+  const near = (j) => {
+    let d = Math.abs(angle[list[j]] - phi) % (2 * Math.PI);
+    if (d > Math.PI) d = 2 * Math.PI - d;
+    return d < Math.PI / 2 && Math.sin(d) <= limit;
+  };
+  let lo = first, hi = end;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (angle[list[mid]] < phi) lo = mid + 1; else hi = mid;
+  }
+  // outward both ways from q's direction, round the circle if need be
+  let seen = 0;
+  for (; seen < k; ++seen) {
+    const j = first + (lo - first + seen) % k;
+    if (!near(j)) break;
+    visit(j);
+  }
+  for (let i = 1; i <= k - seen; ++i) {
+    const j = first + (((lo - first - i) % k) + k) % k;
+    if (!near(j)) break;
+    visit(j);
+  }
+}

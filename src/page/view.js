@@ -12,6 +12,7 @@
 const MIN_NODE_PX = 0.35;
 const LABEL_MIN_PX = 3;
 const MAX_LABELS = 300;
+const LABEL_CELL_PX = 32;
 const NON_TREE_MIN_PX = 1.5;
 const MAX_NON_TREE_DRAWN = 20000;
 const CENTRE_SECONDS = 0.3;
@@ -24,6 +25,8 @@ function create_view(canvas, g, tree, layout, controls) {
   const parent = tree.parent;
   const {start: childStart, list: childList} = tree.children;
   const tanhRadius = Math.tanh(NODE_RADIUS / 2);
+  const angle = layout.angle;
+  const nearest = nearest_child_steps(tree, layout);
 
   const state = {
     anchor: 0,
@@ -110,6 +113,9 @@ function create_view(canvas, g, tree, layout, controls) {
       stackM[4 * top + 3] = bi;
       ++top;
     };
+    // A node is drawn when radius (1 - |z|^2) tanh(NODE_RADIUS / 2) >= MIN_NODE_PX,
+    // |z| = tanh(D / 2) at distance D from the centre: so within reach.
+    const reach = 2 * Math.acosh(Math.sqrt(Math.max(1, radius * tanhRadius / MIN_NODE_PX))) + 1e-9;
     const v = state.view;
     push(state.anchor, -1, v[0], v[1], v[2], v[3]);
     while (top > 0) {
@@ -141,13 +147,17 @@ function create_view(canvas, g, tree, layout, controls) {
         push(parent[u], k, ar * cr - ai * ci + br * dr + bi * di, ar * ci + ai * cr + bi * dr - br * di,
              ar * dr - ai * di + br * cr + bi * ci, ar * di + ai * dr + bi * cr - br * ci);
       }
-      for (let j = childStart[u], end = childStart[u + 1]; j < end; ++j) {
+      // the disk's centre in u's frame: -b / a
+      const qx = -(br * ar + bi * ai) / q, qy = -(bi * ar - br * ai) / q;
+      const dq = 2 * Math.atanh(Math.min(Math.hypot(qx, qy), 1 - 1e-16));
+      for_children_near(angle, childList, childStart[u], childStart[u + 1], nearest[u], dq,
+                        Math.atan2(qy, qx), reach, (j) => {
         const c = childList[j];
-        if (c === came) continue;
+        if (c === came) return;
         const cr = place[4 * c], ci = place[4 * c + 1], dr = place[4 * c + 2], di = place[4 * c + 3];
         push(c, k, ar * cr - ai * ci + br * dr + bi * di, ar * ci + ai * cr + bi * dr - br * di,
              ar * dr - ai * di + br * cr + bi * ci, ar * di + ai * dr + bi * cr - br * ci);
-      }
+      });
     }
   }
 
@@ -245,35 +255,64 @@ function create_view(canvas, g, tree, layout, controls) {
     }
   }
 
-  // Names beside the largest nodes, largest first, where they overlap no
-  // name placed before.
+  // Names beside the largest nodes, largest first: right of the node, else
+  // left, below or above, wherever they cover no name placed before and no
+  // other node. Boxes are
+  // kept in a grid of LABEL_CELL_PX cells.
   function drawLabels() {
     const order = [];
     for (let k = 0; k < drawn; ++k) if (drawnR[k] >= LABEL_MIN_PX) order.push(k);
+    if (order.length === 0) return;
     order.sort((a, b) => drawnR[b] - drawnR[a]);
+    const columns = Math.ceil(width / LABEL_CELL_PX) + 1, rows = Math.ceil(height / LABEL_CELL_PX) + 1;
+    const grid = new Map();  // cell -> boxes [x0, y0, x1, y1, owner]
+    const cells = (x0, y0, x1, y1, visit) => {
+      const c0 = Math.max(0, Math.floor(x0 / LABEL_CELL_PX)), c1 = Math.min(columns - 1, Math.floor(x1 / LABEL_CELL_PX));
+      const r0 = Math.max(0, Math.floor(y0 / LABEL_CELL_PX)), r1 = Math.min(rows - 1, Math.floor(y1 / LABEL_CELL_PX));
+      for (let r = r0; r <= r1; ++r) {
+        for (let c = c0; c <= c1; ++c) if (visit(r * columns + c) === false) return false;
+      }
+      return true;
+    };
+    const add = (box) => cells(box[0], box[1], box[2], box[3], (cell) => {
+      const list = grid.get(cell);
+      if (list) list.push(box); else grid.set(cell, [box]);
+    });
+    for (let k = 0; k < drawn; ++k) {
+      const r = drawnR[k];
+      if (r >= 0.5) add([drawnX[k] - r, drawnY[k] - r, drawnX[k] + r, drawnY[k] + r, k]);
+    }
     ctx.font = "12px system-ui, sans-serif";
     ctx.textBaseline = "middle";
     ctx.lineWidth = 3;
     ctx.strokeStyle = "rgba(16, 17, 20, 0.85)";
     ctx.fillStyle = "#e8e8e8";
-    const placed = [];
+    let placed = 0;
     for (const k of order) {
-      if (placed.length >= MAX_LABELS) break;
+      if (placed >= MAX_LABELS) break;
       const text = label_text(g.names, drawnNode[k]);
-      const w = ctx.measureText(text).width;
-      const x = drawnX[k] + drawnR[k] + 3, y = drawnY[k] - 8, h = 16;
-      if (x + w > width || y < 0 || y + h > height) continue;
-      let free = true;
-      for (const p of placed) {
-        if (x < p[0] + p[2] && p[0] < x + w && y < p[1] + p[3] && p[1] < y + h) {
-          free = false;
-          break;
-        }
+      const w = ctx.measureText(text).width, h = 14;
+      const nx = drawnX[k], ny = drawnY[k], r = drawnR[k];
+      // right, left, below, above
+      const spots = [[nx + r + 3, ny - h / 2], [nx - r - 3 - w, ny - h / 2],
+                     [nx - w / 2, ny + r + 1], [nx - w / 2, ny - r - 1 - h]];
+      for (const [x, y] of spots) {
+        if (x < 0 || x + w > width || y < 0 || y + h > height) continue;
+        const free = cells(x, y, x + w, y + h, (cell) => {
+          const list = grid.get(cell);
+          if (!list) return true;
+          for (const b of list) {
+            if (b[4] !== k && x < b[2] && b[0] < x + w && y < b[3] && b[1] < y + h) return false;
+          }
+          return true;
+        });
+        if (!free) continue;
+        add([x, y, x + w, y + h, -1]);
+        ++placed;
+        ctx.strokeText(text, x, y + h / 2);
+        ctx.fillText(text, x, y + h / 2);
+        break;
       }
-      if (!free) continue;
-      placed.push([x, y, w, h]);
-      ctx.strokeText(text, x, y + h / 2);
-      ctx.fillText(text, x, y + h / 2);
     }
   }
 

@@ -95,3 +95,34 @@ test("a long chain and a wide star give finite places", () => {
     assert.ok(layout.wedge.every((w, i) => w > 0 && (i === 0 || w < Math.PI)));
   }
 });
+
+test("children near a point: never one that is near, few that are not", () => {
+  const next = random(5);
+  let visited = 0, total = 0;
+  for (let round = 0; round < 300; ++round) {
+    const k = 1 + Math.floor(next() * 400);
+    const full = next() < 0.3;  // the root's children go all round
+    const wedge = full ? Math.PI : 0.1 + 2.7 * next();
+    const angle = new Float64Array(k), step = new Float64Array(k);
+    for (let j = 0; j < k; ++j) {
+      angle[j] = -wedge + (2 * wedge * (j + next())) / k;
+      step[j] = 1 + (next() < 0.1 ? 0 : 12 * next());
+    }
+    const list = Int32Array.from({length: k}, (_, j) => j);
+    const dq = 15 * next(), phi = Math.PI * (2 * next() - 1), reach = 1 + 6 * next();
+    const q = [Math.tanh(dq / 2) * Math.cos(phi), Math.tanh(dq / 2) * Math.sin(phi)];
+    const seen = new Set();
+    p.for_children_near(angle, list, 0, k, Math.min(...step), dq, phi, reach, (j) => {
+      assert.ok(!seen.has(j), "each child once");
+      seen.add(j);
+    });
+    for (let j = 0; j < k; ++j) {
+      const r = Math.tanh(step[j] / 2);
+      const c = [r * Math.cos(angle[j]), r * Math.sin(angle[j])];
+      if (distance(q, c) <= reach) assert.ok(seen.has(j), `round ${round}: child ${j} missed`);
+    }
+    visited += seen.size;
+    total += k;
+  }
+  assert.ok(visited < total / 2, `visits ${visited} of ${total}`);
+});

@@ -1,0 +1,98 @@
+// Opens pages made by spantree --html in headless Chromium and prints one
+// table row each: bytes against the size budget, the time to the first
+// picture, and the frame times of a scripted drag.
+//
+//   node bench/page_bench.js CSV HTML EMPTY_HTML WRITE_SECONDS...
+//
+// CSV is the edge list the page HTML was made from, EMPTY_HTML the page of
+// an empty edge list (the page's own code). Definitions:
+//   open      navigation start to the end of the first frame (median of 3 loads)
+//   render    time inside the page's draw function per frame of the drag
+//   frame     time between frames during the drag (what a user sees)
+//   budget    12 bytes per link + 12 per node + the names + the page's own code
+"use strict";
+
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const {browser} = require("../tests/page/chromium.js");
+
+function percentile(values, p) {
+  const v = [...values].sort((a, b) => a - b);
+  return v[Math.min(v.length - 1, Math.floor(p * v.length))];
+}
+
+// Links, distinct names and their bytes in an edge list (comma-separated).
+function edge_list_facts(csv) {
+  const names = new Set();
+  let links = 0;
+  const text = fs.readFileSync(csv, "latin1");
+  for (const line of text.split("\n")) {
+    const at = line.indexOf(",");
+    if (at <= 0) continue;
+    ++links;
+    names.add(line.slice(0, at));
+    names.add(line.slice(at + 1).replace(/\r$/, ""));
+  }
+  let bytes = 0;
+  for (const n of names) bytes += n.length;  // latin1: one character per byte
+  return {links, names: names.size, nameBytes: bytes};
+}
+
+async function drag(b, p) {
+  const before = await b.eval("window.spantreePage.then((p) => p.frames().length)");
+  const cx = 500, cy = 400;
+  await b.mouse("mouseMoved", cx, cy);
+  await b.mouse("mousePressed", cx, cy, {button: "left", buttons: 1, clickCount: 1});
+  const steps = 240;
+  for (let i = 1; i <= steps; ++i) {
+    const a = (i / steps) * 4 * Math.PI;
+    await b.mouse("mouseMoved", Math.round(cx + 300 * Math.sin(a)),
+                  Math.round(cy + 250 * Math.sin(a / 2)), {button: "left", buttons: 1});
+    await new Promise((r) => setTimeout(r, 8));
+  }
+  await b.mouse("mouseReleased", cx, cy, {button: "left", buttons: 0, clickCount: 1});
+  await new Promise((r) => setTimeout(r, 100));
+  const frames = (await b.eval("window.spantreePage.then((p) => p.frames())")).slice(before);
+  const render = frames.map((f) => f.ms);
+  const gaps = [];
+  for (let i = 1; i < frames.length; ++i) gaps.push(frames[i].at - frames[i - 1].at);
+  return {frames: frames.length, render95: percentile(render, 0.95),
+          frame95: percentile(gaps, 0.95), drawn: percentile(frames.map((f) => f.drawn), 0.5)};
+}
+
+async function main() {
+  const [csv, html, empty, writeSeconds] = process.argv.slice(2);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "spantree-page-bench-"));
+  const b = await browser.launch(dir);
+  try {
+    const opens = [];
+    let counts = null;
+    for (let i = 0; i < 3; ++i) {
+      await b.open("file://" + path.resolve(html));
+      const r = await b.eval("window.spantreePage.then((p) => ({t: p.timing, c: p.counts}))");
+      opens.push(r.t.firstFrame);
+      counts = r.c;
+    }
+    const d = await drag(b);
+    if (b.errors.length > 0) throw new Error("page errors: " + b.errors.join("; "));
+    const facts = edge_list_facts(csv);
+    const bytes = fs.statSync(html).size, code = fs.statSync(empty).size;
+    const budget = 12 * facts.links + 12 * (counts.nodes + 1) + facts.nameBytes + code;
+    const row = [
+      path.basename(csv, ".csv"), facts.links, counts.nodes + 1, (bytes / 1e6).toFixed(1),
+      ((bytes - code) / facts.links).toFixed(2), (bytes / budget).toFixed(2),
+      Number(writeSeconds).toFixed(2), (percentile(opens, 0.5) / 1000).toFixed(2),
+      d.render95.toFixed(1), d.frame95.toFixed(1), d.drawn,
+    ];
+    console.log("| " + row.join(" | ") + " |");
+  } finally {
+    await b.close();
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
