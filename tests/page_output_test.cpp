@@ -171,7 +171,7 @@ TEST(Page, RefusesAGraphTooLargeForABrowser) {
   output out(&bytes);
   EXPECT_EQ(write_page(out, merged, labels, page_settings(), &err), 1);
   EXPECT_EQ(err,
-            "the graph has 10000001 nodes, more than a page can lay out (10000000); "
+            "the graph has 30000001 nodes, more than a page can lay out (30000000); "
             "write the graph file instead");
   EXPECT_TRUE(out.flush());
   EXPECT_EQ(bytes, "");

@@ -175,6 +175,9 @@ class browser {
     const timer = setTimeout(() => this.child.kill("SIGKILL"), 5000);
     await this.exited;
     clearTimeout(timer);
+    for (const stream of [this.child.stdio[3], this.child.stdio[4], this.child.stderr]) {
+      stream.destroy();
+    }
   }
 }
 
