@@ -7,8 +7,11 @@
 // CSV is the edge list the page HTML was made from, EMPTY_HTML the page of
 // an empty edge list (the page's own code). Definitions:
 //   open      navigation start to the end of the first frame (median of 3 loads)
+//   layout    the part of open spent laying the tree out
 //   render    time inside the page's draw function per frame of the drag
-//   frame     time between frames during the drag (what a user sees)
+//   frame     time between frames during the drag (what a user sees; 16.7 ms
+//             at best, the display's rate)
+//   drawn     nodes drawn in the median frame of the drag; visited, looked at
 //   budget    12 bytes per link + 12 per node + the names + the page's own code
 "use strict";
 
@@ -44,13 +47,17 @@ async function drag(b, p) {
   const cx = 500, cy = 400;
   await b.mouse("mouseMoved", cx, cy);
   await b.mouse("mousePressed", cx, cy, {button: "left", buttons: 1, clickCount: 1});
-  const steps = 240;
+  // Moves every 4 ms, not waiting for each to be handled: the browser
+  // coalesces them into one per frame, so frames follow as fast as the page
+  // draws them.
+  const steps = 600, sent = [];
   for (let i = 1; i <= steps; ++i) {
     const a = (i / steps) * 4 * Math.PI;
-    await b.mouse("mouseMoved", Math.round(cx + 300 * Math.sin(a)),
-                  Math.round(cy + 250 * Math.sin(a / 2)), {button: "left", buttons: 1});
-    await new Promise((r) => setTimeout(r, 8));
+    sent.push(b.mouse("mouseMoved", Math.round(cx + 300 * Math.sin(a)),
+                      Math.round(cy + 250 * Math.sin(a / 2)), {button: "left", buttons: 1}));
+    await new Promise((r) => setTimeout(r, 4));
   }
+  await Promise.all(sent);
   await b.mouse("mouseReleased", cx, cy, {button: "left", buttons: 0, clickCount: 1});
   await new Promise((r) => setTimeout(r, 100));
   const frames = (await b.eval("window.spantreePage.then((p) => p.frames())")).slice(before);
@@ -58,7 +65,8 @@ async function drag(b, p) {
   const gaps = [];
   for (let i = 1; i < frames.length; ++i) gaps.push(frames[i].at - frames[i - 1].at);
   return {frames: frames.length, render95: percentile(render, 0.95),
-          frame95: percentile(gaps, 0.95), drawn: percentile(frames.map((f) => f.drawn), 0.5)};
+          frame95: percentile(gaps, 0.95), drawn: percentile(frames.map((f) => f.drawn), 0.5),
+          visited: percentile(frames.map((f) => f.visited), 0.5)};
 }
 
 async function main() {
@@ -66,12 +74,13 @@ async function main() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "spantree-page-bench-"));
   const b = await browser.launch(dir);
   try {
-    const opens = [];
+    const opens = [], layouts = [];
     let counts = null;
     for (let i = 0; i < 3; ++i) {
       await b.open("file://" + path.resolve(html));
       const r = await b.eval("window.spantreePage.then((p) => ({t: p.timing, c: p.counts}))");
       opens.push(r.t.firstFrame);
+      layouts.push(r.t.laidOut - r.t.read);
       counts = r.c;
     }
     const d = await drag(b);
@@ -83,7 +92,8 @@ async function main() {
       path.basename(csv, ".csv"), facts.links, counts.nodes + 1, (bytes / 1e6).toFixed(1),
       ((bytes - code) / facts.links).toFixed(2), (bytes / budget).toFixed(2),
       Number(writeSeconds).toFixed(2), (percentile(opens, 0.5) / 1000).toFixed(2),
-      d.render95.toFixed(1), d.frame95.toFixed(1), d.drawn,
+      (percentile(layouts, 0.5) / 1000).toFixed(2),
+      d.render95.toFixed(1), d.frame95.toFixed(1), d.drawn, d.visited,
     ];
     console.log("| " + row.join(" | ") + " |");
   } finally {

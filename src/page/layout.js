@@ -74,35 +74,53 @@ function layout_tree(tree) {
   return {place, angle, step, share, wedge};
 }
 
-// The smallest step from each node to any of its children (Infinity for a
-// leaf).
-function nearest_child_steps(tree, layout) {
-  const near = new Float64Array(tree.numNodes).fill(Infinity);
-  for (let i = 1; i < tree.numNodes; ++i) {
-    const p = tree.parent[i];
-    if (layout.step[i] < near[p]) near[p] = layout.step[i];
+// The children of every node nearest first: the list of tree.children with
+// each node's range sorted by ascending step (ties in node order).
+function children_by_step(tree, layout) {
+  const {start, list} = tree.children;
+  const order = list.slice();
+  const step = layout.step;
+  for (let v = 0; v < tree.numNodes; ++v) {
+    const first = start[v], end = start[v + 1];
+    if (end - first > 1) {
+      order.subarray(first, end).sort((a, b) => step[a] - step[b] || a - b);
+    }
   }
-  return near;
+  return order;
 }
 
-// Calls visit(j) for every j in [first, end) whose child list[j] may lie
-// within hyperbolic distance reach of a point q, and for as few others as
-// it can: q is at distance dq and angle phi in the node's frame, the
-// children lie on rays at ascending angles angle[list[j]], each at least
-// minStep out. A child at angle delta from q's direction is at least
-// asinh(sinh(dq) sin(delta)) from q for delta < pi/2, and dq beyond.
-function for_children_near(angle, list, first, end, minStep, dq, phi, reach, visit) {
+// Calls visit(c) for every child c = list[j], j in [first, end), that lies
+// within hyperbolic distance reach of the point (qx, qy) of the node's
+// frame, without looking at most of the others. The children lie at
+// ascending angles angle[list[j]], at distances step[list[j]] (places as
+// layout_tree gives them); byStep holds the same children nearest first.
+// With q at distance dq and angle phi, a child is at least step - dq from
+// q, and, at angle delta from q's direction, at least
+// asinh(sinh(dq) sin(delta)) for delta < pi/2 and dq beyond.
+function for_children_near(place, angle, step, list, byStep, first, end, qx, qy, reach, visit) {
   const k = end - first;
-  if (k === 0 || minStep - dq > reach) return;
-  if (k <= 8 || dq <= reach) {
-    for (let j = first; j < end; ++j) visit(j);
+  if (k === 0) return;
+  const qq = 1 - qx * qx - qy * qy;
+  const dq = 2 * Math.atanh(Math.min(Math.sqrt(1 - qq), 1 - 1e-16));
+  const phi = Math.atan2(qy, qx);
+  // cosh(distance) - 1 = 2 |q - c|^2 / ((1 - |q|^2)(1 - |c|^2)); the child
+  // is at c = b / conj(a) of its place, and 1 - |c|^2 = 1 / |a|^2
+  const bound = (Math.cosh(reach) - 1) * qq / 2;
+  const maybe = (c) => {
+    const ar = place[4 * c], ai = place[4 * c + 1], br = place[4 * c + 2], bi = place[4 * c + 3];
+    const n = ar * ar + ai * ai;
+    const x = (br * ar - bi * ai) / n - qx, y = (bi * ar + br * ai) / n - qy;
+    if ((x * x + y * y) * n <= bound) visit(c);
+  };
+  if (dq <= reach) {
+    for (let j = first; j < end && step[byStep[j]] - dq <= reach; ++j) maybe(byStep[j]);
     return;
   }
-  const limit = Math.sinh(reach) / Math.sinh(dq);
+  const sine = Math.sinh(reach) / Math.sinh(dq);
   const near = (j) => {
     let d = Math.abs(angle[list[j]] - phi) % (2 * Math.PI);
     if (d > Math.PI) d = 2 * Math.PI - d;
-    return d < Math.PI / 2 && Math.sin(d) <= limit;
+    return d < Math.PI / 2 && Math.sin(d) <= sine;
   };
   let lo = first, hi = end;
   while (lo < hi) {
@@ -114,11 +132,11 @@ function for_children_near(angle, list, first, end, minStep, dq, phi, reach, vis
   for (; seen < k; ++seen) {
     const j = first + (lo - first + seen) % k;
     if (!near(j)) break;
-    visit(j);
+    maybe(list[j]);
   }
   for (let i = 1; i <= k - seen; ++i) {
     const j = first + (((lo - first - i) % k) + k) % k;
     if (!near(j)) break;
-    visit(j);
+    maybe(list[j]);
   }
 }

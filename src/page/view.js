@@ -15,6 +15,7 @@ const MAX_LABELS = 300;
 const LABEL_CELL_PX = 32;
 const NON_TREE_MIN_PX = 1.5;
 const MAX_NON_TREE_DRAWN = 20000;
+const MAX_PATH_STEPS = 64;
 const CENTRE_SECONDS = 0.3;
 const CLICK_SLOP_PX = 4;
 
@@ -26,7 +27,8 @@ function create_view(canvas, g, tree, layout, controls) {
   const {start: childStart, list: childList} = tree.children;
   const tanhRadius = Math.tanh(NODE_RADIUS / 2);
   const angle = layout.angle;
-  const nearest = nearest_child_steps(tree, layout);
+  const step = layout.step;
+  const byStep = children_by_step(tree, layout);
 
   const state = {
     anchor: 0,
@@ -47,6 +49,7 @@ function create_view(canvas, g, tree, layout, controls) {
   let drawnX = new Float64Array(cap), drawnY = new Float64Array(cap), drawnR = new Float64Array(cap);
   let drawnM = new Float64Array(4 * cap);
   let drawn = 0;
+  let visited = 0;  // nodes the last walk looked at, drawn or not
   const drawnAt = new Int32Array(n);
   const stamp = new Uint32Array(n);
   let frame = 0;
@@ -93,6 +96,7 @@ function create_view(canvas, g, tree, layout, controls) {
   function walk() {
     ++frame;
     drawn = 0;
+    visited = 0;
     let top = 0;
     const push = (node, from, ar, ai, br, bi) => {
       if (top === stackNode.length) {
@@ -112,6 +116,7 @@ function create_view(canvas, g, tree, layout, controls) {
       stackM[4 * top + 2] = br;
       stackM[4 * top + 3] = bi;
       ++top;
+      ++visited;
     };
     // A node is drawn when radius (1 - |z|^2) tanh(NODE_RADIUS / 2) >= MIN_NODE_PX,
     // |z| = tanh(D / 2) at distance D from the centre: so within reach.
@@ -149,10 +154,8 @@ function create_view(canvas, g, tree, layout, controls) {
       }
       // the disk's centre in u's frame: -b / a
       const qx = -(br * ar + bi * ai) / q, qy = -(bi * ar - br * ai) / q;
-      const dq = 2 * Math.atanh(Math.min(Math.hypot(qx, qy), 1 - 1e-16));
-      for_children_near(angle, childList, childStart[u], childStart[u + 1], nearest[u], dq,
-                        Math.atan2(qy, qx), reach, (j) => {
-        const c = childList[j];
+      for_children_near(place, angle, step, childList, byStep, childStart[u], childStart[u + 1],
+                        qx, qy, reach, (c) => {
         if (c === came) return;
         const cr = place[4 * c], ci = place[4 * c + 1], dr = place[4 * c + 2], di = place[4 * c + 3];
         push(c, k, ar * cr - ai * ci + br * dr + bi * di, ar * ci + ai * cr + bi * dr - br * di,
@@ -178,18 +181,55 @@ function create_view(canvas, g, tree, layout, controls) {
     ctx.stroke();
   }
 
+  // The motion to the disk of node w, from the drawn node u's along the
+  // tree path between them; null when that path is longer than
+  // MAX_PATH_STEPS, which puts w at the rim anyway.
+  function motionOf(u, w) {
+    const k = drawnAt[u];
+    let m = Array.from(drawnM.subarray(4 * k, 4 * k + 4));
+    const down = [];
+    let a = u, b = w, steps = 0;
+    while (a !== b) {
+      if (++steps > MAX_PATH_STEPS) return null;
+      if (tree.depth[a] >= tree.depth[b]) {
+        m = mobius_compose(m, mobius_inverse(Array.from(place.subarray(4 * a, 4 * a + 4))));
+        a = parent[a];
+      } else {
+        down.push(b);
+        b = parent[b];
+      }
+    }
+    for (let i = down.length - 1; i >= 0; --i) {
+      m = mobius_compose(m, Array.from(place.subarray(4 * down[i], 4 * down[i] + 4)));
+    }
+    return m;
+  }
+
+  // Adds the non-tree links of drawn node u to the path. With minPx, only
+  // those to drawn nodes, each pair once when both ends are minPx or more
+  // across; without, every one, to wherever its far end is.
   function nonTreePath(u, minPx, limit) {
     const {start, list} = tree.nonTreeOf;
     let count = 0;
     const ku = drawnAt[u];
     for (let j = start[u], end = start[u + 1]; j < end && count < limit; ++j) {
       const w = list[j];
-      if (w === u || !isDrawn(w)) continue;
-      const kw = drawnAt[w];
-      // each pair once: from the smaller end when both qualify
-      if (minPx > 0 && drawnR[kw] >= minPx && w < u) continue;
+      if (w === u) continue;
+      let x, y;
+      if (isDrawn(w)) {
+        const kw = drawnAt[w];
+        if (minPx > 0 && drawnR[kw] >= minPx && w < u) continue;
+        x = drawnX[kw];
+        y = drawnY[kw];
+      } else {
+        const m = minPx > 0 ? null : motionOf(u, w);
+        if (m === null) continue;
+        const [zx, zy] = mobius_origin(m);
+        x = cx + radius * zx;
+        y = cy + radius * zy;
+      }
       ctx.moveTo(drawnX[ku], drawnY[ku]);
-      ctx.lineTo(drawnX[kw], drawnY[kw]);
+      ctx.lineTo(x, y);
       ++count;
     }
     return count;
@@ -334,7 +374,7 @@ function create_view(canvas, g, tree, layout, controls) {
     drawNodes();
     drawLabels();
     if (!state.animation) reanchor();
-    frameLog.push({at: begin, ms: performance.now() - begin, drawn});
+    frameLog.push({at: begin, ms: performance.now() - begin, drawn, visited});
     if (frameLog.length > 2000) frameLog.splice(0, 1000);
     if (state.animation) request();
   }

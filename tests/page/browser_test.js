@@ -38,13 +38,18 @@ function graph_facts(graphFile) {
     depth[i] = depth[parent[i]] + 1;
     component[i] = parent[i] === 0 ? components++ : component[parent[i]];
   }
-  const degree = new Array(n).fill(0);
+  const degree = new Array(n).fill(0), nonTree = new Array(n).fill(0);
   links.forEach(([s, d], i) => {
     if (s === 0 && isTree.has(i)) return;  // a root link
     ++degree[s];
     if (d !== s) ++degree[d];
+    if (!isTree.has(i) && d !== s) {
+      ++nonTree[s];
+      ++nonTree[d];
+    }
   });
-  return {n, parent, depth, component, degree, deepest: depth.reduce((a, b) => Math.max(a, b), 0)};
+  return {n, parent, depth, component, degree, nonTree,
+          deepest: depth.reduce((a, b) => Math.max(a, b), 0)};
 }
 
 function stats_of(bin, csv, dir) {
@@ -237,6 +242,17 @@ async function scenario_example(a, dir) {
   await s.assertCentred(second, "search, Enter");
   assert.match(await s.text("found"), /^2 of \d+$/);
   await s.b.eval("document.activeElement.blur()");
+
+  // hovering draws the node's own non-tree links, to wherever their far ends are
+  await s.search("core-fra1");
+  await s.b.eval("document.activeElement.blur()");
+  const hub = await s.eval("return p.focus();");
+  assert.ok(facts.nonTree[hub] >= 2, "core-fra1 has non-tree links");
+  const c = await s.eval("return p.centre();");
+  await s.b.mouse("mouseMoved", Math.round(c.x), Math.round(c.y));
+  await s.settle();
+  assert.strictEqual(await s.eval("return p.nonTreeDrawn();"), facts.nonTree[hub]);
+  await s.b.mouse("mouseMoved", 2, 2 * c.y - 2);
 
   // the wheel scales the disk; the button returns to the root
   const before = (await s.eval("return p.centre();")).radius;

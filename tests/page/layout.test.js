@@ -96,10 +96,10 @@ test("a long chain and a wide star give finite places", () => {
   }
 });
 
-test("children near a point: never one that is near, few that are not", () => {
+test("children near a point: exactly those within reach, most others not looked at", () => {
   const next = random(5);
-  let visited = 0, total = 0;
-  for (let round = 0; round < 300; ++round) {
+  let visited = 0, looked = 0, total = 0;
+  for (let round = 0; round < 400; ++round) {
     const k = 1 + Math.floor(next() * 400);
     const full = next() < 0.3;  // the root's children go all round
     const wedge = full ? Math.PI : 0.1 + 2.7 * next();
@@ -109,20 +109,47 @@ test("children near a point: never one that is near, few that are not", () => {
       step[j] = 1 + (next() < 0.1 ? 0 : 12 * next());
     }
     const list = Int32Array.from({length: k}, (_, j) => j);
-    const dq = 15 * next(), phi = Math.PI * (2 * next() - 1), reach = 1 + 6 * next();
+    const byStep = list.slice().sort((a, b) => step[a] - step[b]);
+    const place = new Float64Array(4 * k);
+    for (let c = 0; c < k; ++c) {
+      const m = p.mobius_compose(p.mobius_rotation(angle[c]),
+                                 p.mobius_translation(Math.tanh(step[c] / 2), 0));
+      place.set(m, 4 * c);
+    }
+    const dq = 12 * next(), phi = Math.PI * (2 * next() - 1), reach = 1 + 6 * next();
     const q = [Math.tanh(dq / 2) * Math.cos(phi), Math.tanh(dq / 2) * Math.sin(phi)];
     const seen = new Set();
-    p.for_children_near(angle, list, 0, k, Math.min(...step), dq, phi, reach, (j) => {
-      assert.ok(!seen.has(j), "each child once");
-      seen.add(j);
+    const counted = new Proxy(step, {
+      get: (t, key) => {
+        if (typeof key === "string" && /^[0-9]+$/.test(key)) ++looked;
+        return t[key];
+      },
     });
-    for (let j = 0; j < k; ++j) {
-      const r = Math.tanh(step[j] / 2);
-      const c = [r * Math.cos(angle[j]), r * Math.sin(angle[j])];
-      if (distance(q, c) <= reach) assert.ok(seen.has(j), `round ${round}: child ${j} missed`);
+    p.for_children_near(place, angle, counted, list, byStep, 0, k, q[0], q[1], reach, (c) => {
+      assert.ok(!seen.has(c), "each child once");
+      seen.add(c);
+    });
+    for (let c = 0; c < k; ++c) {
+      const r = Math.tanh(step[c] / 2);
+      const d = distance(q, [r * Math.cos(angle[c]), r * Math.sin(angle[c])]);
+      if (d <= reach - 1e-6) assert.ok(seen.has(c), `round ${round}: child ${c} missed`);
+      if (d > reach + 1e-6) assert.ok(!seen.has(c), `round ${round}: child ${c} is too far`);
     }
     visited += seen.size;
     total += k;
   }
-  assert.ok(visited < total / 2, `visits ${visited} of ${total}`);
+  assert.ok(visited < total / 3, `visits ${visited} of ${total}`);
+  assert.ok(looked < total / 2, `looks at ${looked} of ${total}`);
+});
+
+test("children by step: each node's children nearest first", () => {
+  const tree = tree_of([0, 0, 0, 1, 1, 3, 3, 3, 3, 3]);
+  const layout = p.layout_tree(tree);
+  const order = p.children_by_step(tree, layout);
+  const range = (v) => Array.from(order.slice(tree.children.start[v], tree.children.start[v + 1]));
+  assert.deepStrictEqual(range(0), [1, 3, 2]);  // 1 and 3 both at the minimum step
+  for (let v = 0; v < tree.numNodes; ++v) {
+    const r = range(v);
+    for (let i = 1; i < r.length; ++i) assert.ok(layout.step[r[i - 1]] <= layout.step[r[i]]);
+  }
 });
