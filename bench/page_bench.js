@@ -43,7 +43,7 @@ function edge_list_facts(csv) {
 }
 
 async function drag(b, p) {
-  const before = await b.eval("window.spantreePage.then((p) => p.frames().length)");
+  const since = await b.eval("performance.now()");
   const cx = 500, cy = 400;
   await b.mouse("mouseMoved", cx, cy);
   await b.mouse("mousePressed", cx, cy, {button: "left", buttons: 1, clickCount: 1});
@@ -60,7 +60,8 @@ async function drag(b, p) {
   await Promise.all(sent);
   await b.mouse("mouseReleased", cx, cy, {button: "left", buttons: 0, clickCount: 1});
   await new Promise((r) => setTimeout(r, 100));
-  const frames = (await b.eval("window.spantreePage.then((p) => p.frames())")).slice(before);
+  const frames = (await b.eval("window.spantreePage.then((p) => p.frames())"))
+                     .filter((f) => f.at >= since);
   const render = frames.map((f) => f.ms);
   const gaps = [];
   for (let i = 1; i < frames.length; ++i) gaps.push(frames[i].at - frames[i - 1].at);

@@ -82,9 +82,9 @@ async function start() {
     document.getElementById("counts").textContent = counts_text(tree.counts);
     await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
     timing.firstFrame = performance.now();
-    return {
-      timing,
-      counts: tree.counts,
+    return Object.freeze({
+      timing: Object.freeze(timing),
+      counts: Object.freeze({...tree.counts}),
       nodes: view.nodes,
       centre: view.centre,
       focus: () => view.state.anchor,
@@ -92,9 +92,8 @@ async function start() {
       nonTreeDrawn: view.nonTreeDrawn,
       colorOf: view.colorOf,
       frames: view.frames,
-      frameNumber: view.frameNumber,
       names: (u) => (u === 0 ? "root" : g.names[u]),
-    };
+    });
   } catch (error) {
     message.textContent = "This page cannot show the graph: " + error.message;
     message.hidden = false;

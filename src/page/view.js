@@ -4,7 +4,9 @@
 // The picture is anchored at one node: `view` is the motion from the
 // anchor's frame to the disk. A frame walks the tree outward from the
 // anchor, composing each node's place, and stops where a node would be less
-// than MIN_NODE_PX across, since everything beyond it is smaller still.
+// than MIN_NODE_PX across, since everything beyond it is smaller still; of
+// a node's children it looks only at those within that reach of the centre
+// (for_children_near).
 // After every frame the drawn node nearest the centre becomes the anchor,
 // so the numbers stay small however far the focus travels.
 "use strict";
@@ -569,7 +571,6 @@ function create_view(canvas, g, tree, layout, controls) {
   return {
     state,
     centreOn,
-    jumpTo,
     frames: () => frameLog.slice(),
     nodes: () => {
       const out = [];
@@ -581,8 +582,6 @@ function create_view(canvas, g, tree, layout, controls) {
     centre: () => ({x: cx, y: cy, radius}),
     nonTreeDrawn: () => nonTreeDrawn,
     colorOf: (u) => css_color(colors[u]),
-    drawnCount: () => drawn,
-    frameNumber: () => frame,
   };
 }
 
