@@ -79,3 +79,22 @@ function inner_half_angle(alpha, s) {
   const dr = 1 - s * Math.cos(alpha), di = -s * Math.sin(alpha);
   return Math.atan2(ci * dr - cr * di, cr * dr + ci * di);
 }
+
+// The geodesic from p to q: the arc of the circle through both that meets
+// the rim at right angles, as [cx, cy, r, from, to, anticlockwise] for the
+// canvas's arc(); null when p, q and the centre are (nearly) on one line,
+// where the geodesic is the straight segment.
+function geodesic_arc(px, py, qx, qy) {
+  // centre c: c.p = (|p|^2 + 1) / 2, c.q = (|q|^2 + 1) / 2, r^2 = |c|^2 - 1
+  const det = px * qy - py * qx;
+  if (Math.abs(det) < 1e-9) return null;
+  const u = (px * px + py * py + 1) / 2, v = (qx * qx + qy * qy + 1) / 2;
+  const cx = (u * qy - v * py) / det, cy = (v * px - u * qx) / det;
+  const r = Math.sqrt(cx * cx + cy * cy - 1);
+  if (!(r < 1e4)) return null;
+  const from = Math.atan2(py - cy, px - cx), to = Math.atan2(qy - cy, qx - cx);
+  let turn = to - from;
+  if (turn > Math.PI) turn -= 2 * Math.PI;
+  if (turn < -Math.PI) turn += 2 * Math.PI;
+  return [cx, cy, r, from, to, turn < 0];
+}

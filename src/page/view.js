@@ -20,6 +20,7 @@ const MAX_NON_TREE_DRAWN = 20000;
 const MAX_PATH_STEPS = 64;
 const CENTRE_SECONDS = 0.3;
 const CLICK_SLOP_PX = 4;
+const STRAIGHT_LINK_PX = 4;
 
 function create_view(canvas, g, tree, layout, controls) {
   const ctx = canvas.getContext("2d");
@@ -170,15 +171,28 @@ function create_view(canvas, g, tree, layout, controls) {
     return stamp[u] === frame;
   }
 
+  // Adds the geodesic between two points of the canvas to the path: an arc,
+  // or a straight segment where that is within a pixel of one.
+  function linkPath(x0, y0, x1, y1) {
+    ctx.moveTo(x0, y0);
+    if (Math.abs(x1 - x0) + Math.abs(y1 - y0) > STRAIGHT_LINK_PX) {
+      const a = geodesic_arc((x0 - cx) / radius, (y0 - cy) / radius, (x1 - cx) / radius,
+                             (y1 - cy) / radius);
+      if (a !== null) {
+        ctx.arc(cx + radius * a[0], cy + radius * a[1], radius * a[2], a[3], a[4], a[5]);
+        return;
+      }
+    }
+    ctx.lineTo(x1, y1);
+  }
+
   function drawLinks() {
     ctx.lineWidth = 1;
     ctx.strokeStyle = "rgba(200, 205, 215, 0.35)";
     ctx.beginPath();
     for (let k = 0; k < drawn; ++k) {
       const f = drawnFrom[k];
-      if (f < 0) continue;
-      ctx.moveTo(drawnX[k], drawnY[k]);
-      ctx.lineTo(drawnX[f], drawnY[f]);
+      if (f >= 0) linkPath(drawnX[k], drawnY[k], drawnX[f], drawnY[f]);
     }
     ctx.stroke();
   }
@@ -230,8 +244,7 @@ function create_view(canvas, g, tree, layout, controls) {
         x = cx + radius * zx;
         y = cy + radius * zy;
       }
-      ctx.moveTo(drawnX[ku], drawnY[ku]);
-      ctx.lineTo(x, y);
+      linkPath(drawnX[ku], drawnY[ku], x, y);
       ++count;
     }
     return count;

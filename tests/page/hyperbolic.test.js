@@ -116,3 +116,33 @@ test("rays of the inner wedge stay inside the outer wedge", () => {
     }
   }
 });
+
+test("geodesic arcs meet the rim at right angles and hold the hyperbolic midpoint", () => {
+  const next = random(13);
+  let arcs = 0;
+  for (let i = 0; i < 200; ++i) {
+    const p = random_point(next), q = random_point(next);
+    const arc = h.geodesic_arc(...p, ...q);
+    if (arc === null) continue;
+    ++arcs;
+    const [cx, cy, r, from, to, anticlockwise] = arc;
+    close(Math.hypot(p[0] - cx, p[1] - cy), r, 1e-9 * r, "through p");
+    close(Math.hypot(q[0] - cx, q[1] - cy), r, 1e-9 * r, "through q");
+    close(r * r + 1, cx * cx + cy * cy, 1e-9 * (1 + r * r), "orthogonal to the rim");
+    // the midpoint: q seen from p, halfway along the diameter, and back
+    const toP = h.mobius_translation(...p);
+    const seen = h.mobius_apply(h.mobius_inverse(toP), ...q);
+    const mid = h.mobius_apply(toP, ...h.disk_toward(...seen, 0.5));
+    close(Math.hypot(mid[0] - cx, mid[1] - cy), r, 1e-7 * r, "through the midpoint");
+    // ... and on the arc drawn: between from and to in the drawn direction
+    let a = Math.atan2(mid[1] - cy, mid[0] - cx) - from, span = to - from;
+    const wrap = (x) => ((x % (2 * Math.PI)) + 2 * Math.PI) % (2 * Math.PI);
+    if (anticlockwise) {
+      a = -a;
+      span = -span;
+    }
+    assert.ok(wrap(a) < wrap(span) && wrap(span) < Math.PI, "the short way, inside the disk");
+  }
+  assert.ok(arcs > 150);
+  assert.strictEqual(h.geodesic_arc(0.2, 0.1, -0.4, -0.2), null, "through the centre: straight");
+});
