@@ -8,6 +8,8 @@
 // an empty edge list (the page's own code). Definitions:
 //   open      navigation start to the end of the first frame (median of 3 loads)
 //   layout    the part of open spent laying the tree out
+//   browser   resident memory of all of Chromium's processes after a load, the most of
+//             3 (pages shared between processes counted in each)
 //   render    time inside the page's draw function per frame of the drag
 //   frame     time between frames during the drag (what a user sees; 16.7 ms
 //             at best, the display's rate)
@@ -42,7 +44,34 @@ function edge_list_facts(csv) {
   return {links, names: names.size, nameBytes: bytes};
 }
 
-async function drag(b, p) {
+// The resident memory of a process and all its descendants, in bytes
+// (Linux /proc).
+function tree_rss(pid) {
+  const children = new Map();
+  const rss = new Map();
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^[0-9]+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      const ppid = Number(fields[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(entry));
+      rss.set(Number(entry), Number(fields[21]) * 4096);
+    } catch (error) {
+      // the process ended while we looked
+    }
+  }
+  let total = 0;
+  for (const todo = [pid]; todo.length > 0;) {
+    const p = todo.pop();
+    total += rss.get(p) || 0;
+    todo.push(...(children.get(p) || []));
+  }
+  return total;
+}
+
+async function drag(b) {
   const since = await b.eval("performance.now()");
   const cx = 500, cy = 400;
   await b.mouse("mouseMoved", cx, cy);
@@ -76,13 +105,14 @@ async function main() {
   const b = await browser.launch(dir);
   try {
     const opens = [], layouts = [];
-    let counts = null;
+    let counts = null, memory = 0;
     for (let i = 0; i < 3; ++i) {
       await b.open("file://" + path.resolve(html));
       const r = await b.eval("window.spantreePage.then((p) => ({t: p.timing, c: p.counts}))");
       opens.push(r.t.firstFrame);
       layouts.push(r.t.laidOut - r.t.read);
       counts = r.c;
+      memory = Math.max(memory, tree_rss(b.child.pid));
     }
     const d = await drag(b);
     if (b.errors.length > 0) throw new Error("page errors: " + b.errors.join("; "));
@@ -94,7 +124,8 @@ async function main() {
       ((bytes - code) / facts.links).toFixed(2), (bytes / budget).toFixed(2),
       Number(writeSeconds).toFixed(2), (percentile(opens, 0.5) / 1000).toFixed(2),
       (percentile(layouts, 0.5) / 1000).toFixed(2),
-      d.render95.toFixed(1), d.frame95.toFixed(1), d.drawn, d.visited,
+      (memory / 1e6).toFixed(0), d.render95.toFixed(1), d.frame95.toFixed(1), d.drawn,
+      d.visited,
     ];
     console.log("| " + row.join(" | ") + " |");
   } finally {
