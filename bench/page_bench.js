@@ -2,10 +2,10 @@
 // table row each: bytes against the size budget, the time to the first
 // picture, and the frame times of a scripted drag.
 //
-//   node bench/page_bench.js CSV HTML EMPTY_HTML WRITE_SECONDS...
+//   node bench/page_bench.js NAME HTML EMPTY_HTML WRITE_SECONDS
 //
-// CSV is the edge list the page HTML was made from, EMPTY_HTML the page of
-// an empty edge list (the page's own code). Definitions:
+// NAME names the row, EMPTY_HTML is the page of an empty edge list (the
+// page's own code). Definitions:
 //   open      navigation start to the end of the first frame (median of 3 loads)
 //   layout    the part of open spent laying the tree out
 //   browser   resident memory of all of Chromium's processes after a load, the most of
@@ -25,23 +25,6 @@ const {browser} = require("../tests/page/chromium.js");
 function percentile(values, p) {
   const v = [...values].sort((a, b) => a - b);
   return v[Math.min(v.length - 1, Math.floor(p * v.length))];
-}
-
-// Links, distinct names and their bytes in an edge list (comma-separated).
-function edge_list_facts(csv) {
-  const names = new Set();
-  let links = 0;
-  const text = fs.readFileSync(csv, "latin1");
-  for (const line of text.split("\n")) {
-    const at = line.indexOf(",");
-    if (at <= 0) continue;
-    ++links;
-    names.add(line.slice(0, at));
-    names.add(line.slice(at + 1).replace(/\r$/, ""));
-  }
-  let bytes = 0;
-  for (const n of names) bytes += n.length;  // latin1: one character per byte
-  return {links, names: names.size, nameBytes: bytes};
 }
 
 // The resident memory of a process and all its descendants, in bytes
@@ -100,7 +83,7 @@ async function drag(b) {
 }
 
 async function main() {
-  const [csv, html, empty, writeSeconds] = process.argv.slice(2);
+  const [name, html, empty, writeSeconds] = process.argv.slice(2);
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "spantree-page-bench-"));
   const b = await browser.launch(dir);
   try {
@@ -116,12 +99,19 @@ async function main() {
     }
     const d = await drag(b);
     if (b.errors.length > 0) throw new Error("page errors: " + b.errors.join("; "));
-    const facts = edge_list_facts(csv);
+    // the names as the page holds them, in UTF-8: for the generated
+    // inputs, the input's bytes
+    const nameBytes = await b.eval(`window.spantreePage.then((p) => {
+      const encoder = new TextEncoder();
+      let total = 0;
+      for (let i = 1; i <= ${counts.nodes}; ++i) total += encoder.encode(p.names(i)).length;
+      return total;
+    })`);
     const bytes = fs.statSync(html).size, code = fs.statSync(empty).size;
-    const budget = 12 * facts.links + 12 * (counts.nodes + 1) + facts.nameBytes + code;
+    const budget = 12 * counts.links + 12 * (counts.nodes + 1) + nameBytes + code;
     const row = [
-      path.basename(csv, ".csv"), facts.links, counts.nodes + 1, (bytes / 1e6).toFixed(1),
-      ((bytes - code) / facts.links).toFixed(2), (bytes / budget).toFixed(2),
+      name, counts.links, counts.nodes + 1, (bytes / 1e6).toFixed(1),
+      ((bytes - code) / counts.links).toFixed(2), (bytes / budget).toFixed(2),
       Number(writeSeconds).toFixed(2), (percentile(opens, 0.5) / 1000).toFixed(2),
       (percentile(layouts, 0.5) / 1000).toFixed(2),
       (memory / 1e6).toFixed(0), d.render95.toFixed(1), d.frame95.toFixed(1), d.drawn,
