@@ -43,8 +43,9 @@ std::string page_data(const wtree& merged, const node_labels& labels, const page
 constexpr uint64_t kMaxPageDeflated = (uint64_t{1} << 29) / 4 * 3 - 1024;
 // The longest names section: the page decodes it into one string.
 constexpr uint64_t kMaxPageNames = (uint64_t{1} << 29) - 24;
-// The most nodes a page takes: a chain of 30 M links opens in Chromium in
-// 21 s, its processes peaking at 5.7 GB, about 190 bytes a node.
+// The most nodes a page takes, the most measured to open: a chain of 30 M
+// links opens in Chromium in 21 s, its processes taking 5.3 GB
+// (bench/page --limit).
 constexpr int64_t kMaxPageNodes = 30000000;
 
 // Writes the page and flushes it. Returns 0 when every byte was written; 1,
