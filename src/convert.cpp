@@ -8,6 +8,7 @@
 #include "link_pool.h"
 #include "name_table.h"
 #include "output.h"
+#include "page_output.h"
 #include "progress.h"
 #include "wtree.h"
 
@@ -39,7 +40,7 @@ bool write_failed(const output& out, const convert_settings& settings, std::stri
 bool load_all(const std::vector<input_source>& inputs, const convert_settings& settings,
               progress& meter, link_pool* pool, std::unique_ptr<name_table>* kept,
               convert_counts* counts, std::string* err) {
-  bool keepNames = settings.labels && !settings.report;
+  bool keepNames = settings.labels || settings.page;
   auto names = std::make_unique<name_table>(keepNames);
   uint64_t total = 0, before = 0;
   for (const input_source& in : inputs) {
@@ -102,13 +103,24 @@ bool convert(const std::vector<input_source>& inputs, const convert_settings& se
   }
   pool.release();
   if (settings.report) {
-    merged.printTree(out);
+    node_labels labels;
+    labels.names = names.get();
+    label_counts written;
+    merged.printTree(out, names ? &labels : nullptr, &written);
+    counts->namesReplaced = written.replaced;
     return out.flush() || write_failed(out, settings, err);
   }
 
   out.onDrain = [&meter](uint64_t bytes) { meter.writing(bytes); };
   node_labels labels;
   labels.names = names.get();
+  if (settings.page) {
+    page_settings page;
+    page.depthColors = settings.color == color_mode::depth;
+    int status = write_page(out, merged, labels, page, err);
+    out.onDrain = nullptr;
+    return status == 0 || (status < 0 && write_failed(out, settings, err));
+  }
   label_counts written;
   std::vector<uint32_t> colors = node_colors(merged, settings.color);
   write_settings how;

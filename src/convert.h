@@ -25,6 +25,9 @@ struct convert_settings {
   // What a failed write names: "output" (standard output) or "'g.graph'".
   std::string outputName = "output";
   color_mode color = color_mode::none;  // the $color attribute of the graph file
+  // The page (page_output.h) instead of the graph file; it has the names,
+  // and starts coloured by depth when color says so.
+  bool page = false;
   progress* meter = nullptr;
   // Threads for the phases that use them (1 to kMaxThreads); the bytes
   // written are the same for every count.

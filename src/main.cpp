@@ -97,6 +97,7 @@ int run(const options& o) {
   settings.threads = o.threads;
   settings.outputName = toFile ? "'" + o.output + "'" : "output";
   settings.color = o.color;
+  settings.page = o.html;
   settings.meter = &meter;
   convert_counts counts;
   output out(toFile ? file.fd() : STDOUT_FILENO);

@@ -30,6 +30,7 @@ const char kUsage[] =
     "  -l, --labels            carry every node's name into the graph file\n"
     "      --color=MODE        colour nodes and links by 'component' or by 'depth'\n"
     "  -r, --report            print the tree report of every component instead\n"
+    "      --html              write a page that shows the graph in a browser instead\n"
     "  -s, --stats             print a summary of the run on standard error\n"
     "  -q, --quiet             show no progress on a terminal\n"
     "  -j, --threads N         use N threads, 1 to 64 (default: the CPUs available, at most 8)\n"
@@ -70,7 +71,7 @@ std::string option_name(char** argv, int optind, int optopt) {
 }
 
 // The codes of long options without a short one.
-enum : int { kHeader = 256, kColor };
+enum : int { kHeader = 256, kColor, kHtml };
 
 // "S,D": two column numbers from 1. False for anything else.
 bool parse_fields(const char* arg, int* source, int* destination) {
@@ -104,21 +105,14 @@ bool parse_threads(const char* arg, int* threads) {
 
 int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::string* err) {
   static const option kLong[] = {
-      {"output", required_argument, nullptr, 'o'},
-      {"separator", required_argument, nullptr, 'd'},
-      {"comment", required_argument, nullptr, 'c'},
-      {"labels", no_argument, nullptr, 'l'},
-      {"report", no_argument, nullptr, 'r'},
-      {"stats", no_argument, nullptr, 's'},
-      {"quiet", no_argument, nullptr, 'q'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {"color", required_argument, nullptr, kColor},
-      {"fields", required_argument, nullptr, 'f'},
-      {"whitespace", no_argument, nullptr, 'w'},
-      {"header", no_argument, nullptr, kHeader},
-      {"threads", required_argument, nullptr, 'j'},
-      {nullptr, 0, nullptr, 0},
+      {"output", required_argument, nullptr, 'o'},   {"separator", required_argument, nullptr, 'd'},
+      {"comment", required_argument, nullptr, 'c'},  {"labels", no_argument, nullptr, 'l'},
+      {"report", no_argument, nullptr, 'r'},         {"html", no_argument, nullptr, kHtml},
+      {"stats", no_argument, nullptr, 's'},          {"quiet", no_argument, nullptr, 'q'},
+      {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, 'V'},
+      {"color", required_argument, nullptr, kColor}, {"fields", required_argument, nullptr, 'f'},
+      {"whitespace", no_argument, nullptr, 'w'},     {"header", no_argument, nullptr, kHeader},
+      {"threads", required_argument, nullptr, 'j'},  {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
   optind = 1;
@@ -165,6 +159,7 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
         break;
       case 'l': o->labels = true; break;
       case 'r': o->report = true; break;
+      case kHtml: o->html = true; break;
       case 's': o->stats = true; break;
       case 'q': o->quiet = true; break;
       case kColor:
@@ -189,6 +184,10 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
         return 2;
       }
     }
+  }
+  if (o->html && o->report) {
+    *err = "--html and --report cannot be used together";
+    return 2;
   }
   if (o->whitespace && separatorGiven) {
     *err = "--whitespace and --separator cannot be used together";

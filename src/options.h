@@ -21,6 +21,7 @@ struct options {
   bool labels = false;
   bool stats = false;
   bool report = false;
+  bool html = false;  // the page instead of the graph file
   bool quiet = false;
   color_mode color = color_mode::none;
   int threads = 0;  // -j; parse_options sets default_threads() when none is given

@@ -98,8 +98,13 @@ class wtree {
 
   // The tree report: for every component, its links in local numbers as
   // "S : D", then its link and node counts and the links the pool had left
-  // when it was taken.
-  void printTree(output& out) const;
+  // when it was taken. With labels (merged tree only), each component is
+  // preceded by the line "Component K: nodes A to B of the graph file" and
+  // every link is its two names in double quotes, escaped as in the graph
+  // file's $name; *written (when given) counts the links with a name
+  // written with '?'.
+  void printTree(output& out, const node_labels* labels = nullptr,
+                 label_counts* written = nullptr) const;
 
   // Writes the graph file and flushes it; with labels (merged tree only),
   // every node but the root also carries its name, and *written (when given)

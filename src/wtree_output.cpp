@@ -3,6 +3,7 @@
 // attributes $name and $color after them.
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "chunk_writer.h"
@@ -191,9 +192,33 @@ constexpr size_t kLinkLine = 64;
 constexpr size_t kTreeLinkLine = 48;
 constexpr size_t kColorLine = 48;
 
+// The names of a report with --labels: node v is identifiers[v - base].
+struct report_names {
+  const name_table* table;
+  const huge_vector<int32_t>* identifiers;
+  int32_t base;
+  uint64_t replaced = 0;  // links with a name written with '?'
+
+  std::string_view of(int32_t v) const {
+    return table->name((*identifiers)[static_cast<size_t>(v - base)]);
+  }
+};
+
+// One component's report: its links in local numbers (the final numbers
+// less firstNode), or with names the two names of each, quoted as in $name;
+// then its link and node counts and the links the pool had left.
 void print_component(output& out, const wlink* first, const wlink* last, int32_t firstNode,
-                     int64_t nodes, int64_t remaining) {
+                     int64_t nodes, int64_t remaining, report_names* names) {
   for (const wlink* l = first; l != last; ++l) {
+    if (names != nullptr) {
+      out.put("\"");
+      bool replaced = put_quoted(out, names->of(l->source));
+      out.put("\" : \"");
+      replaced |= put_quoted(out, names->of(l->destination));
+      out.put("\"\n");
+      names->replaced += replaced;
+      continue;
+    }
     char* p = out.reserve(32);
     p = append(p, l->source - firstNode);
     p = append(p, " : ");
@@ -314,18 +339,33 @@ int wtree::outputWalrusFormat(output& out, const node_labels* labels, label_coun
   return out.flush() ? 0 : -1;
 }
 
-void wtree::printTree(output& out) const {
+void wtree::printTree(output& out, const node_labels* labels, label_counts* written) const {
+  std::optional<report_names> names;
+  if (labels != nullptr) names = report_names{labels->names, &nodes, nodeBase()};
   if (!merged_) {
     print_component(out, links.data(), links.data() + links.size(), 0,
-                    static_cast<int64_t>(nodes.size()), pool != nullptr ? pool->remaining() : 0);
-    return;
+                    static_cast<int64_t>(nodes.size()), pool != nullptr ? pool->remaining() : 0,
+                    names ? &*names : nullptr);
+  } else {
+    // A merged component's own links follow its root link; the pool had
+    // those of the later components left.
+    int64_t remaining = static_cast<int64_t>(links.size() - components.size());
+    int64_t k = 0;
+    for (const component_span& c : components) {
+      const wlink* first = links.data() + c.firstLink + 1;
+      remaining -= c.links - 1;
+      if (names) {
+        out.put("Component ");
+        out.putNumber(++k);
+        out.put(": nodes ");
+        out.putNumber(c.firstNode);
+        out.put(" to ");
+        out.putNumber(int64_t{c.firstNode} + c.nodes - 1);
+        out.put(" of the graph file\n");
+      }
+      print_component(out, first, first + c.links - 1, c.firstNode, c.nodes, remaining,
+                      names ? &*names : nullptr);
+    }
   }
-  // A merged component's own links follow its root link; the pool had
-  // those of the later components left.
-  int64_t remaining = static_cast<int64_t>(links.size() - components.size());
-  for (const component_span& c : components) {
-    const wlink* first = links.data() + c.firstLink + 1;
-    remaining -= c.links - 1;
-    print_component(out, first, first + c.links - 1, c.firstNode, c.nodes, remaining);
-  }
+  if (names && written != nullptr) written->replaced += names->replaced;
 }

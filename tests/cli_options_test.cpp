@@ -66,6 +66,8 @@ TEST(Options, UsageErrorsNameTheProblemAndPointToHelp) {
       {{"-j", " 4", f.path()}, "the thread count must be a number from 1 to 64, not ' 4'"},
       {{"-j", "100", f.path()}, "the thread count must be a number from 1 to 64, not '100'"},
       {{f.path(), "-j"}, "option '-j' needs an argument"},
+      {{"--html", "-r", f.path()}, "--html and --report cannot be used together"},
+      {{"--html=yes", f.path()}, "option '--html' takes no argument"},
   };
   for (const char* fields : {"0,1", "1,0", "1", "1,", ",2", "1,2,3", "a,b", "1;2", "+1,2", "1, 2",
                              "01,2x", "99999999999,1", ""}) {
@@ -100,7 +102,7 @@ TEST(Options, HelpAndVersion) {
                              "Exit status",  "Walrus",
                              "$color",       "Node Label -> $name",
                              "rendering",    "spantree(1)",
-                             "--threads"}) {
+                             "--threads",    "--html"}) {
     EXPECT_NE(help.out.find(option), string::npos) << option;
   }
   EXPECT_EQ(run_tool(tool_setup({"-h"})).out, help.out);
@@ -201,7 +203,7 @@ TEST(Options, ReportListsEveryComponentTree) {
   const string expected =
       "0 : 1\n0 : 2\n1 : 2\nLinks in Tree: 3\nNodes in Tree: 3\nLinks remaining overall 1\n"
       "0 : 1\nLinks in Tree: 1\nNodes in Tree: 2\nLinks remaining overall 0\n";
-  tool_run r = run_tool(tool_setup({"-r", "--labels", f.path()}));
+  tool_run r = run_tool(tool_setup({"-r", f.path()}));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, expected);
 
@@ -231,6 +233,44 @@ TEST(Options, EveryThreadCountWritesTheSameBytes) {
       EXPECT_TRUE(r.out == one.out) << threads;
     }
   }
+}
+
+TEST(Options, ReportWithLabelsNamesTheNodesAndPlacesEachComponent) {
+  temp_file f(kExample + string("q\"x,b\\s\nt\tu,n\0l\n", 17));
+  tool_run r = run_tool(tool_setup({"--report", "-l", f.path()}));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "Component 1: nodes 1 to 3 of the graph file\n"
+            "\"a\" : \"b\"\n\"a\" : \"c\"\n\"b\" : \"c\"\n"
+            "Links in Tree: 3\nNodes in Tree: 3\nLinks remaining overall 3\n"
+            "Component 2: nodes 4 to 5 of the graph file\n"
+            "\"d\" : \"e\"\n"
+            "Links in Tree: 1\nNodes in Tree: 2\nLinks remaining overall 2\n"
+            "Component 3: nodes 6 to 7 of the graph file\n"
+            "\"q\\\"x\" : \"b\\\\s\"\n"
+            "Links in Tree: 1\nNodes in Tree: 2\nLinks remaining overall 1\n"
+            "Component 4: nodes 8 to 9 of the graph file\n"
+            "\"t\\tu\" : \"n?l\"\n"
+            "Links in Tree: 1\nNodes in Tree: 2\nLinks remaining overall 0\n");
+  EXPECT_EQ(r.err, "spantree: 1 names contain bytes 0x00-0x02, written as '?'\n");
+  // the numbers are those of the graph file
+  tool_run graph = run_tool(tool_setup({f.path()}));
+  EXPECT_NE(graph.out.find("@numNodes=10;"), string::npos);
+  EXPECT_NE(graph.out.find("{ @source=0; @destination=8; }"), string::npos);
+}
+
+TEST(Options, HtmlWritesThePageWithNamesWhateverLabelsSays) {
+  temp_file f(kExample);
+  temp_dir dir;
+  const string path = dir.path() + "/graph.html";
+  tool_run toFile = run_tool(tool_setup({"--html", "-o", path, f.path()}));
+  EXPECT_EQ(toFile.status, 0);
+  EXPECT_EQ(toFile.err, "");
+  EXPECT_EQ(toFile.out, "");
+  tool_run labelled = run_tool(tool_setup({"--labels", "--html", f.path()}));
+  EXPECT_EQ(labelled.status, 0);
+  EXPECT_EQ(labelled.out, read_file(path));
+  EXPECT_EQ(labelled.out.rfind("<!DOCTYPE html>\n", 0), 0u);
 }
 
 TEST(Options, StatsSummariseTheRun) {

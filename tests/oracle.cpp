@@ -257,10 +257,26 @@ std::string oracle_graph_file(const oracle_tree& tree, const std::vector<std::st
   return o.str();
 }
 
-std::string oracle_report(const std::vector<oracle_tree>& trees, size_t poolLinks) {
+std::string oracle_report(const std::vector<oracle_tree>& trees, size_t poolLinks,
+                          const std::vector<std::string>* names) {
   std::ostringstream o;
+  size_t first = 1, k = 0;
   for (const oracle_tree& t : trees) {
-    for (const oracle_link& l : t.links) o << l.first << " : " << l.second << "\n";
+    if (names != nullptr) {
+      o << "Component " << ++k << ": nodes " << first << " to " << first + t.nodes.size() - 1
+        << " of the graph file\n";
+    }
+    first += t.nodes.size();
+    for (const oracle_link& l : t.links) {
+      if (names == nullptr) {
+        o << l.first << " : " << l.second << "\n";
+        continue;
+      }
+      auto name = [&](int32_t local) {
+        return quoted((*names)[static_cast<size_t>(t.nodes[static_cast<size_t>(local)])]);
+      };
+      o << "\"" << name(l.first) << "\" : \"" << name(l.second) << "\"\n";
+    }
     poolLinks -= t.links.size();
     o << "Links in Tree: " << t.links.size() << "\nNodes in Tree: " << t.nodes.size()
       << "\nLinks remaining overall " << poolLinks << "\n";
@@ -274,7 +290,7 @@ std::string oracle_convert(const std::vector<std::string>& inputs,
   std::vector<oracle_link> pool = oracle_load(inputs, settings, &names);
   size_t poolLinks = pool.size();
   std::vector<oracle_tree> trees = oracle_components(std::move(pool));
-  if (settings.report) return oracle_report(trees, poolLinks);
+  if (settings.report) return oracle_report(trees, poolLinks, settings.labels ? &names : nullptr);
   std::vector<std::string> labels;
   for (const oracle_tree& t : trees) {
     for (int32_t id : t.nodes) labels.push_back(names[static_cast<size_t>(id)]);

@@ -43,8 +43,11 @@ oracle_tree oracle_merge(const std::vector<oracle_tree>& trees);
 // trees' nodes in order.
 std::string oracle_graph_file(const oracle_tree& tree,
                               const std::vector<std::string>* names = nullptr);
-// The tree report of every component, each printed right after it was built.
-std::string oracle_report(const std::vector<oracle_tree>& trees, size_t poolLinks);
+// The tree report of every component, each printed right after it was
+// built; with names (of every identifier), each component is placed in the
+// graph file's numbering and its links are given by their quoted names.
+std::string oracle_report(const std::vector<oracle_tree>& trees, size_t poolLinks,
+                          const std::vector<std::string>* names = nullptr);
 // All of the above in a row: the graph file, or the reports.
 std::string oracle_convert(const std::vector<std::string>& inputs,
                            const oracle_settings& settings = {});

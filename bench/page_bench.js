@@ -1,0 +1,130 @@
+// Opens pages made by spantree --html in headless Chromium and prints one
+// table row each: bytes against the size budget, the time to the first
+// picture, and the frame times of a scripted drag.
+//
+//   node bench/page_bench.js NAME HTML EMPTY_HTML WRITE_SECONDS
+//
+// NAME names the row, EMPTY_HTML is the page of an empty edge list (the
+// page's own code). Definitions:
+//   open      navigation start to the end of the first frame (median of 3 loads)
+//   layout    the part of open spent laying the tree out
+//   browser   resident memory of all of Chromium's processes after a load, the most of
+//             3 (pages shared between processes counted in each)
+//   render    time inside the page's draw function per frame of the drag
+//   frame     time between frames during the drag (what a user sees; 16.7 ms
+//             at best, the display's rate)
+//   drawn     nodes drawn in the median frame of the drag; visited, looked at
+//   budget    12 bytes per link + 12 per node + the names + the page's own code
+"use strict";
+
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const {browser} = require("../tests/page/chromium.js");
+
+function percentile(values, p) {
+  const v = [...values].sort((a, b) => a - b);
+  return v[Math.min(v.length - 1, Math.floor(p * v.length))];
+}
+
+// The resident memory of a process and all its descendants, in bytes
+// (Linux /proc).
+function tree_rss(pid) {
+  const children = new Map();
+  const rss = new Map();
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^[0-9]+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      const ppid = Number(fields[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(entry));
+      rss.set(Number(entry), Number(fields[21]) * 4096);
+    } catch (error) {
+      // the process ended while we looked
+    }
+  }
+  let total = 0;
+  for (const todo = [pid]; todo.length > 0;) {
+    const p = todo.pop();
+    total += rss.get(p) || 0;
+    todo.push(...(children.get(p) || []));
+  }
+  return total;
+}
+
+async function drag(b) {
+  const since = await b.eval("performance.now()");
+  const cx = 500, cy = 400;
+  await b.mouse("mouseMoved", cx, cy);
+  await b.mouse("mousePressed", cx, cy, {button: "left", buttons: 1, clickCount: 1});
+  // Moves every 4 ms, not waiting for each to be handled: the browser
+  // coalesces them into one per frame, so frames follow as fast as the page
+  // draws them.
+  const steps = 600, sent = [];
+  for (let i = 1; i <= steps; ++i) {
+    const a = (i / steps) * 4 * Math.PI;
+    sent.push(b.mouse("mouseMoved", Math.round(cx + 300 * Math.sin(a)),
+                      Math.round(cy + 250 * Math.sin(a / 2)), {button: "left", buttons: 1}));
+    await new Promise((r) => setTimeout(r, 4));
+  }
+  await Promise.all(sent);
+  await b.mouse("mouseReleased", cx, cy, {button: "left", buttons: 0, clickCount: 1});
+  await new Promise((r) => setTimeout(r, 100));
+  const frames = (await b.eval("window.spantreePage.then((p) => p.frames())"))
+                     .filter((f) => f.at >= since);
+  const render = frames.map((f) => f.ms);
+  const gaps = [];
+  for (let i = 1; i < frames.length; ++i) gaps.push(frames[i].at - frames[i - 1].at);
+  return {frames: frames.length, render95: percentile(render, 0.95),
+          frame95: percentile(gaps, 0.95), drawn: percentile(frames.map((f) => f.drawn), 0.5),
+          visited: percentile(frames.map((f) => f.visited), 0.5)};
+}
+
+async function main() {
+  const [name, html, empty, writeSeconds] = process.argv.slice(2);
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "spantree-page-bench-"));
+  const b = await browser.launch(dir);
+  try {
+    const opens = [], layouts = [];
+    let counts = null, memory = 0;
+    for (let i = 0; i < 3; ++i) {
+      await b.open("file://" + path.resolve(html));
+      const r = await b.eval("window.spantreePage.then((p) => ({t: p.timing, c: p.counts}))");
+      opens.push(r.t.firstFrame);
+      layouts.push(r.t.laidOut - r.t.read);
+      counts = r.c;
+      memory = Math.max(memory, tree_rss(b.child.pid));
+    }
+    const d = await drag(b);
+    if (b.errors.length > 0) throw new Error("page errors: " + b.errors.join("; "));
+    // the names as the page holds them, in UTF-8: for the generated
+    // inputs, the input's bytes
+    const nameBytes = await b.eval(`window.spantreePage.then((p) => {
+      const encoder = new TextEncoder();
+      let total = 0;
+      for (let i = 1; i <= ${counts.nodes}; ++i) total += encoder.encode(p.names(i)).length;
+      return total;
+    })`);
+    const bytes = fs.statSync(html).size, code = fs.statSync(empty).size;
+    const budget = 12 * counts.links + 12 * (counts.nodes + 1) + nameBytes + code;
+    const row = [
+      name, counts.links, counts.nodes + 1, (bytes / 1e6).toFixed(1),
+      ((bytes - code) / counts.links).toFixed(2), (bytes / budget).toFixed(2),
+      Number(writeSeconds).toFixed(2), (percentile(opens, 0.5) / 1000).toFixed(2),
+      (percentile(layouts, 0.5) / 1000).toFixed(2),
+      (memory / 1e6).toFixed(0), d.render95.toFixed(1), d.frame95.toFixed(1), d.drawn,
+      d.visited,
+    ];
+    console.log("| " + row.join(" | ") + " |");
+  } finally {
+    await b.close();
+    fs.rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

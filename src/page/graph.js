@@ -1,0 +1,131 @@
+// The graph as the page holds it: the data that the program wrote
+// (page_output.h) read into typed arrays, and what follows from it: the
+// children of every node, depths, components, link counts and the counts
+// the corner shows.
+"use strict";
+
+// Reads the inflated data. Throws an Error when it is not the page's data.
+function read_graph(bytes) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  if (bytes.length < 16 || String.fromCharCode(bytes[0], bytes[1], bytes[2], bytes[3]) !== "SPT1") {
+    throw new Error("the page's data is damaged (no SPT1 header)");
+  }
+  let at = 4;
+  const u32 = () => {
+    const v = view.getUint32(at, true);
+    at += 4;
+    return v;
+  };
+  const table = () => {
+    const count = u32();
+    const t = new Uint32Array(count);
+    for (let i = 0; i < count; ++i) t[i] = u32();
+    return t;
+  };
+  const numNodes = u32();
+  const numNonTree = u32();
+  const flags = u32();
+  const rootColor = u32();
+  const hues = table();
+  const ramp = table();
+  // Zigzag varints; values may pass 2^31, so no bit operations on them.
+  const signed = () => {
+    let b = bytes[at++];
+    if (b === undefined) throw new Error("the page's data is cut short");
+    let v = b & 0x7f;
+    for (let scale = 128; b & 0x80; scale *= 128) {
+      b = bytes[at++];
+      if (b === undefined) throw new Error("the page's data is cut short");
+      v += (b & 0x7f) * scale;
+    }
+    return v % 2 === 0 ? v / 2 : -(v + 1) / 2;
+  };
+  const parent = new Int32Array(numNodes);
+  for (let i = 1, p = 0; i < numNodes; ++i) {
+    p += signed();
+    parent[i] = p;
+  }
+  const nonTree = new Int32Array(2 * numNonTree);
+  for (let i = 0, s = 0; i < numNonTree; ++i) {
+    s += signed();
+    nonTree[2 * i] = s;
+    nonTree[2 * i + 1] = s + signed();
+  }
+  const names = new TextDecoder().decode(bytes.subarray(at)).split("\n");
+  if (names.length !== numNodes) throw new Error("the page's data has the wrong number of names");
+  names[names.length - 1] = "";
+  names.unshift(names.pop());  // names[i] is node i's; the root has none
+  return {numNodes, parent, nonTree, names, depthFirst: (flags & 1) !== 0, rootColor, hues, ramp};
+}
+
+// Compressed lists: the items of i are list[start[i] .. start[i + 1] - 1].
+function group_by(count, keys, values) {
+  const start = new Int32Array(count + 1);
+  for (let i = 0; i < keys.length; ++i) ++start[keys[i] + 1];
+  for (let i = 0; i < count; ++i) start[i + 1] += start[i];
+  const fill = start.slice(0, count);
+  const list = new Int32Array(keys.length);
+  for (let i = 0; i < keys.length; ++i) list[fill[keys[i]]++] = values[i];
+  return {start, list};
+}
+
+// Everything the view needs besides the layout. Parents come before their
+// children in node order, as breadth-first numbering gives.
+function build_tree(g) {
+  const n = g.numNodes;
+  const parent = g.parent;
+  const childKeys = parent.subarray(1);
+  const childValues = new Int32Array(n - 1);
+  for (let i = 1; i < n; ++i) childValues[i - 1] = i;
+  const children = group_by(n, childKeys, childValues);
+
+  const depth = new Int32Array(n);
+  const component = new Int32Array(n).fill(-1);
+  const links = new Int32Array(n);  // input links at each node, root links not counted
+  const componentNodes = [];
+  let deepest = 0;
+  for (let i = 1; i < n; ++i) {
+    const p = parent[i];
+    depth[i] = depth[p] + 1;
+    if (depth[i] > deepest) deepest = depth[i];
+    if (p === 0) {
+      component[i] = componentNodes.length;
+      componentNodes.push(0);
+    } else {
+      component[i] = component[p];
+      ++links[i];
+      ++links[p];
+    }
+    ++componentNodes[component[i]];
+  }
+  const componentLinks = componentNodes.map((c) => c - 1);
+  const m = g.nonTree.length / 2;
+  const ends = new Int32Array(2 * m), others = new Int32Array(2 * m);
+  let k = 0;
+  for (let i = 0; i < m; ++i) {
+    const s = g.nonTree[2 * i], d = g.nonTree[2 * i + 1];
+    ++componentLinks[component[s]];
+    ++links[s];
+    ends[k] = s;
+    others[k++] = d;
+    if (d !== s) {
+      ++links[d];
+      ends[k] = d;
+      others[k++] = s;
+    }
+  }
+  const nonTreeOf = group_by(n, ends.subarray(0, k), others.subarray(0, k));
+
+  let largest = -1;
+  for (let c = 0; c < componentNodes.length; ++c) {
+    if (largest < 0 || componentNodes[c] > componentNodes[largest]) largest = c;
+  }
+  const counts = {
+    nodes: n - 1,
+    links: n - 1 - componentNodes.length + m,
+    components: componentNodes.length,
+    largestNodes: largest < 0 ? 0 : componentNodes[largest],
+    largestLinks: largest < 0 ? 0 : componentLinks[largest],
+  };
+  return {numNodes: n, parent, children, depth, deepest, component, links, nonTreeOf, counts};
+}

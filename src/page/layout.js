@@ -1,0 +1,142 @@
+// The layout: every node but the root gets a place in its parent's frame,
+// so that the view composes motions along tree paths and never needs
+// coordinates of far-away nodes, which no floating-point number could hold
+// for a deep tree.
+//
+// Each node owns a wedge: the root the whole plane, any other node the
+// widest wedge at it that stays inside the share of its parent's wedge that
+// its subtree received. A node's children divide its wedge in proportion to
+// their subtree sizes, so every node has about the same room wherever it is; each child sits on the bisector
+// of its share, as far out as gives it about LAYOUT_SPACING of room across
+// (at least LAYOUT_MIN_STEP from its parent). Disjoint shares keep
+// subtrees apart.
+"use strict";
+
+const LAYOUT_SPACING = 1.0;
+const LAYOUT_MIN_STEP = 1.0;
+const LAYOUT_MAX_STEP = 30;
+// Below a half-turn, so that the link back to the parent stays clear.
+const LAYOUT_MAX_WEDGE = 0.9 * Math.PI;
+// Every node is a disc of this hyperbolic radius; siblings are about
+// LAYOUT_SPACING apart, so neighbours never touch.
+const NODE_RADIUS = 0.2;
+
+function subtree_sizes(tree) {
+  const size = new Float64Array(tree.numNodes).fill(1);
+  for (let i = tree.numNodes - 1; i > 0; --i) size[tree.parent[i]] += size[i];
+  return size;
+}
+
+// Returns, for every node i > 0, the motion from its frame to its parent's
+// frame as place[4i .. 4i+3] (hyperbolic.js): a rotation by angle[i] after
+// a translation by distance step[i]. Its subtree lies in its share of the
+// parent's wedge, angles angle[i] +- share[i] at the parent. In its own
+// frame, a node's parent lies in the direction of angle pi and its children
+// in (-wedge[i], wedge[i]).
+function layout_tree(tree) {
+  const n = tree.numNodes;
+  const size = subtree_sizes(tree);
+  const place = new Float64Array(4 * n);
+  const angle = new Float64Array(n);
+  const step = new Float64Array(n);
+  const share = new Float64Array(n);
+  const wedge = new Float64Array(n);
+  place[0] = 1;
+  wedge[0] = Math.PI;
+  const {start, list} = tree.children;
+  for (let v = 0; v < n; ++v) {
+    const first = start[v], end = start[v + 1];
+    if (first === end) continue;
+    let total = 0;
+    for (let j = first; j < end; ++j) total += size[list[j]];
+    let cursor = -wedge[v];
+    for (let j = first; j < end; ++j) {
+      const c = list[j];
+      const half = wedge[v] * size[c] / total;
+      const theta = cursor + half;
+      cursor += 2 * half;
+      const d = Math.min(LAYOUT_MAX_STEP,
+                         Math.max(LAYOUT_MIN_STEP, Math.asinh(LAYOUT_SPACING / (2 * half))));
+      const s = Math.tanh(d / 2);
+      angle[c] = theta;
+      share[c] = half;
+      step[c] = d;
+      wedge[c] = Math.min(LAYOUT_MAX_WEDGE, inner_half_angle(half, s));
+      // rotation(theta) after translation(s): a = e^{i theta/2} cosh(d/2), b = e^{i theta/2} sinh(d/2)
+      const ch = Math.cosh(d / 2), sh = Math.sinh(d / 2);
+      const cr = Math.cos(theta / 2), ci = Math.sin(theta / 2);
+      place[4 * c] = cr * ch;
+      place[4 * c + 1] = ci * ch;
+      place[4 * c + 2] = cr * sh;
+      place[4 * c + 3] = ci * sh;
+    }
+  }
+  return {place, angle, step, share, wedge};
+}
+
+// The children of every node nearest first: the list of tree.children with
+// each node's range sorted by ascending step (ties in node order).
+function children_by_step(tree, layout) {
+  const {start, list} = tree.children;
+  const order = list.slice();
+  const step = layout.step;
+  for (let v = 0; v < tree.numNodes; ++v) {
+    const first = start[v], end = start[v + 1];
+    if (end - first > 1) {
+      order.subarray(first, end).sort((a, b) => step[a] - step[b] || a - b);
+    }
+  }
+  return order;
+}
+
+// Calls visit(c) for every child c = list[j], j in [first, end), that lies
+// within hyperbolic distance reach of the point (qx, qy) of the node's
+// frame, without looking at most of the others. The children lie at
+// ascending angles angle[list[j]], at distances step[list[j]] (places as
+// layout_tree gives them); byStep holds the same children nearest first.
+// With q at distance dq and angle phi, a child is at least step - dq from
+// q, and, at angle delta from q's direction, at least
+// asinh(sinh(dq) sin(delta)) for delta < pi/2 and dq beyond.
+function for_children_near(place, angle, step, list, byStep, first, end, qx, qy, reach, visit) {
+  const k = end - first;
+  if (k === 0) return;
+  const qq = 1 - qx * qx - qy * qy;
+  const dq = 2 * Math.atanh(Math.min(Math.sqrt(1 - qq), 1 - 1e-16));
+  const phi = Math.atan2(qy, qx);
+  // cosh(distance) - 1 = 2 |q - c|^2 / ((1 - |q|^2)(1 - |c|^2)); the child
+  // is at c = b / conj(a) of its place, and 1 - |c|^2 = 1 / |a|^2
+  const bound = (Math.cosh(reach) - 1) * qq / 2;
+  const maybe = (c) => {
+    const ar = place[4 * c], ai = place[4 * c + 1], br = place[4 * c + 2], bi = place[4 * c + 3];
+    const n = ar * ar + ai * ai;
+    const x = (br * ar - bi * ai) / n - qx, y = (bi * ar + br * ai) / n - qy;
+    if ((x * x + y * y) * n <= bound) visit(c);
+  };
+  if (dq <= reach) {
+    for (let j = first; j < end && step[byStep[j]] - dq <= reach; ++j) maybe(byStep[j]);
+    return;
+  }
+  const sine = Math.sinh(reach) / Math.sinh(dq);
+  const near = (j) => {
+    let d = Math.abs(angle[list[j]] - phi) % (2 * Math.PI);
+    if (d > Math.PI) d = 2 * Math.PI - d;
+    return d < Math.PI / 2 && Math.sin(d) <= sine;
+  };
+  let lo = first, hi = end;
+  while (lo < hi) {
+    const mid = (lo + hi) >>> 1;
+    if (angle[list[mid]] < phi) lo = mid + 1; else hi = mid;
+  }
+  // outward both ways from q's direction, round the circle if need be
+  let seen = 0;
+  for (; seen < k; ++seen) {
+    const j = first + (lo - first + seen) % k;
+    if (!near(j)) break;
+    maybe(list[j]);
+  }
+  for (let i = 1; i <= k - seen; ++i) {
+    const j = first + (((lo - first - i) % k) + k) % k;
+    if (!near(j)) break;
+    maybe(list[j]);
+  }
+}

@@ -1,0 +1,184 @@
+// Headless Chromium driven over the DevTools protocol on
+// --remote-debugging-pipe, with Node's built-ins only. Each browser gets a
+// profile, HOME and cache of its own inside the caller's directory.
+"use strict";
+
+const {spawn, execFileSync} = require("node:child_process");
+const fs = require("node:fs");
+const path = require("node:path");
+
+// The chromium to run: $CHROMIUM, else the first of chromium and
+// chromium-browser on PATH.
+function find_chromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      return execFileSync("sh", ["-c", "command -v " + name], {encoding: "utf8"}).trim();
+    } catch (error) {
+      // not on PATH: try the next name
+    }
+  }
+  throw new Error("chromium not found on PATH (tools/deps chromium installs it)");
+}
+
+class browser {
+  // Starts Chromium with a window of width x height CSS pixels at device scale 1.
+  static async launch(dir, {width = 1000, height = 800} = {}) {
+    const home = path.join(dir, "home");
+    fs.mkdirSync(path.join(home, "cache"), {recursive: true});
+    const args = [
+      "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+      "--disable-background-networking", "--disable-component-update", "--disable-sync",
+      "--disable-default-apps", "--disable-extensions", "--mute-audio",
+      "--force-device-scale-factor=1", `--window-size=${width},${height}`,
+      `--user-data-dir=${path.join(dir, "profile")}`, "--remote-debugging-pipe", "about:blank",
+    ];
+    // Chromium's sandbox cannot start as root; the users it is run by are not.
+    if (process.getuid && process.getuid() === 0) args.unshift("--no-sandbox");
+    const child = spawn(find_chromium(), args, {
+      stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"],
+      env: {...process.env, HOME: home, XDG_CACHE_HOME: path.join(home, "cache"),
+            XDG_CONFIG_HOME: path.join(home, "config")},
+    });
+    const b = new browser(child);
+    const {targetInfos} = await b.send("Target.getTargets");
+    const page = targetInfos.find((t) => t.type === "page");
+    const {sessionId} = await b.send("Target.attachToTarget", {targetId: page.targetId, flatten: true});
+    b.session = sessionId;
+    await b.command("Page.enable");
+    await b.command("Runtime.enable");
+    await b.command("Log.enable");
+    await b.command("Emulation.setDeviceMetricsOverride",
+                    {width, height, deviceScaleFactor: 1, mobile: false});
+    return b;
+  }
+
+  constructor(child) {
+    this.child = child;
+    this.next = 1;
+    this.waiting = new Map();
+    this.listeners = [];
+    this.errors = [];  // console errors, uncaught exceptions and failed loads
+    this.stderr = "";
+    let buffered = "";
+    child.stdio[4].on("data", (chunk) => {
+      buffered += chunk.toString("utf8");
+      let end;
+      while ((end = buffered.indexOf("\0")) >= 0) {
+        this.receive(JSON.parse(buffered.slice(0, end)));
+        buffered = buffered.slice(end + 1);
+      }
+    });
+    child.stderr.on("data", (chunk) => {
+      this.stderr = (this.stderr + chunk.toString("utf8")).slice(-4000);
+    });
+    this.exited = new Promise((resolve) => child.on("exit", resolve));
+    this.exited.then(() => {
+      for (const {reject} of this.waiting.values()) {
+        reject(new Error("chromium exited: " + this.stderr));
+      }
+      this.waiting.clear();
+    });
+  }
+
+  receive(message) {
+    if (message.id !== undefined) {
+      const w = this.waiting.get(message.id);
+      this.waiting.delete(message.id);
+      if (message.error) {
+        w.reject(new Error(w.method + ": " + message.error.message));
+      } else {
+        w.resolve(message.result);
+      }
+      return;
+    }
+    const p = message.params || {};
+    if (message.method === "Runtime.consoleAPICalled" && p.type === "error") {
+      this.errors.push("console.error: " + p.args.map((a) => a.value ?? a.description).join(" "));
+    } else if (message.method === "Runtime.exceptionThrown") {
+      this.errors.push("exception: " + (p.exceptionDetails.exception?.description ??
+                                         p.exceptionDetails.text));
+    } else if (message.method === "Log.entryAdded" && p.entry.level === "error") {
+      this.errors.push("log: " + p.entry.text);
+    }
+    for (const l of this.listeners) l(message);
+  }
+
+  send(method, params = {}, sessionId = undefined) {
+    const id = this.next++;
+    const message = {id, method, params};
+    if (sessionId) message.sessionId = sessionId;
+    return new Promise((resolve, reject) => {
+      this.waiting.set(id, {resolve, reject, method});
+      this.child.stdio[3].write(JSON.stringify(message) + "\0");
+    });
+  }
+
+  // A command to the page.
+  command(method, params = {}) {
+    return this.send(method, params, this.session);
+  }
+
+  // Loads url and waits for its load event.
+  async open(url) {
+    const loaded = new Promise((resolve) => {
+      const l = (m) => {
+        if (m.method === "Page.loadEventFired") {
+          this.listeners.splice(this.listeners.indexOf(l), 1);
+          resolve();
+        }
+      };
+      this.listeners.push(l);
+    });
+    await this.command("Page.navigate", {url});
+    await loaded;
+  }
+
+  // The value of a JavaScript expression in the page, promises awaited.
+  async eval(expression) {
+    const r = await this.command("Runtime.evaluate",
+                                 {expression, awaitPromise: true, returnByValue: true});
+    if (r.exceptionDetails) {
+      throw new Error("in page: " + (r.exceptionDetails.exception?.description ??
+                                     r.exceptionDetails.text));
+    }
+    return r.result.value;
+  }
+
+  async mouse(type, x, y, extra = {}) {
+    await this.command("Input.dispatchMouseEvent", {type, x, y, ...extra});
+  }
+
+  async click(x, y) {
+    await this.mouse("mouseMoved", x, y);
+    await this.mouse("mousePressed", x, y, {button: "left", buttons: 1, clickCount: 1});
+    await this.mouse("mouseReleased", x, y, {button: "left", buttons: 0, clickCount: 1});
+  }
+
+  async key(key, code = key) {
+    await this.command("Input.dispatchKeyEvent", {type: "keyDown", key, code,
+                                                   windowsVirtualKeyCode: key === "Enter" ? 13 : 0});
+    await this.command("Input.dispatchKeyEvent", {type: "keyUp", key, code});
+  }
+
+  async screenshot(file) {
+    const {data} = await this.command("Page.captureScreenshot", {format: "png"});
+    fs.writeFileSync(file, Buffer.from(data, "base64"));
+  }
+
+  async close() {
+    try {
+      await Promise.race([this.send("Browser.close"), this.exited]);
+    } catch (error) {
+      // it may be gone already
+    }
+    const timer = setTimeout(() => this.child.kill("SIGKILL"), 5000);
+    await this.exited;
+    clearTimeout(timer);
+    for (const stream of [this.child.stdio[3], this.child.stdio[4], this.child.stderr]) {
+      stream.destroy();
+    }
+  }
+}
+
+module.exports = {browser, find_chromium};

@@ -1,0 +1,159 @@
+// Reading the program's data, what follows from it, colours and search.
+"use strict";
+
+const test = require("node:test");
+const assert = require("node:assert");
+const fs = require("node:fs");
+const path = require("node:path");
+const {load_page} = require("./load.js");
+
+const p = load_page("graph.js", "colors.js", "search.js");
+
+// The data the program writes (page_output.h) for parents, non-tree links
+// and names, with small colour tables.
+function encode({parents, nonTree = [], names, flags = 0, hues = [0x111111, 0x222222],
+                 ramp = [0xa, 0xb, 0xc]}) {
+  const bytes = [..."SPT1"].map((c) => c.charCodeAt(0));
+  const u32 = (v) => bytes.push(v & 0xff, (v >>> 8) & 0xff, (v >>> 16) & 0xff, v >>> 24);
+  const varint = (v) => {
+    for (; v >= 128; v = Math.floor(v / 128)) bytes.push((v % 128) | 0x80);
+    bytes.push(v);
+  };
+  const signed = (v) => varint(v >= 0 ? 2 * v : -2 * v - 1);
+  u32(parents.length + 1);
+  u32(nonTree.length);
+  u32(flags);
+  u32(0x808080);
+  u32(hues.length);
+  hues.forEach(u32);
+  u32(ramp.length);
+  ramp.forEach(u32);
+  let previous = 0;
+  for (const q of parents) {
+    signed(q - previous);
+    previous = q;
+  }
+  let source = 0;
+  for (const [s, d] of nonTree) {
+    signed(s - source);
+    signed(d - s);
+    source = s;
+  }
+  for (const name of names) bytes.push(...Buffer.from(name + "\n"));
+  return new Uint8Array(bytes);
+}
+
+// The merged tree of "a,b\nb,c\nd,e\nc,a\nf,f\nf,g\n": nodes a b c | d e | f g,
+// non-tree links c-a... as the program numbers them.
+const example = {
+  parents: [0, 1, 1, 0, 4, 0, 6],
+  nonTree: [[2, 3], [6, 6]],
+  names: ["a", "b", "c", "d", "e", "f", "g"],
+};
+
+test("reads parents, non-tree links, names and tables", () => {
+  const g = p.read_graph(encode({...example, flags: 1}));
+  assert.strictEqual(g.numNodes, 8);
+  assert.deepStrictEqual(Array.from(g.parent), [0, 0, 1, 1, 0, 4, 0, 6]);
+  assert.deepStrictEqual(Array.from(g.nonTree), [2, 3, 6, 6]);
+  assert.deepStrictEqual(Array.from(g.names), ["", "a", "b", "c", "d", "e", "f", "g"]);
+  assert.strictEqual(g.depthFirst, true);
+  assert.strictEqual(g.rootColor, 0x808080);
+  assert.deepStrictEqual(Array.from(g.ramp), [0xa, 0xb, 0xc]);
+});
+
+test("reads large steps, backward links and names with any text", () => {
+  const names = ["", "\u00e9\u4e2d\ud83d\ude00", "<\/script>&\"", "\ufffd"];
+  const parents = [0, 1, 2, 3];
+  const big = 2 ** 31 - 2;  // steps whose zigzag passes 2^32: five-byte varints
+  const g = p.read_graph(encode({parents, nonTree: [[4, 1], [4, 4]], names}));
+  assert.deepStrictEqual(Array.from(g.names).slice(1), names);
+  assert.deepStrictEqual(Array.from(g.nonTree), [4, 1, 4, 4]);
+  const far = p.read_graph(encode({parents: [0], nonTree: [[big, 0]], names: ["x"]}));
+  assert.deepStrictEqual(Array.from(far.nonTree), [big, 0]);
+});
+
+test("damaged data is refused with a reason", () => {
+  const good = encode(example);
+  const cases = [
+    [new Uint8Array([1, 2, 3]), /no SPT1 header/],
+    [good.slice(0, good.length - 20), /names|cut short/],
+    [encode({...example, names: example.names.slice(1)}), /wrong number of names/],
+  ];
+  for (const [bytes, message] of cases) assert.throws(() => p.read_graph(bytes), message);
+});
+
+test("depths, components, link counts and the corner's counts", () => {
+  const tree = p.build_tree(p.read_graph(encode(example)));
+  assert.deepStrictEqual(Array.from(tree.depth), [0, 1, 2, 2, 1, 2, 1, 2]);
+  assert.strictEqual(tree.deepest, 2);
+  assert.deepStrictEqual(Array.from(tree.component), [-1, 0, 0, 0, 1, 1, 2, 2]);
+  // a: a-b a-c; b: a-b b-c; c: a-c b-c; the self-loop counts once at f
+  assert.deepStrictEqual(Array.from(tree.links), [0, 2, 2, 2, 1, 1, 2, 1]);
+  assert.deepStrictEqual({...tree.counts},
+                         {nodes: 7, links: 6, components: 3, largestNodes: 3, largestLinks: 3});
+  const kids = (u) => Array.from(tree.children.list.slice(tree.children.start[u],
+                                                          tree.children.start[u + 1]));
+  assert.deepStrictEqual(kids(0), [1, 4, 6]);
+  assert.deepStrictEqual(kids(1), [2, 3]);
+  const others = (u) => Array.from(tree.nonTreeOf.list.slice(tree.nonTreeOf.start[u],
+                                                             tree.nonTreeOf.start[u + 1]));
+  assert.deepStrictEqual([others(2), others(3), others(6), others(1)], [[3], [2], [6], []]);
+});
+
+test("the first of equally large components is the largest", () => {
+  const tree = p.build_tree(p.read_graph(encode({parents: [0, 1, 0, 3], names: ["a", "b", "c", "d"],
+                                                 nonTree: [[3, 4]]})));
+  assert.strictEqual(tree.counts.largestNodes, 2);
+  assert.strictEqual(tree.counts.largestLinks, 1);
+});
+
+// The tables of src/palette.cpp, read from the source.
+function palette_tables() {
+  const text = fs.readFileSync(path.join(__dirname, "..", "..", "src", "palette.cpp"), "utf8");
+  const tables = [...text.matchAll(/=\s*\{([^}]*)\}/g)].map((m) =>
+    [...m[1].matchAll(/0x[0-9a-f]+/gi)].map((h) => Number(h[0])));
+  return {hues: Uint32Array.from(tables[0]), ramp: Uint32Array.from(tables[1])};
+}
+
+test("colours follow palette.h's integer formulas at every size of number", () => {
+  const g = palette_tables();
+  assert.strictEqual(g.hues.length, 256);
+  assert.strictEqual(g.ramp.length, 256);
+  for (const k of [0, 1, 2, 3, 1000, 65535, 2 ** 21 + 7, 2 ** 31 - 1, 123456789]) {
+    const index = Number((BigInt(k) * 2654435769n) % 2n ** 32n >> 24n);
+    assert.strictEqual(p.component_color(g, k), g.hues[index], `component ${k}`);
+  }
+  const deep = 3000000;
+  for (const [depth, deepest] of [[1, 1], [1, 5], [5, 5], [3, 5], [deep - 1, deep], [12345, deep]]) {
+    const index = deepest <= 1 ? 0n : BigInt(depth - 1) * 255n / BigInt(deepest - 1);
+    assert.strictEqual(p.depth_color(g, depth, deepest), g.ramp[Number(index)],
+                       `depth ${depth} of ${deepest}`);
+  }
+  assert.strictEqual(p.css_color(0x0a0b0c), "#0a0b0c");
+});
+
+test("node colours: the root grey, then by component or by depth", () => {
+  const g = p.read_graph(encode({...example, hues: [0x10, 0x20], ramp: [0x1, 0x2]}));
+  const tree = p.build_tree(g);
+  const byComponent = Array.from(p.node_colors(g, tree, false));
+  const hue = (k) => [0x10, 0x20][Math.imul(k, 2654435769) >>> 31];
+  assert.deepStrictEqual(byComponent, [0x808080, hue(0), hue(0), hue(0), hue(1), hue(1), hue(2), hue(2)]);
+  assert.deepStrictEqual(Array.from(p.node_colors(g, tree, true)),
+                         [0x808080, 0x1, 0x2, 0x2, 0x1, 0x2, 0x1, 0x2]);
+});
+
+test("search finds exact names first, then prefixes, each in node order", () => {
+  const names = ["", "ab", "abc", "b", "ab", "abd", "xab"];
+  const cases = [
+    ["ab", [1, 4, 2, 5]],
+    ["abc", [2]],
+    ["b", [3]],
+    ["zz", []],
+    ["", []],
+    ["root", []],
+  ];
+  for (const [query, expected] of cases) {
+    assert.deepStrictEqual(Array.from(p.find_names(names, query)), expected, query);
+  }
+});

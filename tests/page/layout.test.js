@@ -1,0 +1,155 @@
+// The layout keeps subtrees in their shares and nodes apart.
+"use strict";
+
+const test = require("node:test");
+const assert = require("node:assert");
+const {load_page, constant} = require("./load.js");
+
+const p = load_page("hyperbolic.js", "graph.js", "layout.js");
+const NODE_RADIUS = constant(p, "NODE_RADIUS");
+
+function random(seed) {
+  let s = seed >>> 0;
+  return () => {
+    s = (Math.imul(s, 1664525) + 1013904223) >>> 0;
+    return s / 4294967296;
+  };
+}
+
+// A tree numbered breadth-first, as the program numbers it: parents[i - 1]
+// is the parent of node i. Node v gets a few children, some many.
+function random_tree(seed, n) {
+  const next = random(seed);
+  const parents = [];
+  for (let v = 0, i = 1; i < n; ++v) {
+    const k = v === 0 ? 5 : next() < 0.1 ? 12 : Math.floor(next() * 3);
+    for (let j = 0; j < k && i < n; ++j, ++i) parents.push(v);
+    if (v >= i) break;  // no one left to expand
+  }
+  return parents;
+}
+
+function tree_of(parents) {
+  const n = parents.length + 1;
+  return p.build_tree({numNodes: n, parent: Int32Array.from([0, ...parents]),
+                       nonTree: new Int32Array(0)});
+}
+
+// The motion from every node's frame to the root's.
+function frames(tree, layout) {
+  const f = [p.mobius_identity()];
+  for (let i = 1; i < tree.numNodes; ++i) {
+    f.push(p.mobius_compose(f[tree.parent[i]], Array.from(layout.place.slice(4 * i, 4 * i + 4))));
+  }
+  return f;
+}
+
+function distance(a, b) {
+  const dx = a[0] - b[0], dy = a[1] - b[1];
+  const den = (1 - a[0] * a[0] - a[1] * a[1]) * (1 - b[0] * b[0] - b[1] * b[1]);
+  return Math.acosh(1 + 2 * (dx * dx + dy * dy) / den);
+}
+
+for (const seed of [1, 2, 3]) {
+  test(`subtrees stay in their shares and nodes never touch (seed ${seed})`, () => {
+    const tree = tree_of(random_tree(seed, 150));
+    const layout = p.layout_tree(tree);
+    const f = frames(tree, layout);
+    const at = f.map((m) => p.mobius_origin(m));
+    // every node seen from each of its ancestors' children
+    for (let w = 1; w < tree.numNodes; ++w) {
+      for (let c = w; c !== 0; c = tree.parent[c]) {
+        const v = tree.parent[c];
+        const seen = p.mobius_apply(p.mobius_inverse(f[v]), ...at[w]);
+        const a = Math.atan2(seen[1], seen[0]);
+        const off = Math.abs(Math.atan2(Math.sin(a - layout.angle[c]), Math.cos(a - layout.angle[c])));
+        assert.ok(off <= layout.share[c] + 1e-9, `node ${w} leaves the share of ${c} at ${v}`);
+      }
+    }
+    for (let u = 0; u < tree.numNodes; ++u) {
+      for (let w = u + 1; w < tree.numNodes; ++w) {
+        assert.ok(distance(at[u], at[w]) >= 2 * NODE_RADIUS, `nodes ${u} and ${w} touch`);
+      }
+    }
+  });
+}
+
+test("siblings share their parent's wedge in proportion to subtree size", () => {
+  // root: a (3 nodes), b (1 node), c (6 nodes)
+  const tree = tree_of([0, 0, 0, 1, 1, 3, 3, 3, 3, 3]);
+  const layout = p.layout_tree(tree);
+  const [a, b, c] = [1, 2, 3].map((i) => layout.share[i]);
+  assert.ok(Math.abs(a + b + c - Math.PI) < 1e-12, "the root's children fill the circle");
+  assert.ok(Math.abs(a / b - 3) < 1e-12 && Math.abs(c / b - 6) < 1e-12, `${a} ${b} ${c}`);
+  // the larger share sits nearer: never closer than the minimum step
+  assert.ok(layout.step[3] <= layout.step[1] && layout.step[1] < layout.step[2]);
+  assert.ok(layout.step[3] >= 1);
+});
+
+test("a long chain and a wide star give finite places", () => {
+  const chain = tree_of(Array.from({length: 5000}, (_, i) => i));
+  const star = tree_of(new Array(200000).fill(0));
+  for (const tree of [chain, star]) {
+    const layout = p.layout_tree(tree);
+    assert.ok(layout.place.every(Number.isFinite));
+    assert.ok(layout.wedge.every((w, i) => w > 0 && (i === 0 || w < Math.PI)));
+  }
+});
+
+test("children near a point: exactly those within reach, most others not looked at", () => {
+  const next = random(5);
+  let visited = 0, looked = 0, total = 0;
+  for (let round = 0; round < 400; ++round) {
+    const k = 1 + Math.floor(next() * 400);
+    const full = next() < 0.3;  // the root's children go all round
+    const wedge = full ? Math.PI : 0.1 + 2.7 * next();
+    const angle = new Float64Array(k), step = new Float64Array(k);
+    for (let j = 0; j < k; ++j) {
+      angle[j] = -wedge + (2 * wedge * (j + next())) / k;
+      step[j] = 1 + (next() < 0.1 ? 0 : 12 * next());
+    }
+    const list = Int32Array.from({length: k}, (_, j) => j);
+    const byStep = list.slice().sort((a, b) => step[a] - step[b]);
+    const place = new Float64Array(4 * k);
+    for (let c = 0; c < k; ++c) {
+      const m = p.mobius_compose(p.mobius_rotation(angle[c]),
+                                 p.mobius_translation(Math.tanh(step[c] / 2), 0));
+      place.set(m, 4 * c);
+    }
+    const dq = 12 * next(), phi = Math.PI * (2 * next() - 1), reach = 1 + 6 * next();
+    const q = [Math.tanh(dq / 2) * Math.cos(phi), Math.tanh(dq / 2) * Math.sin(phi)];
+    const seen = new Set();
+    const counted = new Proxy(step, {
+      get: (t, key) => {
+        if (typeof key === "string" && /^[0-9]+$/.test(key)) ++looked;
+        return t[key];
+      },
+    });
+    p.for_children_near(place, angle, counted, list, byStep, 0, k, q[0], q[1], reach, (c) => {
+      assert.ok(!seen.has(c), "each child once");
+      seen.add(c);
+    });
+    for (let c = 0; c < k; ++c) {
+      const r = Math.tanh(step[c] / 2);
+      const d = distance(q, [r * Math.cos(angle[c]), r * Math.sin(angle[c])]);
+      if (d <= reach - 1e-6) assert.ok(seen.has(c), `round ${round}: child ${c} missed`);
+      if (d > reach + 1e-6) assert.ok(!seen.has(c), `round ${round}: child ${c} is too far`);
+    }
+    visited += seen.size;
+    total += k;
+  }
+  assert.ok(visited < total / 3, `visits ${visited} of ${total}`);
+  assert.ok(looked < total / 2, `looks at ${looked} of ${total}`);
+});
+
+test("children by step: each node's children nearest first", () => {
+  const tree = tree_of([0, 0, 0, 1, 1, 3, 3, 3, 3, 3]);
+  const layout = p.layout_tree(tree);
+  const order = p.children_by_step(tree, layout);
+  const range = (v) => Array.from(order.slice(tree.children.start[v], tree.children.start[v + 1]));
+  assert.deepStrictEqual(range(0), [1, 3, 2]);  // 1 and 3 both at the minimum step
+  for (let v = 0; v < tree.numNodes; ++v) {
+    const r = range(v);
+    for (let i = 1; i < r.length; ++i) assert.ok(layout.step[r[i - 1]] <= layout.step[r[i]]);
+  }
+});
