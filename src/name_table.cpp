@@ -65,13 +65,13 @@ void draw_key(uint64_t key[4]) {
 }  // namespace
 
 name_table::name_table(bool keepNames)
-    : key_(), slots_(kInitialSlots), mask_(kInitialSlots - 1), keepNames_(keepNames) {
-  draw_key(key_);
+    : slots_(kInitialSlots), mask_(kInitialSlots - 1), keepNames_(keepNames) {
+  draw_key(hasher_.key_);
 }
 
 name_table::name_table(bool keepNames, uint64_t seed)
-    : key_(), slots_(kInitialSlots), mask_(kInitialSlots - 1), keepNames_(keepNames) {
-  spread_seed(seed, key_);
+    : slots_(kInitialSlots), mask_(kInitialSlots - 1), keepNames_(keepNames) {
+  spread_seed(seed, hasher_.key_);
 }
 
 bool name_table::matches(const slot& s, std::string_view name, uint64_t hash) const {
@@ -92,7 +92,7 @@ int64_t name_table::intern(std::string_view name, uint64_t hash, int64_t limit) 
     if (probe == kProbeBound) {
       // A hash from before the last rekey says nothing about this key.
       if (rekeys_ == 0 || this->hash(name) == hash) {
-        draw_key(key_);
+        draw_key(hasher_.key_);
         ++rekeys_;
         longestProbe_ = 0;
         rebuild(mask_ + 1, true);
