@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "line_blocks.h"
@@ -109,6 +110,7 @@ class block_loader {
         pool_(pool),
         names_(names),
         counts_(counts),
+        inputSize_(source.size),
         reader_(source, settings.blockBytes, settings.onBlock) {}
 
   bool run(std::string* err);
@@ -131,11 +133,15 @@ class block_loader {
   // Another thread's part: split the blocks ahead until told to stop.
   void help();
   bool intern(const split_block& b, std::string* err);
+  // Room in the pool for the links that an input of known size will give,
+  // judged by its first block.
+  void reservePool(const slot& first);
 
   const load_settings& settings_;
   link_pool* pool_;
   name_table* names_;
   load_counts* counts_;
+  uint64_t inputSize_;  // 0 when unknown
   block_reader reader_;
   bool headerDue_ = settings_.header;
 
@@ -231,6 +237,7 @@ bool block_loader::lead(std::string* err) {
     }
     if (mine) split(s);
     if (s.failure) std::rethrow_exception(s.failure);
+    if (head_ == 0) reservePool(s);
     if (!intern(s.split, err)) return false;
     ++head_;
   }
@@ -256,6 +263,24 @@ void block_loader::help() {
     lock.lock();
     s.done = true;
     done_.notify_one();
+  }
+}
+
+void block_loader::reservePool(const slot& first) {
+  if (inputSize_ == 0 || first.block.size() == 0) return;
+  // Links per byte vary little from block to block (names per byte do:
+  // the first block of the 10 M-link powerlaw file has 9.5 times the
+  // names per byte of the whole). The reserve spares the copies of a
+  // doubling vector; pages not written cost no memory.
+  double perByte =
+      static_cast<double>(first.split.links.size()) / static_cast<double>(first.block.size());
+  size_t expected = static_cast<size_t>(perByte * static_cast<double>(inputSize_) * 1.05);
+  size_t want = pool_->links.size() + std::min<size_t>(expected, kMaxPoolLinks);
+  if (want <= pool_->links.capacity()) return;
+  try {
+    pool_->links.reserve(want);
+  } catch (const std::bad_alloc&) {
+    // Without the room, the vector grows as it needs.
   }
 }
 

@@ -31,9 +31,9 @@ void line_block::swap(line_block& other) {
 bool line_block::resize(size_t capacity) {
   size_t pages = whole_pages(capacity);
   if (pages != mapped_) {
-    void* p = data_ == nullptr ? mmap(nullptr, pages, PROT_READ | PROT_WRITE,
-                                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                               : mremap(data_, mapped_, pages, MREMAP_MAYMOVE);
+    void* p = data_ == nullptr
+                  ? mmap(nullptr, pages, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                  : mremap(data_, mapped_, pages, MREMAP_MAYMOVE);
     if (p == MAP_FAILED) return false;
     data_ = static_cast<char*>(p);
     mapped_ = pages;
