@@ -5,7 +5,7 @@
 // line. A name of up to 11 bytes lives inside its slot, so a hit on a short
 // name reads one cache line; a longer name is copied once into an arena, and
 // its slot keeps 24 bits of its hash, so that probing past it rarely
-// touches the arena. Lookups can be prepared with prefetch() a batch ahead,
+// touches the arena. Lookups can be prepared with prefetch() some lookups ahead,
 // which hides most of the cache misses of a table of millions of names.
 //
 // The hash is keyed per table by a random key, so that no input can be
@@ -108,7 +108,7 @@ class name_table {
 
   // The identifier of name, hash being hash(name); a new name takes the next
   // identifier. Returns -1, and adds nothing, when a new name would make
-  // more than limit names. A hash computed before a rekey (a batch ahead)
+  // more than limit names. A hash computed before a rekey (by a thread ahead)
   // still gives the right identifier: once the key has changed, a name not
   // found under the hash it came with is looked up again under the current
   // key before it counts as new.
