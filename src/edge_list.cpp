@@ -19,9 +19,13 @@ namespace {
 // The pool's index keeps its list starts in 32 bits: up to two entries per
 // link must stay below 2^32. The merged tree's own limit is checked later.
 constexpr int64_t kMaxPoolLinks = 2147483647;
-// The name table's slots are prefetched this many links ahead of the
-// lookups, and long names' records half as far ahead, so that the cache
-// misses of a large table overlap.
+// The name table's slots are prefetched this many links (twice as many
+// names) ahead of the lookups, and long names' records half as far ahead,
+// so that the cache misses of a large table overlap. Interning the 20 M
+// names of 10 M powerlaw links from stored hashes (best of 5) took 1.10 s
+// without prefetching and 0.62 s with 4 links ahead, then 0.52 s at 8 and
+// 0.50 to 0.51 s from 16 to 64; the 8 M names of 4 M powerlaw-long links
+// (45 bytes) 0.82 s, 0.45 s at 4, 0.40 s from 8 to 32 and 0.42 s at 64.
 constexpr size_t kWindow = 16;
 
 // A line that gave a link: its names, views into their block, and their
@@ -163,7 +167,9 @@ class block_loader {
 bool block_loader::run(std::string* err) {
   int threads = std::max(1, settings_.threads);
   // Two slots more than threads keep every thread busy while the calling
-  // one interns.
+  // one interns: at 10 M powerlaw links on 8 threads, reading took 0.54 s
+  // with 9 or 10 slots and 0.56 s with 12 or 16 (medians of 7), and as long
+  // on 2 threads: the calling thread's interning bounds it.
   slotCount_ = threads == 1 ? 1 : static_cast<size_t>(threads) + 2;
   slots_ = std::make_unique<slot[]>(slotCount_);
   // An input of one or two blocks starts no thread.

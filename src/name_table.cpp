@@ -172,7 +172,11 @@ void name_table::rebuild(uint64_t size, bool rehash) {
   old.swap(slots_);
   uint64_t oldSize = mask_ + 1;
   mask_ = size - 1;
-  constexpr uint64_t kAhead = 16;  // long names' hashes are read from the arena
+  // Long names' hashes are read from the arena, their records prefetched
+  // this many slots ahead. Moving 1 M names of 45 bytes into 4 M slots took
+  // 0.066 s with the prefetch at the slot itself, 0.050 s 4 slots ahead,
+  // 0.043 s at 8, 0.036 s at 16, 0.032 s at 32 and 0.030 s at 64 (best of 7).
+  constexpr uint64_t kAhead = 32;
   for (uint64_t j = 0; j < oldSize; ++j) {
     if (j + kAhead < oldSize && old[j + kAhead].length == kFar)
       __builtin_prefetch(old[j + kAhead].far());
