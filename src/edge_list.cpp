@@ -27,6 +27,14 @@ constexpr int64_t kMaxPoolLinks = 2147483647;
 // 0.50 to 0.51 s from 16 to 64; the 8 M names of 4 M powerlaw-long links
 // (45 bytes) 0.82 s, 0.45 s at 4, 0.40 s from 8 to 32 and 0.42 s at 64.
 constexpr size_t kWindow = 16;
+// The most threads that read one input, the calling one included. The
+// calling thread's interning bounds the reading: at 10 M powerlaw links,
+// reading took 0.53 s on 2 threads and 0.51 to 0.55 s on 3, 4 or 8 (medians
+// of 5 to 7), while every thread more holds blocks of its own: with 1 MiB
+// blocks on 8 threads, 1 M powerlaw links peaked at 83 MB, on 4 at 56 MB,
+// and with 256 KiB blocks on 4 at 49 MB (46 MB before blocks were split on
+// threads).
+constexpr int kReadingThreads = 4;
 
 // A line that gave a link: its names, views into their block, and their
 // hashes.
@@ -165,11 +173,10 @@ class block_loader {
 };
 
 bool block_loader::run(std::string* err) {
-  int threads = std::max(1, settings_.threads);
+  int threads = std::clamp(settings_.threads, 1, kReadingThreads);
   // Two slots more than threads keep every thread busy while the calling
   // one interns: at 10 M powerlaw links on 8 threads, reading took 0.54 s
-  // with 9 or 10 slots and 0.56 s with 12 or 16 (medians of 7), and as long
-  // on 2 threads: the calling thread's interning bounds it.
+  // with 9 or 10 slots and 0.56 s with 12 or 16 (medians of 7).
   slotCount_ = threads == 1 ? 1 : static_cast<size_t>(threads) + 2;
   slots_ = std::make_unique<slot[]>(slotCount_);
   // An input of one or two blocks starts no thread.

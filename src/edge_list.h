@@ -30,12 +30,14 @@ struct load_settings : line_rules {
   int64_t maxNames = 2147483646;
   // Called after every read, with the bytes of this input read so far.
   std::function<void(uint64_t)> onBlock;
-  // Threads, the calling one included (1 to kMaxThreads); one does
-  // everything on the calling thread.
+  // Threads, the calling one included (1 to kMaxThreads; a few are used at
+  // most); one does everything on the calling thread.
   int threads = 1;
-  // For tests only: the bytes of a block; a few bytes make a small input
-  // cross many blocks, and its lines grow their blocks.
-  size_t blockBytes = size_t{1} << 20;
+  // The bytes of a block: 256 KiB read 10 M powerlaw links as fast as
+  // 1 MiB did (0.78 s on one thread, 0.51 s against 0.55 s on four) with a
+  // quarter of the memory in flight. Lowered to a few bytes by tests only,
+  // so that a small input crosses many blocks and its lines grow them.
+  size_t blockBytes = size_t{1} << 18;
 };
 
 // Loads source into links, interning its names into names, which may
