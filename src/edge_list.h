@@ -35,8 +35,9 @@ struct load_settings : line_rules {
   int threads = 1;
   // The bytes of a block: 256 KiB read 10 M powerlaw links as fast as
   // 1 MiB did (0.78 s on one thread, 0.51 s against 0.55 s on four) with a
-  // quarter of the memory in flight. Lowered to a few bytes by tests only,
-  // so that a small input crosses many blocks and its lines grow them.
+  // quarter of the memory in flight. At least 1; lowered to a few bytes by
+  // tests only, so that a small input crosses many blocks and its lines
+  // grow them.
   size_t blockBytes = size_t{1} << 18;
 };
 
