@@ -9,6 +9,7 @@
 #include <absl/container/flat_hash_map.h>
 #include <tsl/robin_map.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -125,6 +126,38 @@ int64_t ours_batched(const std::string& text) {
   return t.size();
 }
 
+// As the loader does now: the names of a block of lines hashed and stored
+// first (on other threads, in the loader), then interned with a window of
+// prefetches sliding ahead over the stored hashes: slots 32 names ahead,
+// long names' records 16.
+int64_t ours_windowed(const std::string& text) {
+  constexpr size_t kBlockNames = 1 << 17;
+  constexpr size_t kWindow = 32;
+  name_table t;
+  std::vector<std::string_view> names;
+  std::vector<uint64_t> hashes;
+  auto intern_block = [&] {
+    size_t n = names.size();
+    for (size_t i = 0; i < std::min(kWindow, n); ++i) t.prefetch(hashes[i]);
+    for (size_t i = 0; i < n; ++i) {
+      if (i + kWindow < n) t.prefetch(hashes[i + kWindow]);
+      if (i + kWindow / 2 < n) t.prefetchText(hashes[i + kWindow / 2]);
+      t.intern(names[i], hashes[i], INT32_MAX);
+    }
+    names.clear();
+    hashes.clear();
+  };
+  for_each_link(text, [&](std::string_view s, std::string_view d) {
+    for (std::string_view n : {s, d}) {
+      names.push_back(n);
+      hashes.push_back(t.hash(n));
+    }
+    if (names.size() >= kBlockNames) intern_block();
+  });
+  intern_block();
+  return t.size();
+}
+
 double best_of_three(const std::function<int64_t()>& run, int64_t* names) {
   double best = 1e9;
   for (int i = 0; i < 3; ++i) {
@@ -152,7 +185,8 @@ int main(int argc, char** argv) {
     const char* name;
     std::function<int64_t()> run;
   } tables[] = {
-      {"name_table, batch prefetch (spantree)", [&] { return ours_batched(text); }},
+      {"name_table, window prefetch (spantree)", [&] { return ours_windowed(text); }},
+      {"name_table, batch prefetch (the loader before)", [&] { return ours_batched(text); }},
       {"name_table, no prefetch", [&] { return ours_plain(text); }},
       {"tsl::robin_map",
        [&] { return with_map<tsl::robin_map<std::string_view, int32_t, our_hash>>(text); }},

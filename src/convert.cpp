@@ -52,6 +52,7 @@ bool load_all(const std::vector<input_source>& inputs, const convert_settings& s
   }
   for (const input_source& in : inputs) {
     load_settings load = settings.load;
+    load.threads = settings.threads;
     load.onBlock = [&meter, before, total](uint64_t bytes) {
       meter.reading(before + bytes, total);
     };

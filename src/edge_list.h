@@ -6,6 +6,12 @@
 // carriage return directly before it belongs to the line end; no other byte
 // is special. A UTF-8 byte-order mark at the very start of an input is
 // dropped.
+//
+// The input is read in blocks of whole lines (line_blocks.h); with several
+// threads, the others split the lines of the blocks ahead and hash their
+// names while the calling thread interns the names of one block after
+// another in input order, so the identifiers are the same for every thread
+// count.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +28,17 @@ class name_table;
 struct load_settings : line_rules {
   // Node N - 1 of the merged tree must fit in a 32-bit signed number.
   int64_t maxNames = 2147483646;
-  // Called after every block read, with the bytes of this input read so far.
+  // Called after every read, with the bytes of this input read so far.
   std::function<void(uint64_t)> onBlock;
+  // Threads, the calling one included (1 to kMaxThreads; a few are used at
+  // most); one does everything on the calling thread.
+  int threads = 1;
+  // The bytes of a block: 256 KiB read 10 M powerlaw links as fast as
+  // 1 MiB did (0.78 s on one thread, 0.51 s against 0.55 s on four) with a
+  // quarter of the memory in flight. At least 1; lowered to a few bytes by
+  // tests only, so that a small input crosses many blocks and its lines
+  // grow them.
+  size_t blockBytes = size_t{1} << 18;
 };
 
 // Loads source into links, interning its names into names, which may

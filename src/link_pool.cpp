@@ -9,7 +9,10 @@ namespace {
 
 // Prefetches, a little ahead of the fill, the places where the ends of a
 // coming link will be written: the writes land at random, and their cache
-// misses then overlap.
+// misses then overlap. At 10 M powerlaw links on one thread (medians of 7 to
+// 9 runs), the index took 0.41 s with the prefetch at the link itself, 0.28
+// to 0.35 s at 8, 0.31 to 0.33 s at 16 and 0.32 s at 24 and 32: flat from 8
+// on, within the spread between runs.
 constexpr size_t kFillAhead = 16;
 
 }  // namespace
@@ -129,7 +132,10 @@ void link_pool::buildIndexInParts(size_t n, int parts) {
 wlink link_pool::takeFirst() {
   // Links before the cursor whose source has a local number belong to
   // finished trees. The entries of the seeds a little ahead are prefetched,
-  // for inputs made of many small components.
+  // for inputs made of many small components. On 4 M links of the tiny
+  // shape (the walk, medians of 7 runs) seeds 8 ahead took 0.61 s, against
+  // 0.63 s at the seed itself, 0.60 s at 4 and 0.58 s at 16 and 32: all
+  // within the spread between runs.
   constexpr size_t kAhead = 8;
   while (ids_[static_cast<size_t>(links[cursor_].source)].local >= 0) ++cursor_;
   if (cursor_ + kAhead < links.size()) {

@@ -65,13 +65,13 @@ void draw_key(uint64_t key[4]) {
 }  // namespace
 
 name_table::name_table(bool keepNames)
-    : key_(), slots_(kInitialSlots), mask_(kInitialSlots - 1), keepNames_(keepNames) {
-  draw_key(key_);
+    : slots_(kInitialSlots), mask_(kInitialSlots - 1), keepNames_(keepNames) {
+  draw_key(hasher_.key_);
 }
 
 name_table::name_table(bool keepNames, uint64_t seed)
-    : key_(), slots_(kInitialSlots), mask_(kInitialSlots - 1), keepNames_(keepNames) {
-  spread_seed(seed, key_);
+    : slots_(kInitialSlots), mask_(kInitialSlots - 1), keepNames_(keepNames) {
+  spread_seed(seed, hasher_.key_);
 }
 
 bool name_table::matches(const slot& s, std::string_view name, uint64_t hash) const {
@@ -92,7 +92,7 @@ int64_t name_table::intern(std::string_view name, uint64_t hash, int64_t limit) 
     if (probe == kProbeBound) {
       // A hash from before the last rekey says nothing about this key.
       if (rekeys_ == 0 || this->hash(name) == hash) {
-        draw_key(key_);
+        draw_key(hasher_.key_);
         ++rekeys_;
         longestProbe_ = 0;
         rebuild(mask_ + 1, true);
@@ -172,7 +172,11 @@ void name_table::rebuild(uint64_t size, bool rehash) {
   old.swap(slots_);
   uint64_t oldSize = mask_ + 1;
   mask_ = size - 1;
-  constexpr uint64_t kAhead = 16;  // long names' hashes are read from the arena
+  // Long names' hashes are read from the arena, their records prefetched
+  // this many slots ahead. Moving 1 M names of 45 bytes into 4 M slots took
+  // 0.066 s with the prefetch at the slot itself, 0.050 s 4 slots ahead,
+  // 0.043 s at 8, 0.036 s at 16, 0.032 s at 32 and 0.030 s at 64 (best of 7).
+  constexpr uint64_t kAhead = 32;
   for (uint64_t j = 0; j < oldSize; ++j) {
     if (j + kAhead < oldSize && old[j + kAhead].length == kFar)
       __builtin_prefetch(old[j + kAhead].far());

@@ -5,7 +5,7 @@
 // line. A name of up to 11 bytes lives inside its slot, so a hit on a short
 // name reads one cache line; a longer name is copied once into an arena, and
 // its slot keeps 24 bits of its hash, so that probing past it rarely
-// touches the arena. Lookups can be prepared with prefetch() a batch ahead,
+// touches the arena. Lookups can be prepared with prefetch() some lookups ahead,
 // which hides most of the cache misses of a table of millions of names.
 //
 // The hash is keyed per table by a random key, so that no input can be
@@ -23,29 +23,13 @@
 
 #include "huge_pages.h"
 
-class name_table {
+// A keyed hash of names: a copy of a name_table's key. Every byte reaches
+// the result: 16-byte blocks each go through a keyed 64 x 64 -> 128-bit
+// multiply, and the last 16 (or fewer) bytes and the length through one
+// more, folded by another.
+class name_hash {
  public:
-  // keepNames: also remember every name by identifier, for name(). The key
-  // comes from the system's random source.
-  explicit name_table(bool keepNames = false);
-  // The key derived from seed, for tests; a rekey still draws a random one.
-  name_table(bool keepNames, uint64_t seed);
-
-  // A lookup that passes over more than this many occupied slots draws a
-  // new key. Random hashes stay far below it: in 124 tables of 64 K to 16 M
-  // random names filled to the load that doubles them (one half), the
-  // longest probe was 73 slots; it grows with the logarithm of the size
-  // (extrapolated, about 100 at 2^31 names), and each further slot is about
-  // 1.2 times less likely (linear probing at load one half), so chance does
-  // not reach 256. A flood of colliding names costs at most 256 slots per
-  // lookup until it is broken up.
-  static constexpr uint64_t kProbeBound = 256;
-
-  // This table's hash of name, under its current key. Every byte reaches the
-  // result: 16-byte blocks each go through a keyed 64 x 64 -> 128-bit
-  // multiply, and the last 16 (or fewer) bytes and the length through one
-  // more, folded by another.
-  uint64_t hash(std::string_view name) const {
+  uint64_t operator()(std::string_view name) const {
     const char* p = name.data();
     size_t n = name.size();
     uint64_t chain = key_[0] ^ n;
@@ -74,6 +58,46 @@ class name_table {
     return fold(static_cast<uint64_t>(m) ^ key_[2] ^ name.size(),
                 static_cast<uint64_t>(m >> 64) ^ key_[3]);
   }
+
+ private:
+  friend class name_table;
+  static uint64_t load(const char* p, size_t n) {
+    uint64_t v = 0;
+    memcpy(&v, p, n);
+    return v;
+  }
+  // The two halves of the 128-bit product, folded into one word.
+  static uint64_t fold(uint64_t a, uint64_t b) {
+    unsigned __int128 m = static_cast<unsigned __int128>(a) * b;
+    return static_cast<uint64_t>(m) ^ static_cast<uint64_t>(m >> 64);
+  }
+
+  uint64_t key_[4] = {};
+};
+
+class name_table {
+ public:
+  // keepNames: also remember every name by identifier, for name(). The key
+  // comes from the system's random source.
+  explicit name_table(bool keepNames = false);
+  // The key derived from seed, for tests; a rekey still draws a random one.
+  name_table(bool keepNames, uint64_t seed);
+
+  // A lookup that passes over more than this many occupied slots draws a
+  // new key. Random hashes stay far below it: in 124 tables of 64 K to 16 M
+  // random names filled to the load that doubles them (one half), the
+  // longest probe was 73 slots; it grows with the logarithm of the size
+  // (extrapolated, about 100 at 2^31 names), and each further slot is about
+  // 1.2 times less likely (linear probing at load one half), so chance does
+  // not reach 256. A flood of colliding names costs at most 256 slots per
+  // lookup until it is broken up.
+  static constexpr uint64_t kProbeBound = 256;
+
+  // This table's hash of name, under its current key.
+  uint64_t hash(std::string_view name) const { return hasher_(name); }
+  // A copy of the current key, for threads that hash names ahead of the
+  // lookups while the table may draw a new key.
+  const name_hash& hasher() const { return hasher_; }
   void prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
   // The second step, once the slot has arrived: a long name found in its
   // home slot has its text prefetched from the arena.
@@ -84,7 +108,7 @@ class name_table {
 
   // The identifier of name, hash being hash(name); a new name takes the next
   // identifier. Returns -1, and adds nothing, when a new name would make
-  // more than limit names. A hash computed before a rekey (a batch ahead)
+  // more than limit names. A hash computed before a rekey (by a thread ahead)
   // still gives the right identifier: once the key has changed, a name not
   // found under the hash it came with is looked up again under the current
   // key before it counts as new.
@@ -129,16 +153,6 @@ class name_table {
   static_assert(sizeof(slot) == 16, "four slots per cache line");
 
   static uint32_t tag_of(uint64_t hash) { return static_cast<uint32_t>(hash >> 40); }
-  static uint64_t load(const char* p, size_t n) {
-    uint64_t v = 0;
-    memcpy(&v, p, n);
-    return v;
-  }
-  // The two halves of the 128-bit product, folded into one word.
-  static uint64_t fold(uint64_t a, uint64_t b) {
-    unsigned __int128 m = static_cast<unsigned __int128>(a) * b;
-    return static_cast<uint64_t>(m) ^ static_cast<uint64_t>(m >> 64);
-  }
   bool matches(const slot& s, std::string_view name, uint64_t hash) const;
   // Room for size bytes in the arena, at an address aligned to align (a
   // power of two, at most 64).
@@ -149,7 +163,7 @@ class name_table {
   // that has just changed.
   void rebuild(uint64_t size, bool rehash);
 
-  uint64_t key_[4];
+  name_hash hasher_;
   huge_vector<slot> slots_;
   uint64_t mask_ = 0;
   int64_t count_ = 0;

@@ -38,7 +38,12 @@ void wtree::walkTree(link_pool* from) {
   // level, exactly as passes over the levels would. Every gathered link leads
   // from the expanded node to its other end, whatever its input direction.
   // A node's list is prefetched when it is discovered, and nodes a few
-  // places ahead in the queue have their entries and lists prefetched.
+  // places ahead in the queue have their entries and lists prefetched. At
+  // 10 M powerlaw links (the walk alone, medians of 7 to 9 runs, with the
+  // machine shared), entries 8 ahead took 0.42 s against 0.48 s without,
+  // 0.49 s at 4, 0.45 s at 16 and 0.47 s at 32; lists 4 ahead 0.40 s against
+  // 0.47 s without, 0.42 s at 2 and 0.38 s at 8 and 16, which is within the
+  // spread of one setting between runs (0.05 s).
   for (size_t i = start; i < nodes.size(); ++i) {
     size_t known = nodes.size();
     if (i + 8 < known) from->prefetchEntry(nodes[i + 8]);

@@ -2,7 +2,7 @@
 // in oracle.cpp: many seeded random edge lists, cut into several inputs at
 // random bytes and read in random sizes, with every separator, comment
 // prefixes, columns, blanks, header, labels and report setting, on one
-// thread and on several.
+// thread and on several, in blocks of a few bytes and of the usual size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -134,10 +134,11 @@ std::vector<string> cut(const string& text, std::mt19937& rng) {
   return inputs;
 }
 
-// Every thread count gives the oracle's bytes; chunks of the graph file's
-// lists of a few lines make a small graph cross many chunks.
+// Every thread count gives the oracle's bytes; blocks of a few bytes make
+// small inputs cross many blocks (and their lines grow blocks), and chunks of
+// the graph file's lists of a few lines make a small graph cross many chunks.
 void expect_oracles_bytes(const std::vector<string>& texts, const oracle_settings& o, size_t chunk,
-                          size_t outputBuffer, size_t chunkLines) {
+                          size_t outputBuffer, size_t chunkLines, size_t blockBytes) {
   const string expected = oracle_convert(texts, o);
   for (int threads : {1, 2, 7}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
@@ -152,6 +153,7 @@ void expect_oracles_bytes(const std::vector<string>& texts, const oracle_setting
     settings.report = o.report;
     settings.threads = threads;
     settings.chunkLines = chunkLines;
+    settings.load.blockBytes = blockBytes;
     std::vector<input_source> inputs;
     for (const string& t : texts) inputs.push_back(string_source(t, chunk));
     converted c = convert_sources(inputs, settings, outputBuffer);
@@ -191,7 +193,9 @@ TEST(Differential, RandomEdgeListsGiveTheOraclesBytes) {
     std::vector<string> inputs = cut(text, rng);
     size_t chunk = 1 + rng() % 64;
     size_t outputBuffer = rng() % 2 ? 256 : 1 << 20;
-    expect_oracles_bytes(inputs, o, chunk, outputBuffer, 1 + rng() % 5);
+    size_t chunkLines = 1 + rng() % 5;
+    size_t blockBytes = rng() % 4 == 0 ? size_t{1} << 20 : 1 + rng() % 48;
+    expect_oracles_bytes(inputs, o, chunk, outputBuffer, chunkLines, blockBytes);
     if (HasFatalFailure()) return;
   }
 }
@@ -202,7 +206,7 @@ TEST(Differential, BundledExampleMatchesTheOracleAndItsGraphFile) {
   for (bool labels : {false, true}) {
     oracle_settings o;
     o.labels = labels;
-    expect_oracles_bytes({text}, o, 1 << 20, 1 << 20, 3);
+    expect_oracles_bytes({text}, o, 1 << 20, 1 << 20, 3, 64);
   }
   EXPECT_EQ(oracle_convert(text), read_file(EXAMPLES_DIR "/network.graph"));
 }

@@ -20,8 +20,27 @@ struct loaded {
   load_counts counts;
 };
 
-loaded load(const string& text, const load_settings& settings = load_settings(),
-            size_t chunk = 1 << 20, ssize_t failAfter = -1) {
+// How an input is read: the bytes per read of the source, the loader's
+// block size and its threads.
+struct reading {
+  size_t readSize;
+  size_t blockBytes;
+  int threads;
+};
+
+const reading kReadings[] = {
+    {1, 1 << 20, 1}, {3, 1 << 20, 1}, {1 << 20, 1 << 20, 1}, {1, 2, 1}, {2, 3, 3}, {1 << 20, 5, 2},
+};
+
+string describe(const reading& how) {
+  return "reads of " + std::to_string(how.readSize) + ", blocks of " +
+         std::to_string(how.blockBytes) + ", " + std::to_string(how.threads) + " threads";
+}
+
+loaded load(const string& text, load_settings settings = load_settings(), size_t chunk = 1 << 20,
+            ssize_t failAfter = -1, size_t blockBytes = 1 << 20, int threads = 1) {
+  settings.blockBytes = blockBytes;
+  settings.threads = threads;
   loaded r;
   link_pool pool;
   name_table table(true);
@@ -73,11 +92,11 @@ const line_case kLineCases[] = {
     {"only CRs make one line", "\r\r\r", {}, {}, 1, 1},
 };
 
-TEST(LoadEdgeList, FollowsTheLineRulesWhateverTheReadSizes) {
+TEST(LoadEdgeList, FollowsTheLineRulesWhateverTheReadsBlocksAndThreads) {
   for (const line_case& c : kLineCases) {
-    for (size_t chunk : {size_t{1}, size_t{3}, size_t{1} << 20}) {
-      SCOPED_TRACE(string(c.what) + ", reads of " + std::to_string(chunk));
-      loaded r = load(c.text, load_settings(), chunk);
+    for (const reading& how : kReadings) {
+      SCOPED_TRACE(string(c.what) + ", " + describe(how));
+      loaded r = load(c.text, load_settings(), how.readSize, -1, how.blockBytes, how.threads);
       EXPECT_TRUE(r.result);
       EXPECT_EQ(r.links, c.links);
       EXPECT_EQ(r.names, c.names);
@@ -87,12 +106,17 @@ TEST(LoadEdgeList, FollowsTheLineRulesWhateverTheReadSizes) {
   }
 }
 
-TEST(LoadEdgeList, ReadsALineLongerThanItsBuffer) {
+TEST(LoadEdgeList, ReadsALineLongerThanItsBlock) {
   string longName(3 << 20, 'x');
-  loaded r = load("a," + longName + "\n" + longName + ",b\n");
-  EXPECT_TRUE(r.result);
-  EXPECT_EQ(r.links, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {1, 2}}));
-  EXPECT_EQ(r.names[1], longName);
+  string text = "a," + longName + "\n" + longName + ",b\nc,d\n" + longName + ",a";
+  for (int threads : {1, 3}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    loaded r = load(text, load_settings(), 1 << 20, -1, 1 << 20, threads);
+    EXPECT_TRUE(r.result);
+    EXPECT_EQ(r.links, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {1, 2}, {3, 4}, {1, 0}}));
+    EXPECT_EQ(r.names[1], longName);
+    EXPECT_EQ(r.counts.lines, 4u);
+  }
 }
 
 TEST(LoadEdgeList, LongerSeparatorAndCommentPrefix) {
@@ -223,11 +247,11 @@ const rules_case kRulesCases[] = {
      1},
 };
 
-TEST(LoadEdgeList, TheLineRulesWhateverTheReadSizes) {
+TEST(LoadEdgeList, TheLineRulesWhateverTheReadsBlocksAndThreads) {
   for (const rules_case& c : kRulesCases) {
-    for (size_t chunk : {size_t{1}, size_t{2}, size_t{1} << 20}) {
-      SCOPED_TRACE(string(c.what) + ", reads of " + std::to_string(chunk));
-      loaded r = load(c.text, c.settings, chunk);
+    for (const reading& how : kReadings) {
+      SCOPED_TRACE(string(c.what) + ", " + describe(how));
+      loaded r = load(c.text, c.settings, how.readSize, -1, how.blockBytes, how.threads);
       EXPECT_TRUE(r.result);
       std::vector<std::pair<int32_t, int32_t>> links;
       for (int32_t i = 0; i + 1 < static_cast<int32_t>(c.names.size()); i += 2)
@@ -247,18 +271,29 @@ TEST(LoadEdgeList, TheLineRulesWhateverTheReadSizes) {
 }
 
 TEST(LoadEdgeList, ReadErrorPartWayIsReportedWithItsReason) {
-  loaded r = load("a,b\nc,d\ne,f\n", load_settings(), 3, 6);
-  EXPECT_FALSE(r.result);
-  EXPECT_EQ(r.err, "cannot read 'text': Input/output error");
+  for (const reading& how : kReadings) {
+    SCOPED_TRACE(describe(how));
+    loaded r =
+        load("a,b\nc,d\ne,f\n", load_settings(), how.readSize, 6, how.blockBytes, how.threads);
+    EXPECT_FALSE(r.result);
+    EXPECT_EQ(r.err, "cannot read 'text': Input/output error");
+  }
 }
 
 TEST(LoadEdgeList, StopsAtTheNameLimit) {
   load_settings settings;
   settings.maxNames = 3;
-  EXPECT_TRUE(load("a,b\nb,c\nc,a\n", settings).result);
-  loaded r = load("a,b\nb,c\nc,d\n", settings);
-  EXPECT_FALSE(r.result);
-  EXPECT_EQ(r.err, "too many names for 32-bit node numbers");
+  for (const reading& how : kReadings) {
+    SCOPED_TRACE(describe(how));
+    EXPECT_TRUE(
+        load("a,b\nb,c\nc,a\n", settings, how.readSize, -1, how.blockBytes, how.threads).result);
+    loaded r = load("a,b\nb,c\nc,d\n", settings, how.readSize, -1, how.blockBytes, how.threads);
+    EXPECT_FALSE(r.result);
+    EXPECT_EQ(r.err, "too many names for 32-bit node numbers");
+    // The limit, met in lines read before a read fails, is what stops the run.
+    r = load("a,b\nb,c\nc,d\ne", settings, how.readSize, 12, how.blockBytes, how.threads);
+    EXPECT_EQ(r.err, "too many names for 32-bit node numbers");
+  }
 }
 
 TEST(LoadCsvFile, NamesTheFileAndTheReasonWhenItCannotBeOpened) {

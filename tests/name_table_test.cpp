@@ -167,28 +167,38 @@ TEST(NameTable, AFloodDrawsANewKeyAndStaleHashesKeepEveryIdentifier) {
   EXPECT_EQ(t.size(), static_cast<int64_t>(expected.size()));
 }
 
-TEST(NameTable, ALoaderBatchAcrossARekeyKeepsEveryIdentifier) {
+// Blocks split ahead on other threads carry hashes under the key of their
+// time; a rekey while they wait must not change an identifier.
+TEST(NameTable, LoaderBlocksAcrossARekeyKeepEveryIdentifier) {
   const std::vector<std::string> names = flood();
   std::string text;
   for (size_t i = 0; i + 1 < names.size(); i += 2) text += names[i] + "," + names[i + 1] + "\n";
-  link_pool pool;
-  name_table t(true, kSeed);
-  load_counts counts;
-  std::string err;
-  ASSERT_TRUE(load_edge_list(string_source(text), load_settings(), &pool, &t, &counts, &err))
-      << err;
-  EXPECT_EQ(t.rekeys(), 1);
-
   std::unordered_map<std::string, int32_t> expected;
   auto id = [&](const std::string& n) {
     return expected.emplace(n, static_cast<int32_t>(expected.size())).first->second;
   };
-  ASSERT_EQ(pool.links.size(), names.size() / 2);
-  for (size_t i = 0; i < pool.links.size(); ++i) {
-    EXPECT_EQ(pool.links[i].source, id(names[2 * i])) << i;
-    EXPECT_EQ(pool.links[i].destination, id(names[2 * i + 1])) << i;
+  std::vector<std::pair<int32_t, int32_t>> want;
+  for (size_t i = 0; i + 1 < names.size(); i += 2) {
+    int32_t source = id(names[i]);
+    want.emplace_back(source, id(names[i + 1]));
   }
-  EXPECT_EQ(t.size(), static_cast<int64_t>(expected.size()));
+
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    load_settings settings;
+    settings.threads = threads;
+    settings.blockBytes = 4096;
+    link_pool pool;
+    name_table t(true, kSeed);
+    load_counts counts;
+    std::string err;
+    ASSERT_TRUE(load_edge_list(string_source(text), settings, &pool, &t, &counts, &err)) << err;
+    EXPECT_EQ(t.rekeys(), 1);
+    std::vector<std::pair<int32_t, int32_t>> got;
+    for (const wlink& l : pool.links) got.emplace_back(l.source, l.destination);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(t.size(), static_cast<int64_t>(expected.size()));
+  }
 }
 
 }  // namespace
