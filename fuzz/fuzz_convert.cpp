@@ -4,8 +4,9 @@
 // byte choose the compressed framing of the rest, the text: 0 none; 1-4 a
 // valid gzip, zstd, xz or bzip2 header followed by the text; 5-7 a whole
 // stream of the text, in the format (value + text length) mod 4 of those
-// four. Its bits 3-5 are the thread count less one, its bits 6-7 the lines
-// per formatted chunk (as the run has it, 1, 3 or 7). The third byte
+// four. Its bits 3-5 are the thread count less one, its bits 6-7 how small
+// the loader's blocks and the formatted chunks are (as the run has them; 1
+// byte and 1 line; 7 bytes and 3 lines; 64 bytes and 7 lines). The third byte
 // chooses the line rules and the colours: bits 0-1 the columns (none, 1,2,
 // 3,1, 2,2), bit 2 --whitespace, bit 3 --header, bit 4 a second comment
 // prefix '%', bit 5 a byte-order mark before the text, bits 6-7 --color
@@ -166,7 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t choice = data[0];
   const unsigned framing = data[1] & 7u;
   const int threads = 1 + ((data[1] >> 3) & 7);
+  static const size_t kBlockBytes[] = {0, 1, 7, 64};
   static const size_t kChunkLines[] = {0, 1, 3, 7};
+  const size_t blockBytes = kBlockBytes[data[1] >> 6];
   const size_t chunkLines = kChunkLines[data[1] >> 6];
   const uint8_t rules = data[2];
   const std::string text = std::string(rules & 32 ? "\xEF\xBB\xBF" : "") +
@@ -207,18 +210,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (comesBack) require(n == 0 && decoded == text, "the text comes back as it is");
 
-  convert_settings settings;
-  settings.load.separator = o.separator;
-  settings.load.comment = o.comment;
-  settings.load.sourceField = o.sourceField;
-  settings.load.destinationField = o.destinationField;
-  settings.load.whitespace = o.whitespace;
-  settings.load.header = o.header;
-  settings.labels = o.labels;
-  settings.report = o.report;
+  convert_settings settings = real_settings(o);
   settings.color = color;
   settings.threads = threads;
   if (chunkLines > 0) settings.chunkLines = chunkLines;
+  if (blockBytes > 0) settings.load.blockBytes = blockBytes;
   std::string out, err;
   output sink(&out, 4096);
   convert_counts counts;

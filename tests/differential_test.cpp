@@ -142,15 +142,7 @@ void expect_oracles_bytes(const std::vector<string>& texts, const oracle_setting
   const string expected = oracle_convert(texts, o);
   for (int threads : {1, 2, 7}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
-    convert_settings settings;
-    settings.load.separator = o.separator;
-    settings.load.comment = o.comment;
-    settings.load.sourceField = o.sourceField;
-    settings.load.destinationField = o.destinationField;
-    settings.load.whitespace = o.whitespace;
-    settings.load.header = o.header;
-    settings.labels = o.labels;
-    settings.report = o.report;
+    convert_settings settings = real_settings(o);
     settings.threads = threads;
     settings.chunkLines = chunkLines;
     settings.load.blockBytes = blockBytes;

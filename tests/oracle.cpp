@@ -301,3 +301,16 @@ std::string oracle_convert(const std::vector<std::string>& inputs,
 std::string oracle_convert(const std::string& text, const oracle_settings& settings) {
   return oracle_convert(std::vector<std::string>{text}, settings);
 }
+
+convert_settings real_settings(const oracle_settings& settings) {
+  convert_settings real;
+  real.load.separator = settings.separator;
+  real.load.comment = settings.comment;
+  real.load.sourceField = settings.sourceField;
+  real.load.destinationField = settings.destinationField;
+  real.load.whitespace = settings.whitespace;
+  real.load.header = settings.header;
+  real.labels = settings.labels;
+  real.report = settings.report;
+  return real;
+}

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "convert.h"
+
 #include "line_rules.h"
 
 using oracle_link = std::pair<int32_t, int32_t>;
@@ -48,6 +50,10 @@ std::string oracle_graph_file(const oracle_tree& tree,
 // graph file's numbering and its links are given by their quoted names.
 std::string oracle_report(const std::vector<oracle_tree>& trees, size_t poolLinks,
                           const std::vector<std::string>* names = nullptr);
+// The settings that ask convert() for what settings ask of the
+// transcription; settings.separator must outlive them.
+convert_settings real_settings(const oracle_settings& settings);
+
 // All of the above in a row: the graph file, or the reports.
 std::string oracle_convert(const std::vector<std::string>& inputs,
                            const oracle_settings& settings = {});
