@@ -4,7 +4,8 @@
 // byte choose the compressed framing of the rest, the text: 0 none; 1-4 a
 // valid gzip, zstd, xz or bzip2 header followed by the text; 5-7 a whole
 // stream of the text, in the format (value + text length) mod 4 of those
-// four. Its bits 3-5 are the thread count less one, its bits 6-7 how small
+// four. Its bits 3-5 give the thread count: 1, but 2 for 6 and 7 for 7 (most
+// runs stay on one thread, which keeps the fuzzer fast); its bits 6-7 how small
 // the loader's blocks and the formatted chunks are (as the run has them; 1
 // byte and 1 line; 7 bytes and 3 lines; 64 bytes and 7 lines). The third byte
 // chooses the line rules and the colours: bits 0-1 the columns (none, 1,2,
@@ -166,7 +167,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                        color_mode::none};
   const uint8_t choice = data[0];
   const unsigned framing = data[1] & 7u;
-  const int threads = 1 + ((data[1] >> 3) & 7);
+  static const int kThreads[] = {1, 1, 1, 1, 1, 1, 2, 7};
+  const int threads = kThreads[(data[1] >> 3) & 7];
   static const size_t kBlockBytes[] = {0, 1, 7, 64};
   static const size_t kChunkLines[] = {0, 1, 3, 7};
   const size_t blockBytes = kBlockBytes[data[1] >> 6];
