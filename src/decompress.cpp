@@ -258,6 +258,7 @@ bool decompress_input(input_source* source, std::string* err, const decoder_limi
   source->read = [reader](char* buffer, size_t size, std::string* reason) {
     return reader->read(buffer, size, reason);
   };
+  source->decodes = [reader] { return reader->compressed(); };
   // Only a regular file has a size, and reading it cannot block; the
   // progress line counts decompressed bytes, so a compressed file's size
   // must not be its total.

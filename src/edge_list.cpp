@@ -123,6 +123,7 @@ class block_loader {
         names_(names),
         counts_(counts),
         inputSize_(source.size),
+        decodes_(source.decodes),
         reader_(source, settings.blockBytes, settings.onBlock) {}
 
   bool run(std::string* err);
@@ -154,6 +155,7 @@ class block_loader {
   name_table* names_;
   load_counts* counts_;
   uint64_t inputSize_;  // 0 when unknown
+  std::function<bool()> decodes_;
   block_reader reader_;
   bool headerDue_ = settings_.header;
 
@@ -179,8 +181,11 @@ bool block_loader::run(std::string* err) {
   // with 9 or 10 slots and 0.56 s with 12 or 16 (medians of 7).
   slotCount_ = threads == 1 ? 1 : static_cast<size_t>(threads) + 2;
   slots_ = std::make_unique<slot[]>(slotCount_);
-  // An input of one or two blocks starts no thread.
+  // An input of one or two blocks starts no thread. A compressed input's
+  // decoding thread, known once the first block is read, counts as one of
+  // the threads.
   readAhead(std::min<size_t>(2, slotCount_));
+  if (decodes_ && decodes_()) threads = std::max(1, std::min(threads, settings_.threads - 1));
   if (threads == 1 || readerDone_) return lead(err);
   bool loaded = false;
   run_parallel(threads, [&](int part) {

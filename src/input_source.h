@@ -16,6 +16,9 @@ struct input_source {
   std::string name;  // as messages quote it: "'links.csv'" or "standard input"
   read_function read;
   uint64_t size = 0;  // bytes of a regular file, 0 when unknown
+  // True once the first read found compressed data, whose bytes then come
+  // from a decoding thread of the input's own; unset: never.
+  std::function<bool()> decodes;
 };
 
 // Opens path for reading; "-" is standard input. Compressed data is

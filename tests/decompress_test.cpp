@@ -239,6 +239,30 @@ TEST(Decompress, AFileWithASizeIsRecognisedAtOnce) {
   EXPECT_EQ(err, "cannot read 'text': Input/output error");
 }
 
+TEST(Decompress, TheSourceTellsWhenADecodingThreadRuns) {
+  // The loader counts that thread as one of the run's.
+  const string text = many_links(1000);
+  for (bool packed : {false, true}) {
+    SCOPED_TRACE(packed ? "gzip" : "text");
+    input_source source = string_source(packed ? compress(compression::gzip, text) : text);
+    string err, reason;
+    ASSERT_TRUE(decompress_input(&source, &err));
+    ASSERT_TRUE(source.decodes);
+    char buffer[64];
+    ASSERT_GT(source.read(buffer, sizeof buffer, &reason), 0);
+    EXPECT_EQ(source.decodes(), packed);
+
+    input_source whole = string_source(packed ? compress(compression::gzip, text) : text);
+    ASSERT_TRUE(decompress_input(&whole, &err));
+    convert_settings settings;
+    settings.threads = 2;
+    settings.load.blockBytes = 256;
+    converted c = convert_sources({whole}, settings);
+    ASSERT_TRUE(c.ok) << c.err;
+    EXPECT_EQ(c.bytes, oracle_convert(text));
+  }
+}
+
 TEST(Decompress, AReaderLeftEarlyStopsItsThread) {
   const string text = many_links(300000);
   input_source source = string_source(compress(compression::zstd, text), 1000);
