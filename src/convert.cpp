@@ -103,9 +103,9 @@ bool convert(const std::vector<input_source>& inputs, const convert_settings& se
     }
   }
   pool.release();
+  node_labels labels;
+  labels.names = names.get();
   if (settings.report) {
-    node_labels labels;
-    labels.names = names.get();
     label_counts written;
     merged.printTree(out, names ? &labels : nullptr, &written);
     counts->namesReplaced = written.replaced;
@@ -113,8 +113,6 @@ bool convert(const std::vector<input_source>& inputs, const convert_settings& se
   }
 
   out.onDrain = [&meter](uint64_t bytes) { meter.writing(bytes); };
-  node_labels labels;
-  labels.names = names.get();
   if (settings.page) {
     page_settings page;
     page.depthColors = settings.color == color_mode::depth;
