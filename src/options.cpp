@@ -189,6 +189,10 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
     *err = "--html and --report cannot be used together";
     return 2;
   }
+  if (o->color != color_mode::none && o->report) {
+    *err = "--color and --report cannot be used together";
+    return 2;
+  }
   if (o->whitespace && separatorGiven) {
     *err = "--whitespace and --separator cannot be used together";
     return 2;
@@ -205,10 +209,6 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
   }
   if (std::count(o->inputs.begin(), o->inputs.end(), "-") > 1) {
     *err = "standard input ('-') may be named only once";
-    return 2;
-  }
-  if (o->color != color_mode::none && o->report) {
-    *err = "options '--color' and '--report' do not go together";
     return 2;
   }
   return 0;

@@ -54,7 +54,7 @@ TEST(Options, UsageErrorsNameTheProblemAndPointToHelp) {
       {{"--color=rainbow", f.path()},
        "option '--color' takes 'component' or 'depth', not 'rainbow'"},
       {{"--color=", f.path()}, "option '--color' takes 'component' or 'depth', not ''"},
-      {{"--color=depth", "-r", f.path()}, "options '--color' and '--report' do not go together"},
+      {{"--color=depth", "-r", f.path()}, "--color and --report cannot be used together"},
       {{"-w", "-d", ";", f.path()}, "--whitespace and --separator cannot be used together"},
       {{"--separator=;", "--whitespace", f.path()},
        "--whitespace and --separator cannot be used together"},
