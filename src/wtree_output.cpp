@@ -1,6 +1,7 @@
 // The graph file writer: a fixed template with the node and link counts, the
 // link list and the tree-link positions filled in, and the optional
 // attributes $name and $color after them.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <optional>
@@ -154,6 +155,12 @@ char* end_item(char* p, size_t i, size_t count) {
   return p;
 }
 
+// Whether name holds a byte 0x00, 0x01 or 0x02, which put_quoted writes as
+// '?'.
+bool needs_replacing(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) { return c >= '\0' && c <= '\2'; });
+}
+
 // Writes name between the quotes of a string value into out (an output or a
 // chunk_buffer). Returns true when it held a byte 0x00, 0x01 or 0x02, which
 // the reader cannot take in any form and which is written as '?'.
@@ -197,7 +204,6 @@ struct report_names {
   const name_table* table;
   const huge_vector<int32_t>* identifiers;
   int32_t base;
-  uint64_t replaced = 0;  // links with a name written with '?'
 
   std::string_view of(int32_t v) const {
     return table->name((*identifiers)[static_cast<size_t>(v - base)]);
@@ -212,11 +218,10 @@ void print_component(output& out, const wlink* first, const wlink* last, int32_t
   for (const wlink* l = first; l != last; ++l) {
     if (names != nullptr) {
       out.put("\"");
-      bool replaced = put_quoted(out, names->of(l->source));
+      put_quoted(out, names->of(l->source));
       out.put("\" : \"");
-      replaced |= put_quoted(out, names->of(l->destination));
+      put_quoted(out, names->of(l->destination));
       out.put("\"\n");
-      names->replaced += replaced;
       continue;
     }
     char* p = out.reserve(32);
@@ -367,5 +372,8 @@ void wtree::printTree(output& out, const node_labels* labels, label_counts* writ
                       names ? &*names : nullptr);
     }
   }
-  if (names && written != nullptr) written->replaced += names->replaced;
+  // A name is counted once, however many links print it.
+  if (names && written != nullptr) {
+    for (int32_t id : nodes) written->replaced += needs_replacing(labels->names->name(id));
+  }
 }

@@ -236,22 +236,24 @@ TEST(Options, EveryThreadCountWritesTheSameBytes) {
 }
 
 TEST(Options, ReportWithLabelsNamesTheNodesAndPlacesEachComponent) {
-  temp_file f(kExample + string("q\"x,b\\s\nt\tu,n\0l\n", 17));
+  // n\0l is printed by two links but is one name.
+  temp_file f(kExample + string("q\"x,b\\s\nt\tu,n\0l\nn\0l,t\tu\n", 23));
   tool_run r = run_tool(tool_setup({"--report", "-l", f.path()}));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "Component 1: nodes 1 to 3 of the graph file\n"
             "\"a\" : \"b\"\n\"a\" : \"c\"\n\"b\" : \"c\"\n"
-            "Links in Tree: 3\nNodes in Tree: 3\nLinks remaining overall 3\n"
+            "Links in Tree: 3\nNodes in Tree: 3\nLinks remaining overall 4\n"
             "Component 2: nodes 4 to 5 of the graph file\n"
             "\"d\" : \"e\"\n"
-            "Links in Tree: 1\nNodes in Tree: 2\nLinks remaining overall 2\n"
+            "Links in Tree: 1\nNodes in Tree: 2\nLinks remaining overall 3\n"
             "Component 3: nodes 6 to 7 of the graph file\n"
             "\"q\\\"x\" : \"b\\\\s\"\n"
-            "Links in Tree: 1\nNodes in Tree: 2\nLinks remaining overall 1\n"
+            "Links in Tree: 1\nNodes in Tree: 2\nLinks remaining overall 2\n"
             "Component 4: nodes 8 to 9 of the graph file\n"
             "\"t\\tu\" : \"n?l\"\n"
-            "Links in Tree: 1\nNodes in Tree: 2\nLinks remaining overall 0\n");
+            "\"t\\tu\" : \"n?l\"\n"
+            "Links in Tree: 2\nNodes in Tree: 2\nLinks remaining overall 0\n");
   EXPECT_EQ(r.err, "spantree: 1 names contain bytes 0x00-0x02, written as '?'\n");
   // the numbers are those of the graph file
   tool_run graph = run_tool(tool_setup({f.path()}));
