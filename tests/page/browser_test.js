@@ -1,8 +1,11 @@
-// The page in headless Chromium: one scenario per run, each a CTest test.
+// The page in headless Chromium or Firefox: one scenario per run, each a
+// CTest test.
 //
-//   node browser_test.js SCENARIO --spantree BIN --palette BIN [--gen BIN]
+//   node [--experimental-websocket] browser_test.js SCENARIO
+//        [--browser chromium|firefox] --spantree BIN --palette BIN [--gen BIN]
 //        [--example CSV] --shots DIR
 //
+// The browser is chromium unless named; firefox needs node's WebSocket.
 // Scenarios: example (the bundled example, every control), large (about
 // 200,000 generated nodes), hostile (names that try to break the page).
 // Facts the page shows are checked against the program's own outputs: the
@@ -14,7 +17,8 @@ const {execFileSync, spawnSync} = require("node:child_process");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const {browser} = require("./chromium.js");
+
+const drivers = {chromium: "./chromium.js", firefox: "./firefox.js"};
 
 function parse_args(argv) {
   const a = {scenario: argv[0]};
@@ -108,7 +112,7 @@ class page_session {
   async search(query) {
     await this.b.eval(`(() => { const s = document.getElementById("search"); s.value = "";
                                 s.focus(); })()`);
-    await this.b.command("Input.insertText", {text: query});
+    await this.b.insertText(query);
     await this.settle();
   }
   async enter() {
@@ -117,10 +121,16 @@ class page_session {
   }
 }
 
+// Chromium's screenshots keep their names; Firefox's say whose they are.
+function shot_file(a, scenario) {
+  const browserPart = a.browser === "chromium" ? "" : "-" + a.browser;
+  return path.join(a.shots, `page-${scenario}${browserPart}.png`);
+}
+
 let running = null;  // the browser to close, whatever happens
 
-async function open_page(dir, htmlFile) {
-  const b = await browser.launch(dir);
+async function open_page(a, dir, htmlFile) {
+  const b = await a.driver.launch(dir);
   running = b;
   await b.open("file://" + htmlFile);
   const s = new page_session(b);
@@ -187,8 +197,8 @@ async function scenario_example(a, dir) {
   const html = path.join(dir, "example.html");
   execFileSync(a.spantree, ["--html", "-o", html, csv]);
   const facts = graph_facts(execFileSync(a.spantree, [csv]).toString());
-  const s = await open_page(dir, html);
-  await s.b.screenshot(path.join(a.shots, "page-example.png"));
+  const s = await open_page(a, dir, html);
+  await s.b.screenshot(shot_file(a, "example"));
   await check_common(s, a, csv, facts);
 
   // colours: what the C++ palette gives, on the page and in its pixels
@@ -273,8 +283,8 @@ async function scenario_large(a, dir) {
   execFileSync(a.spantree, ["--html", "-o", html, csv]);
   const facts = graph_facts(execFileSync(a.spantree, [csv], {maxBuffer: 1 << 30}).toString());
   assert.ok(facts.n >= 190000, `about 200,000 nodes: ${facts.n}`);
-  const s = await open_page(dir, html);
-  await s.b.screenshot(path.join(a.shots, "page-large.png"));
+  const s = await open_page(a, dir, html);
+  await s.b.screenshot(shot_file(a, "large"));
   await check_common(s, a, csv, facts);
   await check_click_centres(s, "second");
   // a name found by search comes to the centre, however far it was
@@ -305,7 +315,7 @@ async function scenario_hostile(a, dir) {
   fs.writeFileSync(csv, Buffer.concat(lines));
   const html = path.join(dir, "hostile.html");
   execFileSync(a.spantree, ["--html", "-o", html, csv]);
-  const s = await open_page(dir, html);
+  const s = await open_page(a, dir, html);
   assert.strictEqual(await s.b.eval("typeof window.injected"), "undefined", "no script ran");
   assert.strictEqual(await s.b.eval("document.images.length"), 0, "no element came from a name");
   assert.strictEqual(await s.b.eval("document.scripts.length"), 2, "only the page's scripts");
@@ -321,30 +331,49 @@ async function scenario_hostile(a, dir) {
     await s.search(want);
     await s.assertCentred(u, "search for " + JSON.stringify(want));
     const c = await s.eval("return p.centre();");
+    // off the node first: a browser sends no move to where the pointer is
+    await s.b.mouse("mouseMoved", 2, 2 * c.y - 2);
     await s.b.mouse("mouseMoved", Math.round(c.x), Math.round(c.y));
     await s.settle();
     assert.strictEqual(await s.b.eval(`document.querySelector("#hover .name").textContent`), want);
     assert.strictEqual(await s.b.eval(`document.querySelector("#hover").children.length`), 2);
   }
-  await s.b.screenshot(path.join(a.shots, "page-hostile.png"));
+  await s.b.screenshot(shot_file(a, "hostile"));
   assert.strictEqual(await s.b.eval("typeof window.injected"), "undefined", "still no script ran");
   return s;
 }
 
+// A run still going this long after its start, or interrupted by SIGINT or
+// SIGTERM, fails here, so that its browser and its directory go with it:
+// before CTest's TIMEOUT (300 s) kills the test outright.
+const deadlineSeconds = 270;
+
+function stopped() {
+  return new Promise((resolve, reject) => {
+    setTimeout(() => reject(new Error(`no result after ${deadlineSeconds} s`)),
+               deadlineSeconds * 1000).unref();
+    for (const signal of ["SIGINT", "SIGTERM"]) {
+      process.on(signal, () => reject(new Error("stopped by " + signal)));
+    }
+  });
+}
+
 async function main() {
-  const a = parse_args(process.argv.slice(2));
+  const a = {browser: "chromium", ...parse_args(process.argv.slice(2))};
   const scenarios = {example: scenario_example, large: scenario_large, hostile: scenario_hostile};
   assert.ok(scenarios[a.scenario], "unknown scenario " + a.scenario);
+  assert.ok(drivers[a.browser], "unknown browser " + a.browser);
+  a.driver = require(drivers[a.browser]).browser;
   fs.mkdirSync(a.shots, {recursive: true});
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "spantree-page-"));
   try {
-    const s = await scenarios[a.scenario](a, dir);
+    const s = await Promise.race([scenarios[a.scenario](a, dir), stopped()]);
     assert.deepStrictEqual(s.b.errors, [], "console errors");
   } finally {
     if (running) await running.close();
     fs.rmSync(dir, {recursive: true, force: true});
   }
-  console.log(`page in the browser: ${a.scenario}: ok`);
+  console.log(`page in ${a.browser}: ${a.scenario}: ok`);
 }
 
 main().catch((error) => {

@@ -161,6 +161,11 @@ class browser {
     await this.command("Input.dispatchKeyEvent", {type: "keyUp", key, code});
   }
 
+  // Text inserted into the focused element as one input, without keys.
+  async insertText(text) {
+    await this.command("Input.insertText", {text});
+  }
+
   async screenshot(file) {
     const {data} = await this.command("Page.captureScreenshot", {format: "png"});
     fs.writeFileSync(file, Buffer.from(data, "base64"));
