@@ -10,12 +10,14 @@ name_shards::name_shards(bool keepNames, int shards, std::unique_ptr<name_table>
     : routing_(first->hasher()), keepNames_(keepNames) {
   tables_.push_back(std::move(first));
   if (shards == 1) return;
-  for (int i = 1; i < shards; ++i) tables_.push_back(std::make_unique<name_table>(keepNames, routing_));
+  for (int i = 1; i < shards; ++i)
+    tables_.push_back(std::make_unique<name_table>(keepNames, routing_));
   // Local identifiers stay below 2^31, as input identifiers do.
   constexpr size_t kChunks = (size_t{1} << 31) >> kChunkBits;
   global_ = std::make_unique<local_ids[]>(static_cast<size_t>(shards));
   for (int i = 0; i < shards; ++i) {
-    global_[static_cast<size_t>(i)].chunks = std::make_unique<std::unique_ptr<int32_t[]>[]>(kChunks);
+    global_[static_cast<size_t>(i)].chunks =
+        std::make_unique<std::unique_ptr<int32_t[]>[]>(kChunks);
   }
 }
 

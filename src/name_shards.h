@@ -70,7 +70,8 @@ class name_shards {
   }
 
   void prefetchGlobal(int shard, uint32_t local) const {
-    __builtin_prefetch(&global_[static_cast<size_t>(shard)].chunks[local >> kChunkBits][local & kChunkMask]);
+    __builtin_prefetch(
+        &global_[static_cast<size_t>(shard)].chunks[local >> kChunkBits][local & kChunkMask]);
   }
 
   int64_t size() const { return shards() == 1 ? tables_[0]->size() : count_; }
