@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "link_pool.h"
-#include "name_table.h"
+#include "name_shards.h"
 #include "output.h"
 #include "page_output.h"
 #include "progress.h"
@@ -38,10 +38,10 @@ bool write_failed(const output& out, const convert_settings& settings, std::stri
 // Loads every input into pool; the name table is handed on in *kept only
 // when the names are written.
 bool load_all(const std::vector<input_source>& inputs, const convert_settings& settings,
-              progress& meter, link_pool* pool, std::unique_ptr<name_table>* kept,
+              progress& meter, link_pool* pool, std::unique_ptr<name_shards>* kept,
               convert_counts* counts, std::string* err) {
   bool keepNames = settings.labels || settings.page;
-  auto names = std::make_unique<name_table>(keepNames);
+  auto names = std::make_unique<name_shards>(keepNames, load_shards(settings.threads));
   uint64_t total = 0, before = 0;
   for (const input_source& in : inputs) {
     if (in.size == 0) {
@@ -75,7 +75,7 @@ bool convert(const std::vector<input_source>& inputs, const convert_settings& se
   progress& meter = settings.meter != nullptr ? *settings.meter : quiet;
 
   link_pool pool;
-  std::unique_ptr<name_table> names;
+  std::unique_ptr<name_shards> names;
   if (!load_all(inputs, settings, meter, &pool, &names, counts, err)) return false;
   // Every component adds a root link to the merged tree.
   if (counts->links > 0 && counts->links + 1 > settings.maxLinks) {

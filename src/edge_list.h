@@ -10,8 +10,10 @@
 // The input is read in blocks of whole lines (line_blocks.h); with several
 // threads, the others split the lines of the blocks ahead and hash their
 // names while the calling thread interns the names of one block after
-// another in input order, so the identifiers are the same for every thread
-// count.
+// another in input order. With a name table of several shards, the other
+// threads intern each block's names shard by shard too, and the calling
+// thread only numbers the names in input order; either way the identifiers
+// are the same for every thread count.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +25,7 @@
 #include "line_rules.h"
 #include "link_pool.h"
 
-class name_table;
+class name_shards;
 
 struct load_settings : line_rules {
   // Node N - 1 of the merged tree must fit in a 32-bit signed number.
@@ -47,9 +49,13 @@ struct load_settings : line_rules {
 // "too many links for 32-bit link positions" or "out of memory" (a line
 // longer than the memory left).
 bool load_edge_list(const input_source& source, const load_settings& settings, link_pool* links,
-                    name_table* names, load_counts* counts, std::string* err);
+                    name_shards* names, load_counts* counts, std::string* err);
+
+// The shards of the name table (name_shards.h) that loads on threads
+// threads (load_settings::threads) go fastest with: 1 below 5 threads.
+int load_shards(int threads);
 
 // Opens path ("-" is standard input) and loads it as above. Returns 0, or -1
 // with *err set.
 int load_csv_file(const char* path, const load_settings& settings, link_pool* links,
-                  name_table* names, load_counts* counts, std::string* err);
+                  name_shards* names, load_counts* counts, std::string* err);

@@ -74,6 +74,9 @@ name_table::name_table(bool keepNames, uint64_t seed)
   spread_seed(seed, hasher_.key_);
 }
 
+name_table::name_table(bool keepNames, const name_hash& key)
+    : hasher_(key), slots_(kInitialSlots), mask_(kInitialSlots - 1), keepNames_(keepNames) {}
+
 bool name_table::matches(const slot& s, std::string_view name, uint64_t hash) const {
   if (name.size() <= kInline) {
     return s.length == name.size() && same_short(s.bytes, name.data(), name.size());

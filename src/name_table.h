@@ -82,6 +82,8 @@ class name_table {
   explicit name_table(bool keepNames = false);
   // The key derived from seed, for tests; a rekey still draws a random one.
   name_table(bool keepNames, uint64_t seed);
+  // A copy of key (another table's hasher()); a rekey draws a random one.
+  name_table(bool keepNames, const name_hash& key);
 
   // A lookup that passes over more than this many occupied slots draws a
   // new key. Random hashes stay far below it: in 124 tables of 64 K to 16 M

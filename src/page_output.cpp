@@ -5,7 +5,7 @@
 #include <vector>
 #include <zlib.h>
 
-#include "name_table.h"
+#include "name_shards.h"
 #include "output.h"
 #include "page_assets.h"
 #include "palette.h"

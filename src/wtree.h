@@ -17,13 +17,13 @@
 #include "link_pool.h"
 #include "wlink.h"
 
-class name_table;
+class name_shards;
 class output;
 
 // What --labels writes: the name of every node of the merged tree but the
 // root, looked up by the identifiers in its `nodes`.
 struct node_labels {
-  const name_table* names = nullptr;
+  const name_shards* names = nullptr;
 };
 
 // What the writer tells about the names it wrote.

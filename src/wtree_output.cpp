@@ -9,7 +9,7 @@
 
 #include "chunk_writer.h"
 
-#include "name_table.h"
+#include "name_shards.h"
 #include "node_colors.h"
 #include "output.h"
 #include "wtree.h"
@@ -201,7 +201,7 @@ constexpr size_t kColorLine = 48;
 
 // The names of a report with --labels: node v is identifiers[v - base].
 struct report_names {
-  const name_table* table;
+  const name_shards* table;
   const huge_vector<int32_t>* identifiers;
   int32_t base;
 
@@ -319,7 +319,7 @@ int wtree::outputWalrusFormat(output& out, const node_labels* labels, label_coun
   if (labels != nullptr) {
     out.put(kLabelsOpen);
     std::atomic<uint64_t> replaced{0};
-    const name_table& names = *labels->names;
+    const name_shards& names = *labels->names;
     write_chunks(out, how.threads, nodes.size(), how.chunkLines,
                  [this, &names, &replaced](size_t begin, size_t end, chunk_buffer& buffer) {
                    uint64_t changed = 0;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "name_table.h"
+#include "name_shards.h"
 #include "test_support.h"
 
 namespace {
@@ -21,29 +24,35 @@ struct loaded {
 };
 
 // How an input is read: the bytes per read of the source, the loader's
-// block size and its threads.
+// block size, its threads and the name table's shards (several shards on
+// one thread: an input of one or two blocks, read on the calling thread
+// alone).
 struct reading {
   size_t readSize;
   size_t blockBytes;
   int threads;
+  int shards;
 };
 
 const reading kReadings[] = {
-    {1, 1 << 20, 1}, {3, 1 << 20, 1}, {1 << 20, 1 << 20, 1}, {1, 2, 1}, {2, 3, 3}, {1 << 20, 5, 2},
+    {1, 1 << 20, 1, 1}, {3, 1 << 20, 1, 1}, {1 << 20, 1 << 20, 1, 1},
+    {1, 2, 1, 1},       {2, 3, 3, 1},       {1 << 20, 5, 2, 1},
+    {2, 3, 7, 4},       {1, 4, 8, 3},       {1 << 20, 1 << 20, 8, 4},
 };
 
 string describe(const reading& how) {
   return "reads of " + std::to_string(how.readSize) + ", blocks of " +
-         std::to_string(how.blockBytes) + ", " + std::to_string(how.threads) + " threads";
+         std::to_string(how.blockBytes) + ", " + std::to_string(how.threads) + " threads, " +
+         std::to_string(how.shards) + " shards";
 }
 
 loaded load(const string& text, load_settings settings = load_settings(), size_t chunk = 1 << 20,
-            ssize_t failAfter = -1, size_t blockBytes = 1 << 20, int threads = 1) {
+            ssize_t failAfter = -1, size_t blockBytes = 1 << 20, int threads = 1, int shards = 1) {
   settings.blockBytes = blockBytes;
   settings.threads = threads;
   loaded r;
   link_pool pool;
-  name_table table(true);
+  name_shards table(true, shards);
   r.result = load_edge_list(string_source(text, chunk, failAfter), settings, &pool, &table,
                             &r.counts, &r.err);
   for (const wlink& l : pool.links) r.links.emplace_back(l.source, l.destination);
@@ -96,7 +105,8 @@ TEST(LoadEdgeList, FollowsTheLineRulesWhateverTheReadsBlocksAndThreads) {
   for (const line_case& c : kLineCases) {
     for (const reading& how : kReadings) {
       SCOPED_TRACE(string(c.what) + ", " + describe(how));
-      loaded r = load(c.text, load_settings(), how.readSize, -1, how.blockBytes, how.threads);
+      loaded r =
+          load(c.text, load_settings(), how.readSize, -1, how.blockBytes, how.threads, how.shards);
       EXPECT_TRUE(r.result);
       EXPECT_EQ(r.links, c.links);
       EXPECT_EQ(r.names, c.names);
@@ -251,7 +261,8 @@ TEST(LoadEdgeList, TheLineRulesWhateverTheReadsBlocksAndThreads) {
   for (const rules_case& c : kRulesCases) {
     for (const reading& how : kReadings) {
       SCOPED_TRACE(string(c.what) + ", " + describe(how));
-      loaded r = load(c.text, c.settings, how.readSize, -1, how.blockBytes, how.threads);
+      loaded r =
+          load(c.text, c.settings, how.readSize, -1, how.blockBytes, how.threads, how.shards);
       EXPECT_TRUE(r.result);
       std::vector<std::pair<int32_t, int32_t>> links;
       for (int32_t i = 0; i + 1 < static_cast<int32_t>(c.names.size()); i += 2)
@@ -273,8 +284,8 @@ TEST(LoadEdgeList, TheLineRulesWhateverTheReadsBlocksAndThreads) {
 TEST(LoadEdgeList, ReadErrorPartWayIsReportedWithItsReason) {
   for (const reading& how : kReadings) {
     SCOPED_TRACE(describe(how));
-    loaded r =
-        load("a,b\nc,d\ne,f\n", load_settings(), how.readSize, 6, how.blockBytes, how.threads);
+    loaded r = load("a,b\nc,d\ne,f\n", load_settings(), how.readSize, 6, how.blockBytes,
+                    how.threads, how.shards);
     EXPECT_FALSE(r.result);
     EXPECT_EQ(r.err, "cannot read 'text': Input/output error");
   }
@@ -286,19 +297,22 @@ TEST(LoadEdgeList, StopsAtTheNameLimit) {
   for (const reading& how : kReadings) {
     SCOPED_TRACE(describe(how));
     EXPECT_TRUE(
-        load("a,b\nb,c\nc,a\n", settings, how.readSize, -1, how.blockBytes, how.threads).result);
-    loaded r = load("a,b\nb,c\nc,d\n", settings, how.readSize, -1, how.blockBytes, how.threads);
+        load("a,b\nb,c\nc,a\n", settings, how.readSize, -1, how.blockBytes, how.threads, how.shards)
+            .result);
+    loaded r = load("a,b\nb,c\nc,d\n", settings, how.readSize, -1, how.blockBytes, how.threads,
+                    how.shards);
     EXPECT_FALSE(r.result);
     EXPECT_EQ(r.err, "too many names for 32-bit node numbers");
     // The limit, met in lines read before a read fails, is what stops the run.
-    r = load("a,b\nb,c\nc,d\ne", settings, how.readSize, 12, how.blockBytes, how.threads);
+    r = load("a,b\nb,c\nc,d\ne", settings, how.readSize, 12, how.blockBytes, how.threads,
+             how.shards);
     EXPECT_EQ(r.err, "too many names for 32-bit node numbers");
   }
 }
 
 TEST(LoadCsvFile, NamesTheFileAndTheReasonWhenItCannotBeOpened) {
   link_pool pool;
-  name_table names;
+  name_shards names;
   load_counts counts;
   string err;
   EXPECT_EQ(load_csv_file("/nonexistent/x.csv", load_settings(), &pool, &names, &counts, &err), -1);
@@ -310,13 +324,113 @@ TEST(LoadCsvFile, NamesTheFileAndTheReasonWhenItCannotBeOpened) {
 TEST(LoadCsvFile, ReadsAFile) {
   temp_file f("a,b\nb,c\n");
   link_pool pool;
-  name_table names;
+  name_shards names;
   load_counts counts;
   string err;
   ASSERT_EQ(load_csv_file(f.path().c_str(), load_settings(), &pool, &names, &counts, &err), 0);
   ASSERT_EQ(pool.links.size(), 2u);
   EXPECT_EQ(pool.links[1].source, 1);
   EXPECT_EQ(pool.links[1].destination, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Loads the inputs in turn into one seeded table of shards, as a run of
+// several FILEs does.
+loaded load_all(const std::vector<string>& texts, const load_settings& base, size_t blockBytes,
+                int threads, name_shards* table) {
+  load_settings settings = base;
+  settings.blockBytes = blockBytes;
+  settings.threads = threads;
+  loaded r;
+  link_pool pool;
+  r.result = true;
+  for (const string& text : texts) {
+    if (!load_edge_list(string_source(text, 7), settings, &pool, table, &r.counts, &r.err)) {
+      r.result = false;
+      break;
+    }
+  }
+  for (const wlink& l : pool.links) r.links.emplace_back(l.source, l.destination);
+  for (int32_t i = 0; i < table->size(); ++i) r.names.emplace_back(table->name(i));
+  return r;
+}
+
+TEST(LoadEdgeList, ShardedNamesAreNumberedInOrderOfFirstAppearanceAcrossBlocksAndInputs) {
+  // Names come back in later lines, in the same block and in later blocks
+  // and inputs, from every shard; each must keep the identifier of its first
+  // appearance in input order, whichever thread interned its shard.
+  std::mt19937 rng(11);
+  std::vector<string> texts(3);
+  std::map<string, int32_t> first;
+  loaded expected;
+  std::set<int> shardsSeen;
+  const name_shards routing(false, 4, 5);
+  for (string& text : texts) {
+    for (int line = 0; line < 300; ++line) {
+      string ends[2];
+      for (string& end : ends) {
+        end = "n" + std::to_string(rng() % 150) + (rng() % 8 == 0 ? string(20, 'x') : "");
+        if (first.emplace(end, static_cast<int32_t>(first.size())).second) {
+          expected.names.push_back(end);
+        }
+        shardsSeen.insert(name_shards::shard_of(routing.hasher()(end), 4));
+      }
+      text += ends[0] + "," + ends[1] + "\n";
+      expected.links.emplace_back(first[ends[0]], first[ends[1]]);
+    }
+  }
+  ASSERT_EQ(shardsSeen.size(), 4u);
+  struct run {
+    size_t blockBytes;
+    int threads;
+  };
+  for (run how : {run{1 << 20, 8}, run{64, 7}, run{5, 5}, run{300, 1}}) {
+    SCOPED_TRACE("blocks of " + std::to_string(how.blockBytes) + ", " +
+                 std::to_string(how.threads) + " threads");
+    name_shards table(true, 4, 5);
+    loaded r = load_all(texts, load_settings(), how.blockBytes, how.threads, &table);
+    ASSERT_TRUE(r.result) << r.err;
+    EXPECT_EQ(r.links, expected.links);
+    EXPECT_EQ(r.names, expected.names);
+  }
+}
+
+TEST(LoadEdgeList, ShardedNamesStopAtTheLimitWhereverTheNamesLive) {
+  // Four names in one shard (whose own table refuses the fourth), and four
+  // names in different shards: the fourth is refused in input order either
+  // way, in the first input or in a later one.
+  const name_shards routing(false, 4, 5);
+  std::vector<string> same, spread;
+  std::set<int> used;
+  for (int i = 0; same.size() < 4 || spread.size() < 4; ++i) {
+    string name = "n" + std::to_string(i);
+    int shard = name_shards::shard_of(routing.hasher()(name), 4);
+    if (shard == 0 && same.size() < 4) same.push_back(name);
+    if (used.insert(shard).second) spread.push_back(name);
+  }
+  load_settings settings;
+  settings.maxNames = 3;
+  for (const std::vector<string>& n : {same, spread}) {
+    SCOPED_TRACE(n[0] + " " + n[1] + " " + n[2] + " " + n[3]);
+    string three = n[0] + "," + n[1] + "\n" + n[2] + "," + n[0] + "\n";
+    for (int threads : {1, 7}) {
+      name_shards table(true, 4, 5);
+      loaded r = load_all({three, three}, settings, 4, threads, &table);
+      EXPECT_TRUE(r.result) << r.err;
+      for (const std::vector<string>& texts :
+           {std::vector<string>{three + n[1] + "," + n[3] + "\n"},
+            std::vector<string>{three, n[3] + "," + n[1] + "\n"}}) {
+        name_shards full(true, 4, 5);
+        r = load_all(texts, settings, 4, threads, &full);
+        EXPECT_FALSE(r.result);
+        EXPECT_EQ(r.err, "too many names for 32-bit node numbers");
+        EXPECT_EQ(r.links.size(), 2u);
+      }
+    }
+  }
 }
 
 }  // namespace

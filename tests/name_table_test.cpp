@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "edge_list.h"
+#include "name_shards.h"
 #include "test_support.h"
 
 namespace {
@@ -115,8 +116,10 @@ TEST(NameTable, RealIdentifierShapesProbeShortly) {
 }
 
 // Names of the given length whose hashes under kSeed agree in their low 12
-// bits, so that they share one home slot in tables of up to 4096 slots.
-std::vector<std::string> colliding_names(size_t count, size_t length) {
+// bits, so that they share one home slot in tables of up to 4096 slots (and
+// with bits 38 and 39 zero too, in the first of four shards of
+// name_shards).
+std::vector<std::string> colliding_names(size_t count, size_t length, uint64_t bits = 4095) {
   const name_table keyed(false, kSeed);
   std::vector<std::string> found;
   std::string name(length, 'c');
@@ -124,7 +127,7 @@ std::vector<std::string> colliding_names(size_t count, size_t length) {
     for (size_t at = 0, v = i; at < length && at < 8; ++at, v /= 26) {
       name[length - 1 - at] = static_cast<char>('a' + v % 26);
     }
-    if ((keyed.hash(name) & 4095) == 0) found.push_back(name);
+    if ((keyed.hash(name) & bits) == 0) found.push_back(name);
   }
   return found;
 }
@@ -132,9 +135,9 @@ std::vector<std::string> colliding_names(size_t count, size_t length) {
 // A flood of colliding short and long names, between ordinary names and
 // repeats: every hash is taken before the first intern, so that all those
 // after the rekey are stale, as in a batch of the loader.
-std::vector<std::string> flood() {
-  std::vector<std::string> shortNames = colliding_names(name_table::kProbeBound / 2 + 10, 9);
-  std::vector<std::string> longNames = colliding_names(name_table::kProbeBound / 2 + 10, 30);
+std::vector<std::string> flood(uint64_t bits = 4095) {
+  std::vector<std::string> shortNames = colliding_names(name_table::kProbeBound / 2 + 10, 9, bits);
+  std::vector<std::string> longNames = colliding_names(name_table::kProbeBound / 2 + 10, 30, bits);
   std::vector<std::string> names;
   for (size_t i = 0; i < shortNames.size(); ++i) {
     names.push_back(shortNames[i]);
@@ -168,9 +171,10 @@ TEST(NameTable, AFloodDrawsANewKeyAndStaleHashesKeepEveryIdentifier) {
 }
 
 // Blocks split ahead on other threads carry hashes under the key of their
-// time; a rekey while they wait must not change an identifier.
+// time (with shards, under the key the shards started with, for good); a
+// rekey while they wait must not change an identifier.
 TEST(NameTable, LoaderBlocksAcrossARekeyKeepEveryIdentifier) {
-  const std::vector<std::string> names = flood();
+  const std::vector<std::string> names = flood(4095 | uint64_t{3} << 38);
   std::string text;
   for (size_t i = 0; i + 1 < names.size(); i += 2) text += names[i] + "," + names[i + 1] + "\n";
   std::unordered_map<std::string, int32_t> expected;
@@ -183,17 +187,17 @@ TEST(NameTable, LoaderBlocksAcrossARekeyKeepEveryIdentifier) {
     want.emplace_back(source, id(names[i + 1]));
   }
 
-  for (int threads : {1, 4}) {
-    SCOPED_TRACE(std::to_string(threads) + " threads");
+  for (auto [threads, shards] : {std::pair{1, 1}, {4, 1}, {7, 4}}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(shards) + " shards");
     load_settings settings;
     settings.threads = threads;
     settings.blockBytes = 4096;
     link_pool pool;
-    name_table t(true, kSeed);
+    name_shards t(true, shards, kSeed);
     load_counts counts;
     std::string err;
     ASSERT_TRUE(load_edge_list(string_source(text), settings, &pool, &t, &counts, &err)) << err;
-    EXPECT_EQ(t.rekeys(), 1);
+    EXPECT_EQ(t.shard(0).rekeys(), 1);
     std::vector<std::pair<int32_t, int32_t>> got;
     for (const wlink& l : pool.links) got.emplace_back(l.source, l.destination);
     EXPECT_EQ(got, want);

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "name_table.h"
+#include "name_shards.h"
 #include "output.h"
 
 input_source string_source(const std::string& text, size_t chunk, ssize_t failAfter) {
@@ -34,7 +34,7 @@ input_source string_source(const std::string& text, size_t chunk, ssize_t failAf
 
 std::unique_ptr<fast_forest> fast_components(const std::string& text, size_t chunk) {
   auto forest = std::make_unique<fast_forest>();
-  name_table names;
+  name_shards names;
   load_counts counts;
   std::string err;
   if (!load_edge_list(string_source(text, chunk), load_settings(), &forest->pool, &names, &counts,

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "name_table.h"
+#include "name_shards.h"
 #include "output.h"
 #include "test_support.h"
 
@@ -112,7 +112,7 @@ TEST(MergedTree, WalkingStraightInGivesTheMergeOfTheComponentTrees) {
     auto forest = fast_components(text);
     wtree merged(&forest->trees);
     link_pool pool;
-    name_table names;
+    name_shards names;
     load_counts counts;
     std::string err;
     ASSERT_TRUE(load_edge_list(string_source(text), load_settings(), &pool, &names, &counts, &err));
@@ -169,7 +169,7 @@ TEST(MergedTree, SmallestCases) {
 
 TEST(TreeReport, PrintsLinksAndCountsRightAfterConstruction) {
   link_pool pool;
-  name_table names;
+  name_shards names;
   load_counts counts;
   std::string err;
   ASSERT_TRUE(
