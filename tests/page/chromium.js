@@ -3,23 +3,10 @@
 // profile, HOME and cache of its own inside the caller's directory.
 "use strict";
 
-const {spawn, execFileSync} = require("node:child_process");
+const {spawn} = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
-
-// The chromium to run: $CHROMIUM, else the first of chromium and
-// chromium-browser on PATH.
-function find_chromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ["chromium", "chromium-browser"]) {
-    try {
-      return execFileSync("sh", ["-c", "command -v " + name], {encoding: "utf8"}).trim();
-    } catch (error) {
-      // not on PATH: try the next name
-    }
-  }
-  throw new Error("chromium not found on PATH (tools/deps chromium installs it)");
-}
+const {find_browser} = require("./find_browser.js");
 
 class browser {
   // Starts Chromium with a window of width x height CSS pixels at device scale 1.
@@ -35,7 +22,7 @@ class browser {
     ];
     // Chromium's sandbox cannot start as root; the users it is run by are not.
     if (process.getuid && process.getuid() === 0) args.unshift("--no-sandbox");
-    const child = spawn(find_chromium(), args, {
+    const child = spawn(find_browser("CHROMIUM", ["chromium", "chromium-browser"]), args, {
       stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"],
       env: {...process.env, HOME: home, XDG_CACHE_HOME: path.join(home, "cache"),
             XDG_CONFIG_HOME: path.join(home, "config")},
@@ -186,4 +173,4 @@ class browser {
   }
 }
 
-module.exports = {browser, find_chromium};
+module.exports = {browser};

@@ -4,23 +4,10 @@
 // the caller's directory, and prefs that keep it off the network.
 "use strict";
 
-const {spawn, execFileSync} = require("node:child_process");
+const {spawn} = require("node:child_process");
 const fs = require("node:fs");
 const path = require("node:path");
-
-// The firefox to run: $FIREFOX, else the first of firefox-esr and firefox
-// on PATH.
-function find_firefox() {
-  if (process.env.FIREFOX) return process.env.FIREFOX;
-  for (const name of ["firefox-esr", "firefox"]) {
-    try {
-      return execFileSync("sh", ["-c", "command -v " + name], {encoding: "utf8"}).trim();
-    } catch (error) {
-      // not on PATH: try the next name
-    }
-  }
-  throw new Error("firefox not found on PATH (tools/deps firefox-esr installs it)");
-}
+const {find_browser} = require("./find_browser.js");
 
 // The page opens file:// only. These prefs turn off the services that would
 // reach out on their own; MOZ_DISABLE_NONLOCAL_CONNECTIONS, set at launch,
@@ -97,7 +84,7 @@ class browser {
                      Object.entries(prefs)
                          .map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});\n`)
                          .join(""));
-    const child = spawn(find_firefox(), [
+    const child = spawn(find_browser("FIREFOX", ["firefox-esr", "firefox"]), [
       "--headless", "--remote-debugging-port=0", "--profile", profile, "about:blank",
     ], {
       stdio: ["ignore", "ignore", "pipe"],
@@ -285,4 +272,4 @@ class browser {
   }
 }
 
-module.exports = {browser, find_firefox};
+module.exports = {browser};
