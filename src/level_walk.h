@@ -1,0 +1,47 @@
+// level_walk: one breadth-first level of a tree's walk expanded on several
+// threads, into the very links, node numbers and tree links that expanding
+// its nodes one after the other gives.
+//
+// Node k of the level takes every entry of its list whose other end is not
+// numbered below k. An other end without a number is discovered by the
+// first entry that refers to it, in the order of k and then of the place in
+// k's list: every node k that refers to it claims it, in its node index,
+// and the smallest k holds the claim. Counts per chunk of nodes of the
+// links taken and of the claims held then tell each chunk where its links
+// and its new nodes go; each numbers what it discovered, in its lists'
+// order, and writes its links, and an entry whose other end another chunk
+// numbered gets that number once every chunk is done.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "huge_pages.h"
+
+class link_pool;
+class wtree;
+
+// Levels with fewer list entries than this are expanded one node after the
+// other (see level_walk.cpp for the measurement).
+constexpr size_t kWideLevelEntries = size_t{1} << 14;
+
+class level_walk {
+ public:
+  // On threads threads (at least 2); levels with fewer than minEntries list
+  // entries are left to the walk one node after the other.
+  level_walk(int threads, size_t minEntries) : threads_(threads), minEntries_(minEntries) {}
+
+  // Whether the level nodes[first .. last - 1] has entries enough.
+  bool takes(const link_pool& pool, const huge_vector<int32_t>& nodes, size_t first,
+             size_t last) const;
+
+  // Expands the level tree->nodes[first .. last - 1] (numbered from first +
+  // base), appending to the tree's lists what expanding them one by one
+  // appends and counting the links taken in pool. Precondition: the level
+  // is the last one of tree->nodes, and every node before it is expanded.
+  void expand(link_pool* pool, wtree* tree, size_t first, size_t last, int32_t base) const;
+
+ private:
+  int threads_;
+  size_t minEntries_;
+};
