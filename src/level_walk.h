@@ -15,8 +15,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "huge_pages.h"
+#include "parallel.h"
 
 class link_pool;
 class wtree;
@@ -28,8 +30,14 @@ constexpr size_t kWideLevelEntries = size_t{1} << 14;
 class level_walk {
  public:
   // On threads threads (at least 2); levels with fewer than minEntries list
-  // entries are left to the walk one node after the other.
-  level_walk(int threads, size_t minEntries) : threads_(threads), minEntries_(minEntries) {}
+  // entries are left to the walk one node after the other. lastFirst, for
+  // tests only, hands a level's chunks to the threads from the last one
+  // back: even when one thread takes them all, as it does on small levels,
+  // claims are then taken over from later chunks, and entries meet other
+  // ends that a chunk still to come numbers, as when threads run side by
+  // side.
+  level_walk(int threads, size_t minEntries, bool lastFirst = false)
+      : threads_(threads), minEntries_(minEntries), lastFirst_(lastFirst) {}
 
   // Whether the level nodes[first .. last - 1] has entries enough.
   bool takes(const link_pool& pool, const huge_vector<int32_t>& nodes, size_t first,
@@ -39,9 +47,13 @@ class level_walk {
   // base), appending to the tree's lists what expanding them one by one
   // appends and counting the links taken in pool. Precondition: the level
   // is the last one of tree->nodes, and every node before it is expanded.
-  void expand(link_pool* pool, wtree* tree, size_t first, size_t last, int32_t base) const;
+  void expand(link_pool* pool, wtree* tree, size_t first, size_t last, int32_t base);
 
  private:
   int threads_;
   size_t minEntries_;
+  bool lastFirst_;
+  // Started for the first level expanded here: a walk has few large levels,
+  // and three steps on all threads for each.
+  std::unique_ptr<thread_team> team_;
 };
