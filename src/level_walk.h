@@ -24,7 +24,11 @@ class link_pool;
 class wtree;
 
 // Levels with fewer list entries than this are expanded one node after the
-// other (see level_walk.cpp for the measurement).
+// other. A level on the threads costs three steps on all of them (0.05 ms
+// each to wake 8 threads and wait for them) and goes over its entries
+// twice; one node after the other, an entry costs about 23 ns (10 M
+// powerlaw links, 20 M entries in 0.46 s), so on 8 threads the two break
+// even near 9,000 entries.
 constexpr size_t kWideLevelEntries = size_t{1} << 14;
 
 class level_walk {

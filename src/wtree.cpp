@@ -35,20 +35,6 @@ void wtree::walkTree(link_pool* from, level_walk* wide) {
     links.emplace_back(first, first);
   }
 
-  // Expanding the nodes one by one in order of discovery visits them level by
-  // level: [i, end) is one level, and what it discovers the next.
-  for (size_t i = start; i < nodes.size();) {
-    size_t end = nodes.size();
-    if (wide != nullptr && wide->takes(*from, nodes, i, end)) {
-      wide->expand(from, this, i, end, base);
-      i = end;
-      continue;
-    }
-    for (; i < end; ++i) expandNode(from, i);
-  }
-}
-
-void wtree::expandNode(link_pool* from, size_t i) {
   // Every gathered link leads from the expanded node to its other end,
   // whatever its input direction. A node's list is prefetched when it is
   // discovered, and nodes a few places ahead in the queue have their
@@ -58,21 +44,33 @@ void wtree::expandNode(link_pool* from, size_t i) {
   // 32; lists 4 ahead 0.40 s against 0.47 s without, 0.42 s at 2 and 0.38 s
   // at 8 and 16, which is within the spread of one setting between runs
   // (0.05 s).
-  const int32_t base = nodeBase();
-  size_t known = nodes.size();
-  if (i + 8 < known) from->prefetchEntry(nodes[i + 8]);
-  if (i + 4 < known) from->prefetchList(nodes[i + 4]);
-  int32_t k = static_cast<int32_t>(i) + base;
-  from->takeLinksOf(nodes[i], [&](int32_t other) {
-    int32_t& otherNumber = from->nodeIndex(other);
-    if (otherNumber < 0) {
-      otherNumber = static_cast<int32_t>(nodes.size()) + base;
-      nodes.push_back(other);
-      treeLinks.push_back(static_cast<int32_t>(links.size()));
-      from->prefetchList(other);
+  auto expandNode = [&](size_t i) {
+    size_t known = nodes.size();
+    if (i + 8 < known) from->prefetchEntry(nodes[i + 8]);
+    if (i + 4 < known) from->prefetchList(nodes[i + 4]);
+    int32_t k = static_cast<int32_t>(i) + base;
+    from->takeLinksOf(nodes[i], [&](int32_t other) {
+      int32_t& otherNumber = from->nodeIndex(other);
+      if (otherNumber < 0) {
+        otherNumber = static_cast<int32_t>(nodes.size()) + base;
+        nodes.push_back(other);
+        treeLinks.push_back(static_cast<int32_t>(links.size()));
+        from->prefetchList(other);
+      }
+      links.emplace_back(k, otherNumber);
+    });
+  };
+  // Expanding the nodes one by one in order of discovery visits them level by
+  // level: [i, end) is one level, and what it discovers the next.
+  for (size_t i = start; i < nodes.size();) {
+    size_t end = nodes.size();
+    if (wide != nullptr && wide->takes(*from, nodes, i, end)) {
+      wide->expand(from, this, i, end, base);
+      i = end;
+      continue;
     }
-    links.emplace_back(k, otherNumber);
-  });
+    for (; i < end; ++i) expandNode(i);
+  }
 }
 
 wtree::wtree(std::vector<std::unique_ptr<wtree>>* trees) : numNodes(1), merged_(true) {

@@ -122,8 +122,6 @@ class wtree {
   // The number of the node nodes[i] is i + nodeBase().
   int32_t nodeBase() const { return merged_ ? 1 : 0; }
   void walkTree(link_pool* from, level_walk* wide);
-  // Expands nodes[i] alone.
-  void expandNode(link_pool* from, size_t i);
   void mergeTrees(std::vector<std::unique_ptr<wtree>>* trees);
   // Merged tree: the root link of a component whose first node comes next.
   void hangNext();
