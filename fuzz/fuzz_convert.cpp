@@ -6,8 +6,10 @@
 // stream of the text, in the format (value + text length) mod 4 of those
 // four. Its bits 3-5 give the thread count: 1, but 2 for 6 and 7 for 7 (most
 // runs stay on one thread, which keeps the fuzzer fast); its bits 6-7 how small
-// the loader's blocks and the formatted chunks are (as the run has them; 1
-// byte and 1 line; 7 bytes and 3 lines; 64 bytes and 7 lines). The third byte
+// the loader's blocks, the formatted chunks and the walk's levels taken on
+// several threads are (as the run has them; 1 byte, 1 line and every level;
+// 7 bytes, 3 lines and levels of 1 entry on; 64 bytes, 7 lines and levels of
+// 3 entries on). The third byte
 // chooses the line rules and the colours: bits 0-1 the columns (none, 1,2,
 // 3,1, 2,2), bit 2 --whitespace, bit 3 --header, bit 4 a second comment
 // prefix '%', bit 5 a byte-order mark before the text, bits 6-7 --color
@@ -171,8 +173,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int threads = kThreads[(data[1] >> 3) & 7];
   static const size_t kBlockBytes[] = {0, 1, 7, 64};
   static const size_t kChunkLines[] = {0, 1, 3, 7};
+  static const size_t kWideLevels[] = {kWideLevelEntries, 0, 1, 3};
   const size_t blockBytes = kBlockBytes[data[1] >> 6];
   const size_t chunkLines = kChunkLines[data[1] >> 6];
+  const size_t wideLevelEntries = kWideLevels[data[1] >> 6];
   const uint8_t rules = data[2];
   const std::string text = std::string(rules & 32 ? "\xEF\xBB\xBF" : "") +
                            std::string(reinterpret_cast<const char*>(data) + 3, size - 3);
@@ -217,6 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.threads = threads;
   if (chunkLines > 0) settings.chunkLines = chunkLines;
   if (blockBytes > 0) settings.load.blockBytes = blockBytes;
+  settings.wideLevelEntries = wideLevelEntries;
   std::string out, err;
   output sink(&out, 4096);
   convert_counts counts;

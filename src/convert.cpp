@@ -91,8 +91,12 @@ bool convert(const std::vector<input_source>& inputs, const convert_settings& se
   merged.links.reserve(static_cast<size_t>(counts->links + std::min(counts->links, counts->names)));
   merged.treeLinks.reserve(static_cast<size_t>(counts->names));
   merged.nodes.reserve(static_cast<size_t>(counts->names));
+  std::unique_ptr<level_walk> wide;
+  if (settings.threads > 1) {
+    wide = std::make_unique<level_walk>(settings.threads, settings.wideLevelEntries);
+  }
   while (!pool.empty()) {
-    merged.takeComponent(&pool);
+    merged.takeComponent(&pool, wide.get());
     count_component(merged.components.back(), counts);
     if (counts->components % kComponentsPerTick == 0) {
       meter.building(static_cast<uint64_t>(counts->components));
@@ -102,6 +106,7 @@ bool convert(const std::vector<input_source>& inputs, const convert_settings& se
       return false;
     }
   }
+  wide.reset();
   pool.release();
   node_labels labels;
   labels.names = names.get();

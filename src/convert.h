@@ -10,6 +10,7 @@
 
 #include "edge_list.h"
 #include "input_source.h"
+#include "level_walk.h"
 #include "node_colors.h"
 #include "wtree.h"
 
@@ -35,6 +36,10 @@ struct convert_settings {
   // For tests only: lines per chunk of the graph file's lists; a few lines
   // make a small graph cross many chunks.
   size_t chunkLines = write_settings().chunkLines;
+  // For tests only: the list entries from which a level of the walk is
+  // expanded on several threads (when there are several); 0 sends every
+  // level that way, however small.
+  size_t wideLevelEntries = kWideLevelEntries;
 };
 
 struct convert_counts {

@@ -49,6 +49,38 @@ class link_pool {
   template <class F>
   void takeLinksOf(int32_t c, F&& f);
 
+  // For walks that go over the lists themselves, several threads at once
+  // (level_walk.h): c's list as takeLinksOf goes over it, the positions
+  // listBegin(c) .. listEnd(c) - 1 of other(); the node index read, set and
+  // lowered where other threads may change it at the same time; and the
+  // count of the links such a walk took.
+  uint32_t listBegin(int32_t c) const {
+    return ids_[static_cast<size_t>(c)].first + (c == seedSource_ || c == seedDestination_);
+  }
+  uint32_t listEnd(int32_t c) const { return ids_[static_cast<size_t>(c) + 1].first; }
+  int32_t other(uint32_t p) const { return others_[p]; }
+  int32_t loadIndex(int32_t id) const {
+    return __atomic_load_n(&ids_[static_cast<size_t>(id)].local, __ATOMIC_RELAXED);
+  }
+  void storeIndex(int32_t id, int32_t number) {
+    __atomic_store_n(&ids_[static_cast<size_t>(id)].local, number, __ATOMIC_RELAXED);
+  }
+  // Sets id's index to value if that is lower, and then tells in *was the
+  // index it replaced.
+  bool lowerIndex(int32_t id, int32_t value, int32_t* was) {
+    int32_t* index = &ids_[static_cast<size_t>(id)].local;
+    int32_t now = __atomic_load_n(index, __ATOMIC_RELAXED);
+    while (value < now) {
+      if (__atomic_compare_exchange_n(index, &now, value, true, __ATOMIC_RELAXED,
+                                      __ATOMIC_RELAXED)) {
+        *was = now;
+        return true;
+      }
+    }
+    return false;
+  }
+  void took(int64_t count) { remaining_ -= count; }
+
   // A walk that will expand c soon prefetches, in steps some nodes apart,
   // c's entry and then its list of other ends.
   void prefetchEntry(int32_t c) const { __builtin_prefetch(&ids_[static_cast<size_t>(c)]); }
@@ -81,10 +113,8 @@ class link_pool {
 
 template <class F>
 void link_pool::takeLinksOf(int32_t c, F&& f) {
-  size_t id = static_cast<size_t>(c);
-  int32_t k = ids_[id].local;
-  uint32_t from = ids_[id].first + (c == seedSource_ || c == seedDestination_);
-  for (uint32_t i = from, end = ids_[id + 1].first; i < end; ++i) {
+  int32_t k = ids_[static_cast<size_t>(c)].local;
+  for (uint32_t i = listBegin(c), end = listEnd(c); i < end; ++i) {
     int32_t other = others_[i];
     int32_t local = ids_[static_cast<size_t>(other)].local;
     if (local >= 0 && local < k) continue;

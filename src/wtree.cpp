@@ -1,20 +1,21 @@
 #include "wtree.h"
 
+#include "level_walk.h"
 #include "output.h"
 
 wtree::wtree(link_pool* from) : pool(from) {
-  walkTree(from);
+  walkTree(from, nullptr);
   numNodes = static_cast<int32_t>(nodes.size());
 }
 
-void wtree::takeComponent(link_pool* from) {
+void wtree::takeComponent(link_pool* from, level_walk* wide) {
   size_t firstLink = links.size();
   hangNext();
-  walkTree(from);
+  walkTree(from, wide);
   recordSpan(firstLink);
 }
 
-void wtree::walkTree(link_pool* from) {
+void wtree::walkTree(link_pool* from, level_walk* wide) {
   // Node numbers continue from those already in the tree; the node index
   // keeps each identifier's number, which only the nodes of the component
   // being walked are compared with.
@@ -34,17 +35,16 @@ void wtree::walkTree(link_pool* from) {
     links.emplace_back(first, first);
   }
 
-  // Expanding the nodes one by one in order of discovery visits them level by
-  // level, exactly as passes over the levels would. Every gathered link leads
-  // from the expanded node to its other end, whatever its input direction.
-  // A node's list is prefetched when it is discovered, and nodes a few
-  // places ahead in the queue have their entries and lists prefetched. At
-  // 10 M powerlaw links (the walk alone, medians of 7 to 9 runs, with the
-  // machine shared), entries 8 ahead took 0.42 s against 0.48 s without,
-  // 0.49 s at 4, 0.45 s at 16 and 0.47 s at 32; lists 4 ahead 0.40 s against
-  // 0.47 s without, 0.42 s at 2 and 0.38 s at 8 and 16, which is within the
-  // spread of one setting between runs (0.05 s).
-  for (size_t i = start; i < nodes.size(); ++i) {
+  // Every gathered link leads from the expanded node to its other end,
+  // whatever its input direction. A node's list is prefetched when it is
+  // discovered, and nodes a few places ahead in the queue have their
+  // entries and lists prefetched. At 10 M powerlaw links (the walk alone,
+  // medians of 7 to 9 runs, with the machine shared), entries 8 ahead took
+  // 0.42 s against 0.48 s without, 0.49 s at 4, 0.45 s at 16 and 0.47 s at
+  // 32; lists 4 ahead 0.40 s against 0.47 s without, 0.42 s at 2 and 0.38 s
+  // at 8 and 16, which is within the spread of one setting between runs
+  // (0.05 s).
+  auto expandNode = [&](size_t i) {
     size_t known = nodes.size();
     if (i + 8 < known) from->prefetchEntry(nodes[i + 8]);
     if (i + 4 < known) from->prefetchList(nodes[i + 4]);
@@ -59,6 +59,17 @@ void wtree::walkTree(link_pool* from) {
       }
       links.emplace_back(k, otherNumber);
     });
+  };
+  // Expanding the nodes one by one in order of discovery visits them level by
+  // level: [i, end) is one level, and what it discovers the next.
+  for (size_t i = start; i < nodes.size();) {
+    size_t end = nodes.size();
+    if (wide != nullptr && wide->takes(*from, nodes, i, end)) {
+      wide->expand(from, this, i, end, base);
+      i = end;
+      continue;
+    }
+    for (; i < end; ++i) expandNode(i);
   }
 }
 

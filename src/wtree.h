@@ -17,6 +17,7 @@
 #include "link_pool.h"
 #include "wlink.h"
 
+class level_walk;
 class name_shards;
 class output;
 
@@ -81,10 +82,11 @@ class wtree {
   // The merged tree of no component yet: the root alone.
   wtree() : numNodes(1), merged_(true) {}
   // Merged tree: walks the pool's next component straight into this tree,
-  // hung from the root after those before, and records its span.
-  // Precondition: the pool is not empty; the lists have room reserved for
-  // the whole run where their growth should not cost copies.
-  void takeComponent(link_pool* from);
+  // hung from the root after those before, and records its span; with wide,
+  // levels with entries enough are expanded on its threads, into the same
+  // lists. Precondition: the pool is not empty; the lists have room
+  // reserved for the whole run where their growth should not cost copies.
+  void takeComponent(link_pool* from, level_walk* wide = nullptr);
 
   // The merged tree of component trees, hung from the root in list order.
   // Each component tree's lists are released once copied, since nothing
@@ -119,7 +121,7 @@ class wtree {
  private:
   // The number of the node nodes[i] is i + nodeBase().
   int32_t nodeBase() const { return merged_ ? 1 : 0; }
-  void walkTree(link_pool* from);
+  void walkTree(link_pool* from, level_walk* wide);
   void mergeTrees(std::vector<std::unique_ptr<wtree>>* trees);
   // Merged tree: the root link of a component whose first node comes next.
   void hangNext();

@@ -135,10 +135,13 @@ std::vector<string> cut(const string& text, std::mt19937& rng) {
 }
 
 // Every thread count gives the oracle's bytes; blocks of a few bytes make
-// small inputs cross many blocks (and their lines grow blocks), and chunks of
-// the graph file's lists of a few lines make a small graph cross many chunks.
+// small inputs cross many blocks (and their lines grow blocks), chunks of
+// the graph file's lists of a few lines make a small graph cross many chunks,
+// and on several threads levels of the walk from wideLevelEntries entries on
+// (0: all of them) are expanded on the threads.
 void expect_oracles_bytes(const std::vector<string>& texts, const oracle_settings& o, size_t chunk,
-                          size_t outputBuffer, size_t chunkLines, size_t blockBytes) {
+                          size_t outputBuffer, size_t chunkLines, size_t blockBytes,
+                          size_t wideLevelEntries) {
   const string expected = oracle_convert(texts, o);
   for (int threads : {1, 2, 7}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
@@ -146,6 +149,7 @@ void expect_oracles_bytes(const std::vector<string>& texts, const oracle_setting
     settings.threads = threads;
     settings.chunkLines = chunkLines;
     settings.load.blockBytes = blockBytes;
+    if (threads > 1) settings.wideLevelEntries = wideLevelEntries;
     std::vector<input_source> inputs;
     for (const string& t : texts) inputs.push_back(string_source(t, chunk));
     converted c = convert_sources(inputs, settings, outputBuffer);
@@ -187,7 +191,10 @@ TEST(Differential, RandomEdgeListsGiveTheOraclesBytes) {
     size_t outputBuffer = rng() % 2 ? 256 : 1 << 20;
     size_t chunkLines = 1 + rng() % 5;
     size_t blockBytes = rng() % 4 == 0 ? size_t{1} << 20 : 1 + rng() % 48;
-    expect_oracles_bytes(inputs, o, chunk, outputBuffer, chunkLines, blockBytes);
+    // Every level on the threads, or the larger ones only: then a component
+    // mixes levels taken both ways.
+    size_t wideLevelEntries = rng() % 2 ? 0 : 1 + rng() % 24;
+    expect_oracles_bytes(inputs, o, chunk, outputBuffer, chunkLines, blockBytes, wideLevelEntries);
     if (HasFatalFailure()) return;
   }
 }
@@ -198,7 +205,7 @@ TEST(Differential, BundledExampleMatchesTheOracleAndItsGraphFile) {
   for (bool labels : {false, true}) {
     oracle_settings o;
     o.labels = labels;
-    expect_oracles_bytes({text}, o, 1 << 20, 1 << 20, 3, 64);
+    expect_oracles_bytes({text}, o, 1 << 20, 1 << 20, 3, 64, 0);
   }
   EXPECT_EQ(oracle_convert(text), read_file(EXAMPLES_DIR "/network.graph"));
 }

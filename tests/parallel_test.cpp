@@ -27,6 +27,25 @@ TEST(Parallel, RunsEveryPartOnceAndRethrowsAFailure) {
   }
 }
 
+TEST(Parallel, ATeamRunsEveryPartOncePerRoundAndRethrowsAFailureOnce) {
+  for (int parts : {1, 2, 9}) {
+    thread_team team(parts);
+    for (int round = 0; round < 3; ++round) {
+      std::vector<int> runs(static_cast<size_t>(parts), 0);
+      team.run([&runs](int part) { ++runs[static_cast<size_t>(part)]; });
+      EXPECT_EQ(runs, std::vector<int>(static_cast<size_t>(parts), 1));
+    }
+    std::vector<int> done(static_cast<size_t>(parts), 0);
+    EXPECT_THROW(team.run([&done, parts](int part) {
+      if (part == parts - 1) throw std::runtime_error("last part");
+      done[static_cast<size_t>(part)] = 1;
+    }),
+                 std::runtime_error);
+    for (int part = 0; part + 1 < parts; ++part) EXPECT_EQ(done[static_cast<size_t>(part)], 1);
+    EXPECT_NO_THROW(team.run([](int) {}));
+  }
+}
+
 TEST(Parallel, RangesTileTheCountNearlyEqually) {
   for (size_t count : {size_t{0}, size_t{1}, size_t{7}, size_t{100}, size_t{1001}}) {
     for (int parts : {1, 3, 8, 64}) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "level_walk.h"
 #include "name_shards.h"
 #include "output.h"
 #include "test_support.h"
@@ -144,6 +145,74 @@ TEST(MergedTree, TheListConstructorGivesTheRunsGraphFile) {
     output out(&bytes);
     ASSERT_EQ(merged.outputWalrusFormat(out), 0);
     EXPECT_EQ(bytes, fast_convert(text));
+  }
+}
+
+// The merged tree of text walked component by component, with wide (when
+// given) for the levels.
+std::unique_ptr<wtree> walked(const std::string& text, level_walk* wide) {
+  link_pool pool;
+  name_shards names;
+  load_counts counts;
+  std::string err;
+  if (!load_edge_list(string_source(text), load_settings(), &pool, &names, &counts, &err)) {
+    ADD_FAILURE() << err;
+  }
+  pool.buildIndex(static_cast<int32_t>(names.size()));
+  auto t = std::make_unique<wtree>();
+  while (!pool.empty()) t->takeComponent(&pool, wide);
+  EXPECT_EQ(pool.remaining(), 0);
+  return t;
+}
+
+const tree_case kLevelCases[] = {
+    // b (3) refers to z after c (4) and d (5) do in the input, and discovers
+    // it all the same; d's list also discovers y.
+    {"a node referred to by several nodes of its level goes to the first",
+     "r,s\nr,b\nr,c\nr,d\nd,z\nc,z\nb,z\nd,y\n",
+     {0, 1, 2, 3, 4, 5, 6},
+     {{0, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {3, 6}, {4, 6}, {5, 6}, {5, 7}},
+     {0, 1, 2, 3, 4, 5, 8}},
+    {"repeats and self-loops inside a level",
+     "a,b\nb,c\nb,c\nc,b\nc,c\nb,b\n",
+     {0, 1, 2},
+     {{0, 1}, {1, 2}, {2, 3}, {2, 3}, {2, 3}, {2, 2}, {3, 3}},
+     {0, 1, 2}},
+    {"a link within a level is taken by its lower number",
+     "r,s\nr,a\nr,b\nb,a\n",
+     {0, 1, 2, 3},
+     {{0, 1}, {1, 2}, {1, 3}, {1, 4}, {3, 4}},
+     {0, 1, 2, 3}},
+    {"the seed's own entries are skipped, its repeats are not",
+     "a,b\nb,a\na,b\nb,c\n",
+     {0, 1, 2},
+     {{0, 1}, {1, 2}, {1, 2}, {1, 2}, {2, 3}},
+     {0, 1, 4}},
+    {"a self-loop seed skips its one entry",
+     "a,a\na,b\na,a\nx,y\nb,y\n",
+     {0, 1, 3, 2},
+     {{0, 1}, {1, 1}, {1, 2}, {1, 1}, {2, 3}, {3, 4}},
+     {0, 2, 4, 5}},
+    {"each component numbers on from the last",
+     "a,b\nc,d\nb,e\nd,f\ng,g\n",
+     {0, 1, 4, 2, 3, 5, 6},
+     {{0, 1}, {1, 2}, {2, 3}, {0, 4}, {4, 5}, {5, 6}, {0, 7}, {7, 7}},
+     {0, 1, 2, 3, 4, 5, 6}},
+};
+
+TEST(MergedTree, LevelsOnThreadsGiveTheWalkOneNodeAfterTheOther) {
+  // Every level on the threads (no entries needed), or only the larger;
+  // chunks handed out in order, or from the last one back.
+  level_walk two(2, 0), seven(7, 0, true), some(3, 3, true);
+  for (const tree_case& c : kLevelCases) {
+    for (level_walk* wide : {static_cast<level_walk*>(nullptr), &two, &seven, &some}) {
+      SCOPED_TRACE(std::string(c.what) + (wide == nullptr ? ", one by one" : ", on threads"));
+      std::unique_ptr<wtree> t = walked(c.text, wide);
+      EXPECT_EQ(plain(t->nodes), c.nodes);
+      EXPECT_EQ(links_of(*t), c.links);
+      EXPECT_EQ(plain(t->treeLinks), c.treeLinks);
+      EXPECT_EQ(t->numNodes, static_cast<int32_t>(c.nodes.size()) + 1);
+    }
   }
 }
 
