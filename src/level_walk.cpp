@@ -64,11 +64,10 @@ void level_walk::expand(link_pool* pool, wtree* tree, size_t first, size_t last,
     });
   };
 
-  // Claims every other end without a number and counts the links taken. No
-  // number is given meanwhile.
-  each_chunk([&](size_t c, size_t lo, size_t hi) {
+  // Calls f(k, other) for every entry of the lists of nodes lo .. hi - 1 of
+  // the level, in order, k being the number of the entry's node.
+  auto each_entry = [&](size_t lo, size_t hi, auto&& f) {
     const huge_vector<int32_t>& nodes = tree->nodes;
-    int64_t taken = 0, held = 0;
     for (size_t i = lo; i < hi; ++i) {
       if (i + 8 < hi) pool->prefetchEntry(nodes[i + 8]);
       if (i + 4 < hi) pool->prefetchList(nodes[i + 4]);
@@ -76,19 +75,27 @@ void level_walk::expand(link_pool* pool, wtree* tree, size_t first, size_t last,
       int32_t k = static_cast<int32_t>(i) + base;
       for (uint32_t p = pool->listBegin(id), end = pool->listEnd(id); p < end; ++p) {
         if (p + kAhead < end) pool->prefetchEntry(pool->other(p + kAhead));
-        int32_t other = pool->other(p);
-        int32_t was = pool->loadIndex(other);
-        if (was >= 0 && was < k) continue;
-        ++taken;
-        if (was < 0 && pool->lowerIndex(other, claim_of(k), &was)) {
-          ++held;
-          if (was != -1) {
-            size_t loser = static_cast<size_t>(was - claim_of(base)) - first;
-            tally[loser / per].found.fetch_sub(1, std::memory_order_relaxed);
-          }
-        }
+        f(k, pool->other(p));
       }
     }
+  };
+
+  // Claims every other end without a number and counts the links taken. No
+  // number is given meanwhile.
+  each_chunk([&](size_t c, size_t lo, size_t hi) {
+    int64_t taken = 0, held = 0;
+    each_entry(lo, hi, [&](int32_t k, int32_t other) {
+      int32_t was = pool->loadIndex(other);
+      if (was >= 0 && was < k) return;
+      ++taken;
+      if (was < 0 && pool->lowerIndex(other, claim_of(k), &was)) {
+        ++held;
+        if (was != -1) {
+          size_t loser = static_cast<size_t>(was - claim_of(base)) - first;
+          tally[loser / per].found.fetch_sub(1, std::memory_order_relaxed);
+        }
+      }
+    });
     tally[c].links = taken;
     tally[c].found.fetch_add(held, std::memory_order_relaxed);
   });
@@ -114,33 +121,24 @@ void level_walk::expand(link_pool* pool, wtree* tree, size_t first, size_t last,
   // An other end still claimed by another k is written as ~identifier, for
   // the pass below.
   each_chunk([&](size_t c, size_t lo, size_t hi) {
-    huge_vector<int32_t>& nodes = tree->nodes;
     size_t at = firstLink + static_cast<size_t>(tally[c].links);
     size_t node = last + static_cast<size_t>(tally[c].firstNode);
     size_t treeAt = firstTreeLink + static_cast<size_t>(tally[c].firstNode);
-    for (size_t i = lo; i < hi; ++i) {
-      if (i + 8 < hi) pool->prefetchEntry(nodes[i + 8]);
-      if (i + 4 < hi) pool->prefetchList(nodes[i + 4]);
-      int32_t id = nodes[i];
-      int32_t k = static_cast<int32_t>(i) + base;
-      for (uint32_t p = pool->listBegin(id), end = pool->listEnd(id); p < end; ++p) {
-        if (p + kAhead < end) pool->prefetchEntry(pool->other(p + kAhead));
-        int32_t other = pool->other(p);
-        int32_t number = pool->loadIndex(other);
-        if (number >= 0 && number < k) continue;
-        if (number < 0) {
-          if (number == claim_of(k)) {
-            number = static_cast<int32_t>(node) + base;
-            pool->storeIndex(other, number);
-            nodes[node++] = other;
-            tree->treeLinks[treeAt++] = static_cast<int32_t>(at);
-          } else {
-            number = ~other;
-          }
+    each_entry(lo, hi, [&](int32_t k, int32_t other) {
+      int32_t number = pool->loadIndex(other);
+      if (number >= 0 && number < k) return;
+      if (number < 0) {
+        if (number == claim_of(k)) {
+          number = static_cast<int32_t>(node) + base;
+          pool->storeIndex(other, number);
+          tree->nodes[node++] = other;
+          tree->treeLinks[treeAt++] = static_cast<int32_t>(at);
+        } else {
+          number = ~other;
         }
-        tree->links[at++] = wlink(k, number);
       }
-    }
+      tree->links[at++] = wlink(k, number);
+    });
   });
 
   team_->run([&](int part) {
