@@ -88,11 +88,11 @@ TEST(Faults, FailuresPrintOneMessageAndLeaveNothingBehind) {
 
 TEST(Faults, AFileOnlyRootCanReadIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the tool as nobody";
-  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  if (on_path("setpriv").empty()) GTEST_SKIP() << "setpriv is not installed";
   temp_file f(kExample);
   chmod(f.path().c_str(), 0600);
   tool_setup s({f.path()});
-  s.wrapper = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  s.wrapper = as_nobody();
   tool_run r = run_tool(s);
   if (r.status == 126 || r.status == 127) GTEST_SKIP() << "nobody cannot run the built binary here";
   EXPECT_EQ(r.status, 1);
@@ -252,7 +252,7 @@ TEST(Setup, DepsWithoutRootNamesWhatIsMissingAndTheCommandToRun) {
   // that does not exist, with a PATH that offers no sudo, a sudo that would
   // ask for a password, or a sudo that may run (and only echoes).
   const bool root = geteuid() == 0;
-  if (root && access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  if (root && on_path("setpriv").empty()) GTEST_SKIP() << "setpriv is not installed";
   temp_dir d;
   ASSERT_EQ(chmod(d.path().c_str(), 0755), 0);
   const string deps = EXAMPLES_DIR "/../tools/deps";
@@ -278,7 +278,9 @@ TEST(Setup, DepsWithoutRootNamesWhatIsMissingAndTheCommandToRun) {
     string bin = d.path() + "/" + std::to_string(&c - cases);
     ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
     for (const char* tool : {"dpkg-query", "grep", "id"}) {
-      ASSERT_EQ(symlink((string("/usr/bin/") + tool).c_str(), (bin + "/" + tool).c_str()), 0);
+      string real = on_path(tool);
+      ASSERT_FALSE(real.empty()) << tool;
+      ASSERT_EQ(symlink(real.c_str(), (bin + "/" + tool).c_str()), 0);
     }
     if (c.sudo != nullptr) {
       write_file(bin + "/sudo", string("#!/bin/sh\n") + c.sudo + "\n");
@@ -286,7 +288,7 @@ TEST(Setup, DepsWithoutRootNamesWhatIsMissingAndTheCommandToRun) {
     }
     tool_setup s;
     s.program = deps;
-    if (root) s.wrapper = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    if (root) s.wrapper = as_nobody();
     s.wrapper.insert(s.wrapper.end(), {"env", "PATH=" + bin});
     if (run_tool(s).status != 0) GTEST_SKIP() << "nobody cannot run tools/deps here";
     s.args = {"grep", "spantree-no-such-package"};

@@ -386,7 +386,7 @@ TEST(Output, NoTemporaryFileNamesTheDirectoryThatRefusedIt) {
 
 TEST(Output, AnUnwritableDirectoryIsNamedInTheMessage) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the tool as nobody";
-  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  if (on_path("setpriv").empty()) GTEST_SKIP() << "setpriv is not installed";
   // nobody may pass through the test's directory and read the input, but
   // not create anything in the target's directory.
   temp_dir d;
@@ -396,7 +396,7 @@ TEST(Output, AnUnwritableDirectoryIsNamedInTheMessage) {
   ASSERT_EQ(chmod(input.c_str(), 0644), 0);
   ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
   tool_setup s({"-o", dir + "/g.graph", input});
-  s.wrapper = {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  s.wrapper = as_nobody();
   tool_run r = run_tool(s);
   if (r.status == 126 || r.status == 127) GTEST_SKIP() << "nobody cannot run the built binary here";
   EXPECT_EQ(r.status, 1);

@@ -65,6 +65,23 @@ int open_dev_full() {
 
 }  // namespace
 
+std::string on_path(const std::string& name) {
+  const char* path = getenv("PATH");
+  std::string dirs = path == nullptr ? "" : path;
+  for (size_t at = 0; at <= dirs.size();) {
+    size_t colon = dirs.find(':', at);
+    if (colon == std::string::npos) colon = dirs.size();
+    std::string candidate = dirs.substr(at, colon - at) + "/" + name;
+    if (colon > at && access(candidate.c_str(), X_OK) == 0) return candidate;
+    at = colon + 1;
+  }
+  return "";
+}
+
+std::vector<std::string> as_nobody() {
+  return {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+}
+
 tool_run run_tool(const tool_setup& setup) {
   temp_file in(setup.input), out(setup.outBefore), err("");
   int pipeEnds[2] = {-1, -1};

@@ -36,6 +36,13 @@ struct tool_run {
 
 tool_run run_tool(const tool_setup& setup);
 
+// The path of the executable name found on $PATH, or "" when there is none.
+std::string on_path(const std::string& name);
+
+// A wrapper (tool_setup::wrapper) that runs the program as the user nobody,
+// by setpriv, which needs root and must be on_path().
+std::vector<std::string> as_nobody();
+
 // Starts spantree with args in the background, with standard input and
 // output on the given descriptors (-1: as the test's own) and the given
 // signals ignored, and returns its process id. Every other descriptor the
