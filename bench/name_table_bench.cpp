@@ -21,7 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "name_table.h"
+#include "load/name_table.h"
 
 namespace {
 

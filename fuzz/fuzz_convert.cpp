@@ -29,13 +29,13 @@
 
 #include <zlib.h>
 
+#include "base/output.h"
 #include "compressor.h"
-#include "convert.h"
-#include "decompress.h"
 #include "graph_reader.h"
-#include "input_source.h"
+#include "input/decompress.h"
+#include "input/input_source.h"
 #include "oracle.h"
-#include "output.h"
+#include "run/convert.h"
 
 namespace {
 

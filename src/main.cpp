@@ -13,12 +13,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "convert.h"
-#include "input_source.h"
-#include "options.h"
-#include "output.h"
-#include "output_file.h"
-#include "progress.h"
+#include "app/options.h"
+#include "app/output_file.h"
+#include "base/output.h"
+#include "base/progress.h"
+#include "input/open_input.h"
+#include "run/convert.h"
 
 namespace {
 

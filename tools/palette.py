@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes src/palette.cpp: the colour tables of --color, as 0xRRGGBB integers.
+"""Writes src/write/palette.cpp: the colour tables of --color, as 0xRRGGBB integers.
 
-    tools/palette.py > src/palette.cpp && tools/format
+    tools/palette.py > src/write/palette.cpp && tools/format
 
 Not run by the build: the tables are fixed, so that the program and a page
 script show exactly the same colours. Colours are chosen in OKLCH (OKLab in

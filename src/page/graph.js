@@ -1,5 +1,5 @@
 // The graph as the page holds it: the data that the program wrote
-// (page_output.h) read into typed arrays, and what follows from it: the
+// (src/write/page.h) read into typed arrays, and what follows from it: the
 // children of every node, depths, components, link counts and the counts
 // the corner shows.
 "use strict";

@@ -9,7 +9,7 @@ const {load_page} = require("./load.js");
 
 const p = load_page("graph.js", "colors.js", "search.js");
 
-// The data the program writes (page_output.h) for parents, non-tree links
+// The data the program writes (src/write/page.h) for parents, non-tree links
 // and names, with small colour tables.
 function encode({parents, nonTree = [], names, flags = 0, hues = [0x111111, 0x222222],
                  ramp = [0xa, 0xb, 0xc]}) {
@@ -108,9 +108,9 @@ test("the first of equally large components is the largest", () => {
   assert.strictEqual(tree.counts.largestLinks, 1);
 });
 
-// The tables of src/palette.cpp, read from the source.
+// The tables of src/write/palette.cpp, read from the source.
 function palette_tables() {
-  const text = fs.readFileSync(path.join(__dirname, "..", "..", "src", "palette.cpp"), "utf8");
+  const text = fs.readFileSync(path.join(__dirname, "..", "..", "src", "write", "palette.cpp"), "utf8");
   const tables = [...text.matchAll(/=\s*\{([^}]*)\}/g)].map((m) =>
     [...m[1].matchAll(/0x[0-9a-f]+/gi)].map((h) => Number(h[0])));
   return {hues: Uint32Array.from(tables[0]), ramp: Uint32Array.from(tables[1])};

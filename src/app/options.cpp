@@ -1,0 +1,215 @@
+#include "app/options.h"
+
+#include <algorithm>
+#include <cstring>
+#include <getopt.h>
+#include <string>
+
+#include "base/parallel.h"
+
+const char kUsage[] =
+    "usage: spantree [OPTIONS] [FILE...]\n"
+    "Reads an edge list (one link per line: two names and a separator) from the\n"
+    "FILEs in turn, or from standard input when FILE is '-' or none is given, and\n"
+    "writes a graph file in the LibSea format of the Walrus graph visualiser, with\n"
+    "a breadth-first spanning tree of every component, hung under a new root node 0.\n"
+    "To view it, load it in Walrus; with --color, set the Color Scheme menus to RGB\n"
+    "and their Color Attribute to $color; with --labels, choose Node Label -> $name;\n"
+    "then start the rendering, which Walrus does only on request.\n"
+    "\n"
+    "  -o, --output FILE       write to FILE (replaced only when the run succeeds)\n"
+    "  -d, --separator SEP     separate the two names by SEP instead of ','; '\\t' is a tab\n"
+    "  -f, --fields S,D        the names are columns S and D (from 1) of the line split\n"
+    "                          at every separator; further columns are ignored\n"
+    "  -w, --whitespace        columns separated by runs of spaces and tabs (names:\n"
+    "                          columns 1 and 2 unless -f says otherwise)\n"
+    "      --header            skip the first line of every FILE that is neither blank\n"
+    "                          nor a comment\n"
+    "  -c, --comment PREFIX    skip lines that begin with PREFIX (may be given several\n"
+    "                          times); '\\t' is a tab\n"
+    "  -l, --labels            carry every node's name into the graph file\n"
+    "      --color=MODE        colour nodes and links by 'component' or by 'depth'\n"
+    "  -r, --report            print the tree report of every component instead\n"
+    "      --html              write a page that shows the graph in a browser instead\n"
+    "  -s, --stats             print a summary of the run on standard error\n"
+    "  -q, --quiet             show no progress on a terminal\n"
+    "  -j, --threads N         use N threads, 1 to 64 (default: the CPUs available, at most 8)\n"
+    "  -h, --help              print this help and exit\n"
+    "  -V, --version           print the version and exit\n"
+    "\n"
+    "Edge lists as you find them:\n"
+    "  tab-separated, '#' comments         spantree -d '\\t' -c '#' links.tsv\n"
+    "  '%' comments, space-separated       spantree -w -c '%' out.konect\n"
+    "    columns with weight and time\n"
+    "  '|'-separated, four columns,        spantree -d '|' -f 1,2 -c '#' rel.txt\n"
+    "    '#' comments\n"
+    "  comma-separated with a header line  spantree --header *.csv\n"
+    "  CRLF line ends                      spantree links.csv\n"
+    "A UTF-8 byte-order mark at the start of a FILE is dropped; quoted fields are\n"
+    "not understood.\n"
+    "\n"
+    "Exit status: 0 done; 1 the input could not be read, the output could not be\n"
+    "written, memory ran out or the graph is too large; 2 usage error.\n"
+    "\n"
+    "Examples:\n"
+    "  spantree -o links.graph links.csv\n"
+    "  spantree -d '\\t' -l --color=component -o links.graph links.tsv.gz\n"
+    "\n"
+    "The manual page, spantree(1), describes the graph file and every rule.\n";
+
+namespace {
+
+// The two characters backslash and t stand for a tab; nothing else is an escape.
+std::string unescape(const char* arg) { return strcmp(arg, "\\t") == 0 ? "\t" : arg; }
+
+// How the offending option was written: "--name" for a long one, "-x" for a
+// short one.
+std::string option_name(char** argv, int optind, int optopt) {
+  const char* arg = argv[optind - 1];
+  if (strncmp(arg, "--", 2) == 0) return std::string(arg, strcspn(arg, "="));
+  return std::string("-") + static_cast<char>(optopt);
+}
+
+// The codes of long options without a short one.
+enum : int { kHeader = 256, kColor, kHtml };
+
+// "S,D": two column numbers from 1. False for anything else.
+bool parse_fields(const char* arg, int* source, int* destination) {
+  auto number = [](const char** p, int* n) {
+    if (**p < '1' || **p > '9') return false;
+    long value = 0;
+    for (; **p >= '0' && **p <= '9'; ++*p) {
+      value = value * 10 + (**p - '0');
+      if (value > 2147483647) return false;
+    }
+    *n = static_cast<int>(value);
+    return true;
+  };
+  const char* p = arg;
+  return number(&p, source) && *p++ == ',' && number(&p, destination) && *p == '\0';
+}
+
+// Digits only, 1 to kMaxThreads.
+bool parse_threads(const char* arg, int* threads) {
+  int n = 0;
+  for (const char* p = arg; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9' || p - arg >= 2) return false;
+    n = n * 10 + (*p - '0');
+  }
+  if (*arg == '\0' || n < 1 || n > kMaxThreads) return false;
+  *threads = n;
+  return true;
+}
+
+}  // namespace
+
+int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::string* err) {
+  static const option kLong[] = {
+      {"output", required_argument, nullptr, 'o'},   {"separator", required_argument, nullptr, 'd'},
+      {"comment", required_argument, nullptr, 'c'},  {"labels", no_argument, nullptr, 'l'},
+      {"report", no_argument, nullptr, 'r'},         {"html", no_argument, nullptr, kHtml},
+      {"stats", no_argument, nullptr, 's'},          {"quiet", no_argument, nullptr, 'q'},
+      {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, 'V'},
+      {"color", required_argument, nullptr, kColor}, {"fields", required_argument, nullptr, 'f'},
+      {"whitespace", no_argument, nullptr, 'w'},     {"header", no_argument, nullptr, kHeader},
+      {"threads", required_argument, nullptr, 'j'},  {nullptr, 0, nullptr, 0},
+  };
+  opterr = 0;
+  optind = 1;
+  int c;
+  bool separatorGiven = false;
+  while ((c = getopt_long(argc, argv, ":o:d:c:f:wj:lrsqhV", kLong, nullptr)) != -1) {
+    switch (c) {
+      case 'o':
+        if (*optarg == '\0') {
+          *err = "the output file name must not be empty";
+          return 2;
+        }
+        o->output = optarg;
+        break;
+      case 'd':
+      case 'c':
+        if (*optarg == '\0') {
+          *err =
+              c == 'd' ? "the separator must not be empty" : "the comment prefix must not be empty";
+          return 2;
+        }
+        if (c == 'd') {
+          o->separator = unescape(optarg);
+          separatorGiven = true;
+        } else {
+          o->comments.push_back(unescape(optarg));
+        }
+        break;
+      case 'f':
+        if (!parse_fields(optarg, &o->sourceField, &o->destinationField)) {
+          *err = "the fields must be two column numbers from 1, as in '-f 2,1', not '" +
+                 std::string(optarg) + "'";
+          return 2;
+        }
+        break;
+      case 'w': o->whitespace = true; break;
+      case kHeader: o->header = true; break;
+      case 'j':
+        if (!parse_threads(optarg, &o->threads)) {
+          *err = "the thread count must be a number from 1 to " + std::to_string(kMaxThreads) +
+                 ", not '" + optarg + "'";
+          return 2;
+        }
+        break;
+      case 'l': o->labels = true; break;
+      case 'r': o->report = true; break;
+      case kHtml: o->html = true; break;
+      case 's': o->stats = true; break;
+      case 'q': o->quiet = true; break;
+      case kColor:
+        if (strcmp(optarg, "component") == 0) {
+          o->color = color_mode::component;
+        } else if (strcmp(optarg, "depth") == 0) {
+          o->color = color_mode::depth;
+        } else {
+          *err = std::string("option '--color' takes 'component' or 'depth', not '") + optarg + "'";
+          return 2;
+        }
+        break;
+      case 'h': o->what = options::action::help; return 0;
+      case 'V': o->what = options::action::version; return 0;
+      case ':':
+        *err = "option '" + option_name(argv, optind, optopt) + "' needs an argument";
+        return 2;
+      default: {
+        std::string name = option_name(argv, optind, optopt);
+        bool known = optopt != 0 && name.size() > 2;  // a long option given an argument
+        *err = known ? "option '" + name + "' takes no argument" : "unknown option '" + name + "'";
+        return 2;
+      }
+    }
+  }
+  if (o->html && o->report) {
+    *err = "--html and --report cannot be used together";
+    return 2;
+  }
+  if (o->color != color_mode::none && o->report) {
+    *err = "--color and --report cannot be used together";
+    return 2;
+  }
+  if (o->whitespace && separatorGiven) {
+    *err = "--whitespace and --separator cannot be used together";
+    return 2;
+  }
+  if (o->threads == 0) o->threads = default_threads();
+  o->inputs.assign(argv + optind, argv + argc);
+  if (o->inputs.empty()) {
+    if (stdinIsTerminal) {
+      *err = "missing edge list";
+      return 2;
+    }
+    o->inputs.push_back("-");
+    o->stdinByDefault = true;
+  }
+  if (std::count(o->inputs.begin(), o->inputs.end(), "-") > 1) {
+    *err = "standard input ('-') may be named only once";
+    return 2;
+  }
+  return 0;
+}

@@ -1,0 +1,66 @@
+#include "base/output.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <unistd.h>
+
+output::output(int fd, size_t bufferSize) : fd_(fd), capacity_(std::max(bufferSize, kMinBuffer)) {
+  buffer_.reset(new char[capacity_]);
+}
+
+output::output(std::string* memory, size_t bufferSize)
+    : memory_(memory), capacity_(std::max(bufferSize, kMinBuffer)) {
+  buffer_.reset(new char[capacity_]);
+}
+
+void output::put(std::string_view bytes) {
+  if (bytes.size() >= capacity_) {
+    if (used_ > 0) drain();
+    send(bytes.data(), bytes.size());
+    return;
+  }
+  while (!bytes.empty()) {
+    if (used_ == capacity_) drain();
+    size_t n = std::min(bytes.size(), capacity_ - used_);
+    memcpy(buffer_.get() + used_, bytes.data(), n);
+    used_ += n;
+    bytes.remove_prefix(n);
+  }
+}
+
+void output::putNumber(int64_t value) {
+  char* p = reserve(20);
+  commit(std::to_chars(p, p + 20, value).ptr);
+}
+
+void output::drain() {
+  send(buffer_.get(), used_);
+  used_ = 0;
+}
+
+void output::send(const char* p, size_t size) {
+  taken_ += size;
+  if (error_ == 0 && memory_ != nullptr) {
+    memory_->append(p, size);
+  } else if (error_ == 0) {
+    size_t left = size;
+    while (left > 0) {
+      ssize_t n = ::write(fd_, p, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error_ = n < 0 ? errno : EIO;
+        break;
+      }
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+  }
+  if (onDrain) onDrain(taken_);
+}
+
+bool output::flush() {
+  drain();
+  return error_ == 0;
+}

@@ -1,0 +1,124 @@
+// link_pool: the input links in input order, which the walk takes one
+// connected component at a time.
+//
+// The loader appends to `links`; buildIndex() then lists, for every input
+// identifier, the other ends of its links in input order. Taking a link
+// needs no mark: the walk expands the nodes in the order of their numbers,
+// so a link of the node being expanded (number k) was taken already
+// exactly when its other end was expanded before (number below k), or
+// when it is the seed, which is the first link on both of its ends' lists.
+// The next seed is found by a cursor that only moves forward. Building every
+// tree therefore costs time in proportion to the links it takes.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "base/huge_pages.h"
+#include "graph/wlink.h"
+
+class link_pool {
+ public:
+  huge_vector<wlink> links;
+
+  // To be called once, after loading and before the first tree is built;
+  // numIds is the number of distinct input identifiers. Runs on up to
+  // threads threads; the index is the same for every count.
+  void buildIndex(int32_t numIds, int threads = 1);
+
+  // The node index: input identifier -> its node number in the tree that
+  // took it (a component tree's own, or the merged tree's), -1 until then.
+  // Identifiers of different components never meet, so one array serves
+  // every tree.
+  int32_t& nodeIndex(int32_t id) { return ids_[static_cast<size_t>(id)].local; }
+
+  // Links not yet taken by any tree.
+  int64_t remaining() const { return remaining_; }
+  bool empty() const { return remaining_ == 0; }
+
+  // Takes the first link not yet taken, the seed of a new tree.
+  // Precondition: !empty(), and the previous tree is complete.
+  wlink takeFirst();
+
+  // Takes every link not yet taken that touches identifier c, in input
+  // order, calling f with the link's other end (c itself for a self-loop).
+  // Precondition: c has a number, and every node of its component with a
+  // lower number has been expanded, and none with a higher one.
+  template <class F>
+  void takeLinksOf(int32_t c, F&& f);
+
+  // For walks that go over the lists themselves, several threads at once
+  // (level_walk.h): c's list as takeLinksOf goes over it, the positions
+  // listBegin(c) .. listEnd(c) - 1 of other(); the node index read, set and
+  // lowered where other threads may change it at the same time; and the
+  // count of the links such a walk took.
+  uint32_t listBegin(int32_t c) const {
+    return ids_[static_cast<size_t>(c)].first + (c == seedSource_ || c == seedDestination_);
+  }
+  uint32_t listEnd(int32_t c) const { return ids_[static_cast<size_t>(c) + 1].first; }
+  int32_t other(uint32_t p) const { return others_[p]; }
+  int32_t loadIndex(int32_t id) const {
+    return __atomic_load_n(&ids_[static_cast<size_t>(id)].local, __ATOMIC_RELAXED);
+  }
+  void storeIndex(int32_t id, int32_t number) {
+    __atomic_store_n(&ids_[static_cast<size_t>(id)].local, number, __ATOMIC_RELAXED);
+  }
+  // Sets id's index to value if that is lower, and then tells in *was the
+  // index it replaced.
+  bool lowerIndex(int32_t id, int32_t value, int32_t* was) {
+    int32_t* index = &ids_[static_cast<size_t>(id)].local;
+    int32_t now = __atomic_load_n(index, __ATOMIC_RELAXED);
+    while (value < now) {
+      if (__atomic_compare_exchange_n(index, &now, value, true, __ATOMIC_RELAXED,
+                                      __ATOMIC_RELAXED)) {
+        *was = now;
+        return true;
+      }
+    }
+    return false;
+  }
+  void took(int64_t count) { remaining_ -= count; }
+
+  // A walk that will expand c soon prefetches, in steps some nodes apart,
+  // c's entry and then its list of other ends.
+  void prefetchEntry(int32_t c) const { __builtin_prefetch(&ids_[static_cast<size_t>(c)]); }
+  void prefetchList(int32_t c) const {
+    __builtin_prefetch(&others_[ids_[static_cast<size_t>(c)].first]);
+  }
+
+  // Frees the storage once every link is taken.
+  void release();
+
+ private:
+  // One part alone, or parts parts at once (the same index).
+  void buildIndexAlone(size_t n);
+  void buildIndexInParts(size_t n, int parts);
+
+  // Per identifier: where its list starts (it ends where the next one's
+  // starts; at most 2^31 - 1 links give fewer than 2^32 entries), and its
+  // node number, side by side so that one cache miss fetches both.
+  struct id_entry {
+    uint32_t first;
+    int32_t local;
+  };
+  huge_vector<id_entry> ids_;  // one more than there are identifiers
+  huge_vector<int32_t> others_;
+  int64_t remaining_ = 0;
+  size_t cursor_ = 0;
+  int32_t seedSource_ = -1;
+  int32_t seedDestination_ = -1;
+};
+
+template <class F>
+void link_pool::takeLinksOf(int32_t c, F&& f) {
+  int32_t k = ids_[static_cast<size_t>(c)].local;
+  for (uint32_t i = listBegin(c), end = listEnd(c); i < end; ++i) {
+    int32_t other = others_[i];
+    int32_t local = ids_[static_cast<size_t>(other)].local;
+    if (local >= 0 && local < k) continue;
+    --remaining_;
+    f(other);
+  }
+}

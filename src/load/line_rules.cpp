@@ -1,0 +1,126 @@
+#include "load/line_rules.h"
+
+#include <algorithm>
+
+namespace {
+
+bool blank_byte(char c) { return c == ' ' || c == '\t'; }
+
+// Columns separated by runs of blanks; leading blanks are already gone and
+// [begin, end) is not empty.
+line_kind split_blank_columns(const char* begin, const char* end, int sourceField,
+                              int destinationField, std::string_view* source,
+                              std::string_view* destination) {
+  int last = std::max(sourceField, destinationField);
+  int column = 0;
+  const char* p = begin;
+  while (p < end && column < last) {
+    const char* start = p;
+    while (p < end && !blank_byte(*p)) ++p;
+    ++column;
+    std::string_view text(start, static_cast<size_t>(p - start));
+    if (column == sourceField) *source = text;
+    if (column == destinationField) *destination = text;
+    while (p < end && blank_byte(*p)) ++p;
+  }
+  return column == last ? line_kind::link : line_kind::fewerColumns;
+}
+
+// Columns between every separator.
+line_kind split_separated_columns(const char* begin, const char* end, std::string_view separator,
+                                  int sourceField, int destinationField, std::string_view* source,
+                                  std::string_view* destination) {
+  int last = std::max(sourceField, destinationField);
+  const char* p = begin;
+  for (int column = 1;; ++column) {
+    const char* sep = find_separator(p, end, separator);
+    const char* stop = sep != nullptr ? sep : end;
+    std::string_view text(p, static_cast<size_t>(stop - p));
+    if (column == sourceField) *source = text;
+    if (column == destinationField) *destination = text;
+    if (column == last) break;
+    if (sep == nullptr) return column == 1 ? line_kind::noSeparator : line_kind::fewerColumns;
+    p = sep + separator.size();
+  }
+  return source->empty() || destination->empty() ? line_kind::fewerColumns : line_kind::link;
+}
+
+line_kind split_rest(std::string_view line, const line_rules& rules, std::string_view* source,
+                     std::string_view* destination) {
+  const char* begin = line.data();
+  const char* end = begin + line.size();
+  if (rules.whitespace) {
+    while (begin < end && blank_byte(*begin)) ++begin;
+    if (rules.comment.match(std::string_view(begin, static_cast<size_t>(end - begin)))) {
+      return line_kind::comment;
+    }
+    if (begin == end) return line_kind::blank;
+    return split_blank_columns(begin, end, rules.sourceField > 0 ? rules.sourceField : 1,
+                               rules.destinationField > 0 ? rules.destinationField : 2, source,
+                               destination);
+  }
+  if (rules.comment.match(line)) return line_kind::comment;
+  if (rules.sourceField > 0) {
+    return split_separated_columns(begin, end, rules.separator, rules.sourceField,
+                                   rules.destinationField, source, destination);
+  }
+  if (split_at_separator(begin, end, rules.separator, source, destination)) return line_kind::link;
+  return find_separator(begin, end, rules.separator) == nullptr ? line_kind::noSeparator
+                                                                : line_kind::fewerColumns;
+}
+
+std::string shown(std::string_view separator) {
+  return separator == "\t" ? std::string("\\t") : std::string(separator);
+}
+
+}  // namespace
+
+bool is_blank(std::string_view line) { return std::all_of(line.begin(), line.end(), blank_byte); }
+
+line_kind split_line(std::string_view line, const line_rules& rules, std::string_view* source,
+                     std::string_view* destination) {
+  line_kind kind = split_rest(line, rules, source, destination);
+  if (kind == line_kind::noSeparator || kind == line_kind::fewerColumns) {
+    if (is_blank(line)) return line_kind::blank;
+  }
+  return kind;
+}
+
+load_counts& load_counts::operator+=(const load_counts& other) {
+  lines += other.lines;
+  links += other.links;
+  skipped += other.skipped;
+  headers += other.headers;
+  blank += other.blank;
+  noSeparator += other.noSeparator;
+  fewerColumns += other.fewerColumns;
+  comments += other.comments;
+  selfLoops += other.selfLoops;
+  return *this;
+}
+
+std::string no_link_warning(const std::string& name, const load_counts& counts,
+                            const line_rules& rules) {
+  if (counts.links > 0 || counts.lines == 0) return "";
+  std::string skipped = "; " + std::to_string(counts.lines) +
+                        (counts.lines == 1 ? " line skipped" : " lines skipped");
+  bool onlyBlank = counts.headers == 0 && counts.comments == 0;
+  if (counts.noSeparator + counts.fewerColumns == 0 && !onlyBlank) {
+    if (counts.headers > 0) return name + " holds only a header" + skipped + " (see --header)";
+    return name + " holds only comments" + skipped + " (see --comment)";
+  }
+  std::string separator = "'" + shown(rules.separator) + "'";
+  if (!rules.whitespace && counts.fewerColumns == 0) {
+    return "no line of " + name + " has the separator " + separator + skipped +
+           " (see --separator)";
+  }
+  if (!rules.whitespace && rules.sourceField == 0) {
+    return "no line of " + name + " has a name before the separator " + separator + skipped +
+           " (see --separator)";
+  }
+  int s = rules.sourceField > 0 ? rules.sourceField : 1;
+  int d = rules.destinationField > 0 ? rules.destinationField : 2;
+  std::string columns = s == d ? "column " + std::to_string(s)
+                               : "columns " + std::to_string(s) + " and " + std::to_string(d);
+  return "no line of " + name + " has a name in " + columns + skipped + " (see --fields)";
+}

@@ -1,0 +1,61 @@
+// loader: reads an edge list into the link pool.
+//
+// Every line becomes a link by the line rules (line_rules.h); both names
+// are interned (identifiers in order of first appearance, source before
+// destination) and the link joins them. A line ends at a line feed, and a
+// carriage return directly before it belongs to the line end; no other byte
+// is special. A UTF-8 byte-order mark at the very start of an input is
+// dropped.
+//
+// The input is read in blocks of whole lines (input/block_reader.h); with several
+// threads, the others split the lines of the blocks ahead and hash their
+// names while the calling thread interns the names of one block after
+// another in input order. With a name table of several shards, the other
+// threads intern each block's names shard by shard too, and the calling
+// thread only numbers the names in input order; either way the identifiers
+// are the same for every thread count.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "graph/link_pool.h"
+#include "input/input_source.h"
+#include "load/line_rules.h"
+
+class name_shards;
+
+struct load_settings : line_rules {
+  // Node N - 1 of the merged tree must fit in a 32-bit signed number.
+  int64_t maxNames = 2147483646;
+  // Called after every read, with the bytes of this input read so far.
+  std::function<void(uint64_t)> onBlock;
+  // Threads, the calling one included (1 to kMaxThreads; a few are used at
+  // most); one does everything on the calling thread.
+  int threads = 1;
+  // The bytes of a block: 256 KiB read 10 M powerlaw links as fast as
+  // 1 MiB did (0.78 s on one thread, 0.51 s against 0.55 s on four) with a
+  // quarter of the memory in flight. At least 1; lowered to a few bytes by
+  // tests only, so that a small input crosses many blocks and its lines
+  // grow them.
+  size_t blockBytes = size_t{1} << 18;
+};
+
+// Loads source into links, interning its names into names, which may
+// already hold the names of earlier inputs. Returns false with *err set to
+// "cannot read NAME: REASON", "too many names for 32-bit node numbers" or
+// "too many links for 32-bit link positions" or "out of memory" (a line
+// longer than the memory left).
+bool load_edge_list(const input_source& source, const load_settings& settings, link_pool* links,
+                    name_shards* names, load_counts* counts, std::string* err);
+
+// The shards of the name table (name_shards.h) that loads on threads
+// threads (load_settings::threads) go fastest with: 1 below 5 threads.
+int load_shards(int threads);
+
+// Opens path ("-" is standard input) and loads it as above. Returns 0, or -1
+// with *err set.
+int load_csv_file(const char* path, const load_settings& settings, link_pool* links,
+                  name_shards* names, load_counts* counts, std::string* err);

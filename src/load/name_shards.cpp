@@ -1,0 +1,28 @@
+#include "load/name_shards.h"
+
+name_shards::name_shards(bool keepNames, int shards)
+    : name_shards(keepNames, shards, std::make_unique<name_table>(keepNames)) {}
+
+name_shards::name_shards(bool keepNames, int shards, uint64_t seed)
+    : name_shards(keepNames, shards, std::make_unique<name_table>(keepNames, seed)) {}
+
+name_shards::name_shards(bool keepNames, int shards, std::unique_ptr<name_table> first)
+    : routing_(first->hasher()), keepNames_(keepNames) {
+  tables_.push_back(std::move(first));
+  if (shards == 1) return;
+  for (int i = 1; i < shards; ++i)
+    tables_.push_back(std::make_unique<name_table>(keepNames, routing_));
+  // Local identifiers stay below 2^31, as input identifiers do.
+  constexpr size_t kChunks = (size_t{1} << 31) >> kChunkBits;
+  global_ = std::make_unique<local_ids[]>(static_cast<size_t>(shards));
+  for (int i = 0; i < shards; ++i) {
+    global_[static_cast<size_t>(i)].chunks =
+        std::make_unique<std::unique_ptr<int32_t[]>[]>(kChunks);
+  }
+}
+
+std::string_view name_shards::name(int32_t id) const {
+  if (shards() == 1) return tables_[0]->name(id);
+  uint64_t w = where_[static_cast<size_t>(id)];
+  return tables_[w >> 32]->name(static_cast<int32_t>(w & 0xffffffff));
+}

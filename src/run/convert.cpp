@@ -1,0 +1,146 @@
+#include "run/convert.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "base/output.h"
+#include "base/progress.h"
+#include "graph/link_pool.h"
+#include "graph/wtree.h"
+#include "input/open_input.h"
+#include "load/name_shards.h"
+#include "write/page.h"
+
+namespace {
+
+constexpr const char* kTooManyLinks = "too many links for 32-bit link positions";
+
+// The progress line is redrawn at most every 4096 components: asking the
+// clock for every one of millions of tiny components costs more than
+// building them.
+constexpr int64_t kComponentsPerTick = 4096;
+
+void count_component(const component_span& c, convert_counts* counts) {
+  ++counts->components;
+  counts->treeLinks += c.nodes - 1;
+  if (c.nodes > counts->largestNodes) {
+    counts->largestNodes = c.nodes;
+    counts->largestLinks = c.links - 1;  // its root link aside
+  }
+}
+
+bool write_failed(const output& out, const convert_settings& settings, std::string* err) {
+  *err = "cannot write " + settings.outputName + ": " + strerror(out.error());
+  return false;
+}
+
+// Loads every input into pool; the name table is handed on in *kept only
+// when the names are written.
+bool load_all(const std::vector<input_source>& inputs, const convert_settings& settings,
+              progress& meter, link_pool* pool, std::unique_ptr<name_shards>* kept,
+              convert_counts* counts, std::string* err) {
+  bool keepNames = settings.labels || settings.page;
+  auto names = std::make_unique<name_shards>(keepNames, load_shards(settings.threads));
+  uint64_t total = 0, before = 0;
+  for (const input_source& in : inputs) {
+    if (in.size == 0) {
+      total = 0;
+      break;
+    }
+    total += in.size;
+  }
+  for (const input_source& in : inputs) {
+    load_settings load = settings.load;
+    load.threads = settings.threads;
+    load.onBlock = [&meter, before, total](uint64_t bytes) {
+      meter.reading(before + bytes, total);
+    };
+    load_counts& own = counts->inputs.emplace_back();
+    if (!load_edge_list(in, load, pool, names.get(), &own, err)) return false;
+    counts->load += own;
+    before += in.size;
+  }
+  counts->links = static_cast<int64_t>(pool->links.size());
+  counts->names = names->size();
+  if (keepNames) *kept = std::move(names);
+  return true;
+}
+
+}  // namespace
+
+bool convert(const std::vector<input_source>& inputs, const convert_settings& settings, output& out,
+             convert_counts* counts, std::string* err) {
+  progress quiet(false);
+  progress& meter = settings.meter != nullptr ? *settings.meter : quiet;
+
+  link_pool pool;
+  std::unique_ptr<name_shards> names;
+  if (!load_all(inputs, settings, meter, &pool, &names, counts, err)) return false;
+  // Every component adds a root link to the merged tree.
+  if (counts->links > 0 && counts->links + 1 > settings.maxLinks) {
+    *err = kTooManyLinks;
+    return false;
+  }
+  pool.buildIndex(static_cast<int32_t>(counts->names), settings.threads);
+
+  // Every component is walked straight into the merged tree, whose lists
+  // are reserved whole: one link per input link plus a root link per
+  // component, one tree link and one node per name.
+  wtree merged;
+  merged.links.reserve(static_cast<size_t>(counts->links + std::min(counts->links, counts->names)));
+  merged.treeLinks.reserve(static_cast<size_t>(counts->names));
+  merged.nodes.reserve(static_cast<size_t>(counts->names));
+  std::unique_ptr<level_walk> wide;
+  if (settings.threads > 1) {
+    wide = std::make_unique<level_walk>(settings.threads, settings.wideLevelEntries);
+  }
+  while (!pool.empty()) {
+    merged.takeComponent(&pool, wide.get());
+    count_component(merged.components.back(), counts);
+    if (counts->components % kComponentsPerTick == 0) {
+      meter.building(static_cast<uint64_t>(counts->components));
+    }
+    if (counts->links + counts->components > settings.maxLinks) {
+      *err = kTooManyLinks;
+      return false;
+    }
+  }
+  wide.reset();
+  pool.release();
+  node_labels labels;
+  labels.names = names.get();
+  if (settings.report) {
+    label_counts written;
+    merged.printTree(out, names ? &labels : nullptr, &written);
+    counts->namesReplaced = written.replaced;
+    return out.flush() || write_failed(out, settings, err);
+  }
+
+  out.onDrain = [&meter](uint64_t bytes) { meter.writing(bytes); };
+  if (settings.page) {
+    page_settings page;
+    page.depthColors = settings.color == color_mode::depth;
+    int status = write_page(out, merged, labels, page, err);
+    out.onDrain = nullptr;
+    return status == 0 || (status < 0 && write_failed(out, settings, err));
+  }
+  label_counts written;
+  std::vector<uint32_t> colors = node_colors(merged, settings.color);
+  write_settings how;
+  how.threads = settings.threads;
+  how.chunkLines = settings.chunkLines;
+  int result =
+      merged.outputWalrusFormat(out, names ? &labels : nullptr, &written,
+                                settings.color != color_mode::none ? &colors : nullptr, how);
+  out.onDrain = nullptr;
+  counts->namesReplaced = written.replaced;
+  return result == 0 || write_failed(out, settings, err);
+}
+
+bool convert(const char* path, const convert_settings& settings, output& out,
+             convert_counts* counts, std::string* err) {
+  std::vector<input_source> inputs(1);
+  return open_input(path, &inputs[0], err) && convert(inputs, settings, out, counts, err);
+}

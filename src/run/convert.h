@@ -1,0 +1,66 @@
+// convert: one whole run, from the edge lists to the bytes of the graph file
+// (or of the tree reports) handed to an output. The threads of a run live
+// inside the phases that use them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graph/level_walk.h"
+#include "graph/wtree.h"
+#include "input/input_source.h"
+#include "load/loader.h"
+#include "write/node_colors.h"
+
+class output;
+class progress;
+
+struct convert_settings {
+  load_settings load;
+  bool labels = false;  // carry the names into the graph file
+  bool report = false;  // the tree report of every component instead of the graph file
+  // Every link position of the merged tree must fit in a 32-bit signed number.
+  int64_t maxLinks = 2147483647;
+  // What a failed write names: "output" (standard output) or "'g.graph'".
+  std::string outputName = "output";
+  color_mode color = color_mode::none;  // the $color attribute of the graph file
+  // The page (write/page.h) instead of the graph file; it has the names,
+  // and starts coloured by depth when color says so.
+  bool page = false;
+  progress* meter = nullptr;
+  // Threads for the phases that use them (1 to kMaxThreads); the bytes
+  // written are the same for every count.
+  int threads = 1;
+  // For tests only: lines per chunk of the graph file's lists; a few lines
+  // make a small graph cross many chunks.
+  size_t chunkLines = write_settings().chunkLines;
+  // For tests only: the list entries from which a level of the walk is
+  // expanded on several threads (when there are several); 0 sends every
+  // level that way, however small.
+  size_t wideLevelEntries = kWideLevelEntries;
+};
+
+struct convert_counts {
+  load_counts load;                 // summed over the inputs
+  std::vector<load_counts> inputs;  // each input's own, in order
+  int64_t links = 0;
+  int64_t names = 0;
+  int64_t components = 0;
+  int64_t largestNodes = 0;  // the component with the most nodes
+  int64_t largestLinks = 0;
+  int64_t treeLinks = 0;       // inside the components, root links not counted
+  uint64_t namesReplaced = 0;  // labels with bytes 0x00-0x02 written as '?'
+};
+
+// Reads the inputs in turn as one edge list (names shared; every input split
+// into lines on its own) and writes to out. Returns false with *err set to
+// the whole message: a read failure or a limit (nothing was written then),
+// or "cannot write OUTPUTNAME: REASON".
+bool convert(const std::vector<input_source>& inputs, const convert_settings& settings, output& out,
+             convert_counts* counts, std::string* err);
+
+// Opens path ("-" is standard input) and converts it as above.
+bool convert(const char* path, const convert_settings& settings, output& out,
+             convert_counts* counts, std::string* err);

@@ -1,0 +1,234 @@
+#include "write/page.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include <zlib.h>
+
+#include "base/output.h"
+#include "load/name_shards.h"
+#include "write/page_assets.h"
+#include "write/palette.h"
+
+namespace {
+
+void put_u32(std::string* to, uint32_t v) {
+  char b[4] = {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff),
+               static_cast<char>((v >> 16) & 0xff), static_cast<char>(v >> 24)};
+  to->append(b, 4);
+}
+
+void put_varint(std::string* to, uint64_t v) {
+  while (v >= 0x80) {
+    to->push_back(static_cast<char>((v & 0x7f) | 0x80));
+    v >>= 7;
+  }
+  to->push_back(static_cast<char>(v));
+}
+
+void put_signed(std::string* to, int64_t v) {
+  put_varint(to, v >= 0 ? static_cast<uint64_t>(v) * 2 : static_cast<uint64_t>(-(v + 1)) * 2 + 1);
+}
+
+void put_escape(std::string* to, const char* prefix, unsigned value, int digits) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  to->append(prefix);
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    to->push_back(kHex[(value >> shift) & 0xf]);
+}
+
+// The length of the valid UTF-8 sequence at the start of s (1 to 4), or
+// minus the length of its longest valid prefix (at least 1) when it is not
+// valid: that prefix is one replacement character, as in a browser.
+int sequence_length(const unsigned char* s, size_t left) {
+  unsigned c = s[0];
+  if (c < 0x80) return 1;
+  int length;
+  unsigned low = 0x80, high = 0xbf;  // the range of the second byte
+  if (c >= 0xc2 && c <= 0xdf) {
+    length = 2;
+  } else if (c >= 0xe0 && c <= 0xef) {
+    length = 3;
+    if (c == 0xe0) low = 0xa0;
+    if (c == 0xed) high = 0x9f;
+  } else if (c >= 0xf0 && c <= 0xf4) {
+    length = 4;
+    if (c == 0xf0) low = 0x90;
+    if (c == 0xf4) high = 0x8f;
+  } else {
+    return -1;
+  }
+  for (int i = 1; i < length; ++i) {
+    if (static_cast<size_t>(i) >= left) return -i;
+    unsigned b = s[i];
+    if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xbf)) return -i;
+  }
+  return length;
+}
+
+void put_base64(output& out, const unsigned char* data, size_t size) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  constexpr size_t kGroups = 48;  // 192 output bytes per reserve
+  size_t i = 0;
+  while (i + 3 <= size) {
+    char* p = out.reserve(4 * kGroups);
+    for (size_t g = 0; g < kGroups && i + 3 <= size; ++g, i += 3) {
+      uint32_t v = uint32_t{data[i]} << 16 | uint32_t{data[i + 1]} << 8 | data[i + 2];
+      *p++ = kDigits[v >> 18];
+      *p++ = kDigits[(v >> 12) & 63];
+      *p++ = kDigits[(v >> 6) & 63];
+      *p++ = kDigits[v & 63];
+    }
+    out.commit(p);
+  }
+  if (i < size) {
+    uint32_t v = uint32_t{data[i]} << 16 | (i + 1 < size ? uint32_t{data[i + 1]} << 8 : 0);
+    char* p = out.reserve(4);
+    *p++ = kDigits[v >> 18];
+    *p++ = kDigits[(v >> 12) & 63];
+    *p++ = i + 1 < size ? kDigits[(v >> 6) & 63] : '=';
+    *p++ = '=';
+    out.commit(p);
+  }
+}
+
+// Deflates data in the zlib format, which the page's DecompressionStream
+// ("deflate") reads. The same bytes give the same output. The fastest level:
+// on 1 M links of bench/gen's powerlaw it takes 0.33 s instead of 0.76 s
+// for a page 1.5% larger.
+bool deflate_data(const std::string& data, std::vector<unsigned char>* to) {
+  constexpr size_t kStep = size_t{1} << 30;  // what zlib's 32-bit counts take at once
+  z_stream z;
+  memset(&z, 0, sizeof z);
+  if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) return false;
+  to->clear();
+  const char* in = data.data();
+  size_t left = data.size();
+  int status = Z_OK;
+  while (status == Z_OK) {
+    if (z.avail_in == 0 && left > 0) {
+      size_t step = std::min(left, kStep);
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
+      z.avail_in = static_cast<uInt>(step);
+      in += step;
+      left -= step;
+    }
+    size_t had = to->size();
+    to->resize(had + (size_t{1} << 20));
+    z.next_out = to->data() + had;
+    z.avail_out = 1u << 20;
+    status = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+    to->resize(to->size() - z.avail_out);
+  }
+  deflateEnd(&z);
+  return status == Z_STREAM_END;
+}
+
+}  // namespace
+
+void append_display_name(std::string_view name, std::string* to) {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(name.data());
+  size_t n = name.size();
+  for (size_t i = 0; i < n;) {
+    // printable ASCII, nearly every name, goes in one piece
+    size_t plain = i;
+    while (plain < n && s[plain] >= 0x20 && s[plain] < 0x7f) ++plain;
+    to->append(name.data() + i, plain - i);
+    if ((i = plain) == n) break;
+    unsigned c = s[i];
+    int length = sequence_length(s + i, n - i);
+    if (length < 0) {
+      to->append("\xEF\xBF\xBD");
+      i += static_cast<size_t>(-length);
+    } else if (c == '\t') {
+      to->append("\\t");
+      ++i;
+    } else if (c == '\r') {
+      to->append("\\r");
+      ++i;
+    } else if (c < 0x20 || c == 0x7f) {
+      put_escape(to, "\\x", c, 2);
+      ++i;
+    } else if (c == 0xc2 && s[i + 1] < 0xa0) {
+      put_escape(to, "\\u00", s[i + 1], 2);
+      i += 2;
+    } else {
+      to->append(name.data() + i, static_cast<size_t>(length));
+      i += static_cast<size_t>(length);
+    }
+  }
+}
+
+std::string page_data(const wtree& merged, const node_labels& labels, const page_settings& settings,
+                      size_t* namesAt) {
+  const size_t n = static_cast<size_t>(merged.numNodes);
+  std::vector<int32_t> parent(n, 0);
+  std::vector<bool> inTree(merged.links.size(), false);
+  for (int32_t p : merged.treeLinks) {
+    const wlink& l = merged.links[static_cast<size_t>(p)];
+    parent[static_cast<size_t>(l.destination)] = l.source;
+    inTree[static_cast<size_t>(p)] = true;
+  }
+  const size_t nonTree = merged.links.size() - merged.treeLinks.size();
+
+  std::string d;
+  d.reserve(16 + 4 * (kComponentHueCount + kDepthRampCount) + 2 * n + 4 * nonTree);
+  d.append("SPT1");
+  put_u32(&d, static_cast<uint32_t>(n));
+  put_u32(&d, static_cast<uint32_t>(nonTree));
+  put_u32(&d, settings.depthColors ? 1 : 0);
+  put_u32(&d, kRootColor);
+  put_u32(&d, kComponentHueCount);
+  for (uint32_t c : kComponentHues) put_u32(&d, c);
+  put_u32(&d, kDepthRampCount);
+  for (uint32_t c : kDepthRamp) put_u32(&d, c);
+  for (size_t i = 1; i < n; ++i) put_signed(&d, int64_t{parent[i]} - parent[i - 1]);
+  int64_t source = 0;
+  for (size_t i = 0; i < merged.links.size(); ++i) {
+    if (inTree[i]) continue;
+    const wlink& l = merged.links[i];
+    put_signed(&d, l.source - source);
+    put_signed(&d, int64_t{l.destination} - l.source);
+    source = l.source;
+  }
+  if (namesAt != nullptr) *namesAt = d.size();
+  for (size_t i = 1; i < n; ++i) {
+    append_display_name(labels.names->name(merged.nodes[i - 1]), &d);
+    d.push_back('\n');
+  }
+  return d;
+}
+
+int write_page(output& out, const wtree& merged, const node_labels& labels,
+               const page_settings& settings, std::string* err) {
+  if (merged.numNodes > kMaxPageNodes) {
+    *err = "the graph has " + std::to_string(merged.numNodes) +
+           " nodes, more than a page can lay out (" + std::to_string(kMaxPageNodes) +
+           "); write the graph file instead";
+    return 1;
+  }
+  size_t namesAt = 0;
+  std::string data = page_data(merged, labels, settings, &namesAt);
+  if (data.size() - namesAt > kMaxPageNames) {
+    *err = "the names would take " + std::to_string((data.size() - namesAt) / 1000000) +
+           " MB, more than a page can hold (" + std::to_string(kMaxPageNames / 1000000) +
+           " MB); write the graph file instead";
+    return 1;
+  }
+  std::vector<unsigned char> deflated;
+  if (!deflate_data(data, &deflated)) {
+    *err = "cannot compress the page's data";
+    return 1;
+  }
+  if (deflated.size() > kMaxPageDeflated) {
+    *err = "the page's data would take " + std::to_string(deflated.size() / 1000000) +
+           " MB deflated, more than a browser can hold (" +
+           std::to_string(kMaxPageDeflated / 1000000) + " MB); write the graph file instead";
+    return 1;
+  }
+  out.put(kPageHead);
+  put_base64(out, deflated.data(), deflated.size());
+  out.put(kPageTail);
+  return out.flush() ? 0 : -1;
+}

@@ -1,0 +1,260 @@
+#include "graph/wtree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/output.h"
+#include "graph/level_walk.h"
+#include "load/name_shards.h"
+#include "test_support.h"
+
+namespace {
+
+using links_t = std::vector<std::pair<int32_t, int32_t>>;
+
+links_t links_of(const wtree& t) {
+  links_t r;
+  for (const wlink& l : t.links) r.emplace_back(l.source, l.destination);
+  return r;
+}
+
+std::vector<int32_t> plain(const huge_vector<int32_t>& v) { return {v.begin(), v.end()}; }
+
+const char kWorkedExample[] = "a,b\nb,c\nd,e\nc,a\n";
+
+TEST(ComponentTree, BuildsTheWorkedExampleLinkByLink) {
+  auto forest = fast_components(kWorkedExample);
+  ASSERT_EQ(forest->trees.size(), 2u);
+  const wtree& first = *forest->trees[0];
+  EXPECT_EQ(plain(first.nodes), (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(links_of(first), (links_t{{0, 1}, {0, 2}, {1, 2}}));
+  EXPECT_EQ(plain(first.treeLinks), (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(first.numNodes, 3);
+  const wtree& second = *forest->trees[1];
+  EXPECT_EQ(plain(second.nodes), (std::vector<int32_t>{3, 4}));
+  EXPECT_EQ(links_of(second), (links_t{{0, 1}}));
+  EXPECT_EQ(plain(second.treeLinks), (std::vector<int32_t>{0}));
+  EXPECT_EQ(second.numNodes, 2);
+}
+
+struct tree_case {
+  const char* what;
+  const char* text;
+  std::vector<int32_t> nodes;
+  links_t links;
+  std::vector<int32_t> treeLinks;
+};
+
+const tree_case kTreeCases[] = {
+    {"repeats of the seed in both directions",
+     "a,b\nb,a\na,b\n",
+     {0, 1},
+     {{0, 1}, {0, 1}, {0, 1}},
+     {0}},
+    {"self-loop away from the seed", "a,b\nb,b\n", {0, 1}, {{0, 1}, {1, 1}}, {0}},
+    {"self-loop seed is one node", "a,a\n", {0}, {{0, 0}}, {}},
+    {"self-loop seed grows as usual",
+     "a,a\nb,a\na,a\nc,b\n",
+     {0, 1, 2},
+     {{0, 0}, {0, 1}, {0, 0}, {1, 2}},
+     {1, 3}},
+    {"links are gathered from the expanded node",
+     "b,c\nd,b\nc,d\n",
+     {0, 1, 2},
+     {{0, 1}, {0, 2}, {1, 2}},
+     {0, 1}},
+};
+
+TEST(ComponentTree, HandlesRepeatsAndSelfLoops) {
+  for (const tree_case& c : kTreeCases) {
+    SCOPED_TRACE(c.what);
+    auto forest = fast_components(c.text);
+    ASSERT_EQ(forest->trees.size(), 1u);
+    const wtree& t = *forest->trees[0];
+    EXPECT_EQ(plain(t.nodes), c.nodes);
+    EXPECT_EQ(links_of(t), c.links);
+    EXPECT_EQ(plain(t.treeLinks), c.treeLinks);
+    EXPECT_EQ(t.numNodes, static_cast<int32_t>(c.nodes.size()));
+  }
+}
+
+TEST(ComponentTree, SeedsAreTakenInInputOrder) {
+  auto forest = fast_components("x,y\na,b\ny,z\nb,c\nq,q\n");
+  ASSERT_EQ(forest->trees.size(), 3u);
+  EXPECT_EQ(plain(forest->trees[0]->nodes), (std::vector<int32_t>{0, 1, 4}));
+  EXPECT_EQ(plain(forest->trees[1]->nodes), (std::vector<int32_t>{2, 3, 5}));
+  EXPECT_EQ(plain(forest->trees[2]->nodes), (std::vector<int32_t>{6}));
+}
+
+TEST(MergedTree, HangsEveryComponentFromTheRoot) {
+  auto forest = fast_components(kWorkedExample);
+  wtree merged(&forest->trees);
+  EXPECT_EQ(plain(merged.nodes), (std::vector<int32_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(merged.numNodes, 6);
+  EXPECT_EQ(links_of(merged), (links_t{{0, 1}, {1, 2}, {1, 3}, {2, 3}, {0, 4}, {4, 5}}));
+  EXPECT_EQ(plain(merged.treeLinks), (std::vector<int32_t>{0, 1, 2, 4, 5}));
+  ASSERT_EQ(merged.components.size(), 2u);
+  const component_span& a = merged.components[0];
+  const component_span& b = merged.components[1];
+  EXPECT_EQ((std::vector<int32_t>{a.firstNode, a.nodes, a.firstLink, a.links}),
+            (std::vector<int32_t>{1, 3, 0, 4}));
+  EXPECT_EQ((std::vector<int32_t>{b.firstNode, b.nodes, b.firstLink, b.links}),
+            (std::vector<int32_t>{4, 2, 4, 2}));
+}
+
+TEST(MergedTree, WalkingStraightInGivesTheMergeOfTheComponentTrees) {
+  // The run walks every component into the merged tree; merging component
+  // trees built on their own must give the same lists and spans.
+  for (const char* text : {"a,a\n", kWorkedExample, "x,y\na,b\ny,z\nb,c\nq,q\nb,a\nz,x\n",
+                           "a,b\nc,d\ne,e\nb,c\nf,g\n"}) {
+    SCOPED_TRACE(text);
+    auto forest = fast_components(text);
+    wtree merged(&forest->trees);
+    link_pool pool;
+    name_shards names;
+    load_counts counts;
+    std::string err;
+    ASSERT_TRUE(load_edge_list(string_source(text), load_settings(), &pool, &names, &counts, &err));
+    pool.buildIndex(static_cast<int32_t>(names.size()), 3);
+    wtree direct;
+    while (!pool.empty()) direct.takeComponent(&pool);
+    EXPECT_EQ(direct.numNodes, merged.numNodes);
+    EXPECT_EQ(links_of(direct), links_of(merged));
+    EXPECT_EQ(plain(direct.treeLinks), plain(merged.treeLinks));
+    EXPECT_EQ(plain(direct.nodes), plain(merged.nodes));
+    ASSERT_EQ(direct.components.size(), merged.components.size());
+    for (size_t i = 0; i < direct.components.size(); ++i) {
+      const component_span& x = direct.components[i];
+      const component_span& y = merged.components[i];
+      EXPECT_EQ((std::vector<int32_t>{x.firstNode, x.nodes, x.firstLink, x.links}),
+                (std::vector<int32_t>{y.firstNode, y.nodes, y.firstLink, y.links}));
+    }
+  }
+}
+
+TEST(MergedTree, TheListConstructorGivesTheRunsGraphFile) {
+  // The run merges every component as soon as it is built; merging the
+  // whole list at once must give the same tree.
+  for (const char* text : {"", "a,a\n", kWorkedExample, "x,y\na,b\ny,z\nb,c\nq,q\nb,a\n"}) {
+    SCOPED_TRACE(text);
+    auto forest = fast_components(text);
+    wtree merged(&forest->trees);
+    std::string bytes;
+    output out(&bytes);
+    ASSERT_EQ(merged.outputWalrusFormat(out), 0);
+    EXPECT_EQ(bytes, fast_convert(text));
+  }
+}
+
+// The merged tree of text walked component by component, with wide (when
+// given) for the levels.
+std::unique_ptr<wtree> walked(const std::string& text, level_walk* wide) {
+  link_pool pool;
+  name_shards names;
+  load_counts counts;
+  std::string err;
+  if (!load_edge_list(string_source(text), load_settings(), &pool, &names, &counts, &err)) {
+    ADD_FAILURE() << err;
+  }
+  pool.buildIndex(static_cast<int32_t>(names.size()));
+  auto t = std::make_unique<wtree>();
+  while (!pool.empty()) t->takeComponent(&pool, wide);
+  EXPECT_EQ(pool.remaining(), 0);
+  return t;
+}
+
+const tree_case kLevelCases[] = {
+    // b (3) refers to z after c (4) and d (5) do in the input, and discovers
+    // it all the same; d's list also discovers y.
+    {"a node referred to by several nodes of its level goes to the first",
+     "r,s\nr,b\nr,c\nr,d\nd,z\nc,z\nb,z\nd,y\n",
+     {0, 1, 2, 3, 4, 5, 6},
+     {{0, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {3, 6}, {4, 6}, {5, 6}, {5, 7}},
+     {0, 1, 2, 3, 4, 5, 8}},
+    {"repeats and self-loops inside a level",
+     "a,b\nb,c\nb,c\nc,b\nc,c\nb,b\n",
+     {0, 1, 2},
+     {{0, 1}, {1, 2}, {2, 3}, {2, 3}, {2, 3}, {2, 2}, {3, 3}},
+     {0, 1, 2}},
+    {"a link within a level is taken by its lower number",
+     "r,s\nr,a\nr,b\nb,a\n",
+     {0, 1, 2, 3},
+     {{0, 1}, {1, 2}, {1, 3}, {1, 4}, {3, 4}},
+     {0, 1, 2, 3}},
+    {"the seed's own entries are skipped, its repeats are not",
+     "a,b\nb,a\na,b\nb,c\n",
+     {0, 1, 2},
+     {{0, 1}, {1, 2}, {1, 2}, {1, 2}, {2, 3}},
+     {0, 1, 4}},
+    {"a self-loop seed skips its one entry",
+     "a,a\na,b\na,a\nx,y\nb,y\n",
+     {0, 1, 3, 2},
+     {{0, 1}, {1, 1}, {1, 2}, {1, 1}, {2, 3}, {3, 4}},
+     {0, 2, 4, 5}},
+    {"each component numbers on from the last",
+     "a,b\nc,d\nb,e\nd,f\ng,g\n",
+     {0, 1, 4, 2, 3, 5, 6},
+     {{0, 1}, {1, 2}, {2, 3}, {0, 4}, {4, 5}, {5, 6}, {0, 7}, {7, 7}},
+     {0, 1, 2, 3, 4, 5, 6}},
+};
+
+TEST(MergedTree, LevelsOnThreadsGiveTheWalkOneNodeAfterTheOther) {
+  // Every level on the threads (no entries needed), or only the larger;
+  // chunks handed out in order, or from the last one back.
+  level_walk two(2, 0), seven(7, 0, true), some(3, 3, true);
+  for (const tree_case& c : kLevelCases) {
+    for (level_walk* wide : {static_cast<level_walk*>(nullptr), &two, &seven, &some}) {
+      SCOPED_TRACE(std::string(c.what) + (wide == nullptr ? ", one by one" : ", on threads"));
+      std::unique_ptr<wtree> t = walked(c.text, wide);
+      EXPECT_EQ(plain(t->nodes), c.nodes);
+      EXPECT_EQ(links_of(*t), c.links);
+      EXPECT_EQ(plain(t->treeLinks), c.treeLinks);
+      EXPECT_EQ(t->numNodes, static_cast<int32_t>(c.nodes.size()) + 1);
+    }
+  }
+}
+
+TEST(MergedTree, SmallestCases) {
+  std::vector<std::unique_ptr<wtree>> none;
+  wtree empty(&none);
+  EXPECT_EQ(empty.numNodes, 1);
+  EXPECT_TRUE(empty.links.empty());
+  EXPECT_TRUE(empty.treeLinks.empty());
+
+  auto one = fast_components("a,b\n");
+  wtree single(&one->trees);
+  EXPECT_EQ(single.numNodes, 3);
+  EXPECT_EQ(links_of(single), (links_t{{0, 1}, {1, 2}}));
+  EXPECT_EQ(plain(single.treeLinks), (std::vector<int32_t>{0, 1}));
+
+  auto loop = fast_components("a,a\n");
+  wtree looped(&loop->trees);
+  EXPECT_EQ(looped.numNodes, 2);
+  EXPECT_EQ(links_of(looped), (links_t{{0, 1}, {1, 1}}));
+  EXPECT_EQ(plain(looped.treeLinks), (std::vector<int32_t>{0}));
+}
+
+TEST(TreeReport, PrintsLinksAndCountsRightAfterConstruction) {
+  link_pool pool;
+  name_shards names;
+  load_counts counts;
+  std::string err;
+  ASSERT_TRUE(
+      load_edge_list(string_source(kWorkedExample), load_settings(), &pool, &names, &counts, &err));
+  pool.buildIndex(static_cast<int32_t>(names.size()));
+  std::string text;
+  output out(&text);
+  wtree first(&pool);
+  first.printTree(out);
+  wtree second(&pool);
+  second.printTree(out);
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(text,
+            "0 : 1\n0 : 2\n1 : 2\nLinks in Tree: 3\nNodes in Tree: 3\n"
+            "Links remaining overall 1\n"
+            "0 : 1\nLinks in Tree: 1\nNodes in Tree: 2\nLinks remaining overall 0\n");
+}
+
+}  // namespace

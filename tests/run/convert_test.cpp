@@ -1,0 +1,87 @@
+#include "run/convert.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/output.h"
+#include "oracle.h"
+#include "test_support.h"
+
+namespace {
+
+TEST(Convert, WritesTheGraphFileAndCounts) {
+  const std::string text = "a,b\nb,c\nd,e\nc,a\nnoise\nf,f\n";
+  converted c = convert_sources({string_source(text)});
+  ASSERT_TRUE(c.ok);
+  EXPECT_EQ(c.bytes, oracle_convert(text));
+  EXPECT_EQ(c.counts.links, 5);
+  EXPECT_EQ(c.counts.names, 6);
+  EXPECT_EQ(c.counts.components, 3);
+  EXPECT_EQ(c.counts.load.skipped, 1u);
+  EXPECT_EQ(c.counts.load.selfLoops, 1u);
+}
+
+TEST(Convert, SeveralInputsShareNamesAndKeepTheirOwnLineEnds) {
+  // "b" recurs in the second input; the first input's last line has no line
+  // feed and must not run into the second input's first line.
+  converted c = convert_sources({string_source("a,b\nc,d"), string_source("b,e\nd,a\n")});
+  ASSERT_TRUE(c.ok);
+  EXPECT_EQ(c.bytes, oracle_convert("a,b\nc,d\nb,e\nd,a\n"));
+  EXPECT_EQ(c.counts.names, 5);
+  EXPECT_EQ(c.counts.load.lines, 4u);
+}
+
+TEST(Convert, LimitsOnNamesAndMergedLinks) {
+  // Two links in two components make four merged links: one per link and
+  // one root link per component.
+  struct {
+    int64_t maxNames, maxLinks;
+    std::string err;
+  } cases[] = {
+      {4, 4, ""},
+      {4, 3, "too many links for 32-bit link positions"},
+      {4, 1, "too many links for 32-bit link positions"},
+      {3, 4, "too many names for 32-bit node numbers"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.maxNames) + " names, " + std::to_string(k.maxLinks) + " links");
+    convert_settings settings;
+    settings.load.maxNames = k.maxNames;
+    settings.maxLinks = k.maxLinks;
+    converted c = convert_sources({string_source("a,b\nc,d\n")}, settings);
+    EXPECT_EQ(c.ok, k.err.empty());
+    EXPECT_EQ(c.err, k.err);
+    EXPECT_EQ(c.bytes, k.err.empty() ? oracle_convert("a,b\nc,d\n") : "");
+  }
+}
+
+TEST(Convert, WritesNothingWhenAnyInputCannotBeRead) {
+  converted c = convert_sources({string_source("a,b\n"), string_source("c,d\ne,f\n", 3, 5)});
+  EXPECT_FALSE(c.ok);
+  EXPECT_EQ(c.err, "cannot read 'text': Input/output error");
+  EXPECT_EQ(c.bytes, "");
+
+  std::string bytes, err;
+  output out(&bytes);
+  convert_counts counts;
+  EXPECT_FALSE(convert("/nonexistent", convert_settings(), out, &counts, &err));
+  EXPECT_EQ(err, "cannot read '/nonexistent': No such file or directory");
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(bytes, "");
+}
+
+TEST(Convert, AFailedWriteNamesTheOutput) {
+  for (bool report : {false, true}) {
+    convert_settings settings;
+    settings.report = report;
+    settings.outputName = "'g.graph'";
+    output out(-1);
+    convert_counts counts;
+    std::string err;
+    EXPECT_FALSE(convert({string_source("a,b\n")}, settings, out, &counts, &err));
+    EXPECT_EQ(err, "cannot write 'g.graph': Bad file descriptor");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// A plain, slow transcription of the converter's rules, used only as the
+// reference the real implementation is compared against: lines split with
+// std::string, names in a std::unordered_map, every expansion scanning and
+// erasing from the whole remaining pool, and a writer built on
+// std::ostringstream.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "run/convert.h"
+
+#include "load/line_rules.h"
+
+using oracle_link = std::pair<int32_t, int32_t>;
+
+struct oracle_tree {
+  std::vector<int32_t> nodes;
+  std::vector<int32_t> treeLinks;
+  std::vector<oracle_link> links;
+  int32_t numNodes = 0;
+};
+
+struct oracle_settings {
+  std::string separator = ",";
+  comment_prefixes comment;  // only its list of prefixes is used
+  int sourceField = 0;       // columns from 1; 0: split at the first separator
+  int destinationField = 0;
+  bool whitespace = false;
+  bool header = false;
+  bool labels = false;
+  bool report = false;
+};
+
+// The inputs are read in turn, each split into lines on its own, with names
+// shared; names, when given, receives the name of every identifier.
+std::vector<oracle_link> oracle_load(const std::vector<std::string>& inputs,
+                                     const oracle_settings& settings,
+                                     std::vector<std::string>* names = nullptr);
+std::vector<oracle_tree> oracle_components(std::vector<oracle_link> pool);
+oracle_tree oracle_merge(const std::vector<oracle_tree>& trees);
+// With names, the $name attribute of final nodes 1, 2, ..., which are the
+// trees' nodes in order.
+std::string oracle_graph_file(const oracle_tree& tree,
+                              const std::vector<std::string>* names = nullptr);
+// The tree report of every component, each printed right after it was
+// built; with names (of every identifier), each component is placed in the
+// graph file's numbering and its links are given by their quoted names.
+std::string oracle_report(const std::vector<oracle_tree>& trees, size_t poolLinks,
+                          const std::vector<std::string>* names = nullptr);
+// The settings that ask convert() for what settings ask of the
+// transcription; settings.separator must outlive them.
+convert_settings real_settings(const oracle_settings& settings);
+
+// All of the above in a row: the graph file, or the reports.
+std::string oracle_convert(const std::vector<std::string>& inputs,
+                           const oracle_settings& settings = {});
+std::string oracle_convert(const std::string& text, const oracle_settings& settings = {});

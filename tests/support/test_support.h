@@ -1,0 +1,73 @@
+// Helpers shared by the tests: in-memory inputs, the real pipeline run on a
+// string, and temporary files.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "graph/link_pool.h"
+#include "graph/wtree.h"
+#include "input/input_source.h"
+#include "run/convert.h"
+
+// An input named 'text' that serves text at most chunk bytes per read; after
+// failAfter bytes (when not negative) every read fails with "Input/output
+// error".
+input_source string_source(const std::string& text, size_t chunk = 1 << 20, ssize_t failAfter = -1);
+
+// The real loader and component trees, run on text, for the tests of the
+// trees themselves.
+struct fast_forest {
+  link_pool pool;
+  std::vector<std::unique_ptr<wtree>> trees;
+};
+std::unique_ptr<fast_forest> fast_components(const std::string& text, size_t chunk = 1 << 20);
+
+// What convert() made of some inputs.
+struct converted {
+  bool ok = false;
+  std::string bytes, err;
+  convert_counts counts;
+};
+converted convert_sources(const std::vector<input_source>& inputs,
+                          const convert_settings& settings = convert_settings(),
+                          size_t outputBuffer = 1 << 20);
+
+// The whole real pipeline on text, up to the bytes of the graph file; throws
+// when convert() fails.
+std::string fast_convert(const std::string& text,
+                         const convert_settings& settings = convert_settings(),
+                         size_t chunk = 1 << 20);
+
+// A file in the temporary directory, removed when the object goes.
+class temp_file {
+ public:
+  explicit temp_file(const std::string& content);
+  ~temp_file();
+  temp_file(const temp_file&) = delete;
+  temp_file& operator=(const temp_file&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A directory in the temporary directory, removed with all it holds.
+class temp_dir {
+ public:
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+  const std::string& path() const { return path_; }
+  // The names of the entries, sorted.
+  std::vector<std::string> entries() const;
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& content);

@@ -1,0 +1,187 @@
+#include "write/page.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+#include "base/output.h"
+#include "run/convert.h"
+#include "test_support.h"
+#include "write/palette.h"
+
+namespace {
+
+using std::string;
+
+string page_of(const string& text, bool depthColors = false) {
+  convert_settings settings;
+  settings.page = true;
+  if (depthColors) settings.color = color_mode::depth;
+  converted c = convert_sources({string_source(text)}, settings);
+  EXPECT_TRUE(c.ok) << c.err;
+  return c.bytes;
+}
+
+string base64_decode(const string& text) {
+  static const string kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  string out;
+  uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    size_t v = kDigits.find(c);
+    EXPECT_NE(v, string::npos) << "not base64: " << static_cast<int>(c);
+    bits = bits << 6 | static_cast<uint32_t>(v);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      out.push_back(static_cast<char>((bits >> count) & 0xff));
+    }
+  }
+  return out;
+}
+
+// The data inside a page, inflated.
+string data_of(const string& page) {
+  const string open = "type=\"application/octet-stream\">";
+  size_t from = page.find(open);
+  EXPECT_NE(from, string::npos);
+  from += open.size();
+  size_t to = page.find("</script>", from);
+  string deflated = base64_decode(page.substr(from, to - from));
+  string data(64 << 20, '\0');
+  uLongf size = static_cast<uLongf>(data.size());
+  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(&data[0]), &size,
+                       reinterpret_cast<const Bytef*>(deflated.data()),
+                       static_cast<uLong>(deflated.size())),
+            Z_OK);
+  data.resize(size);
+  return data;
+}
+
+// Reads the data back by the grammar in write/page.h.
+struct reader {
+  const string& d;
+  size_t at = 0;
+  uint32_t u32() {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t{static_cast<unsigned char>(d.at(at++))} << (8 * i);
+    return v;
+  }
+  int64_t signed_number() {
+    uint64_t v = 0;
+    for (int shift = 0;; shift += 7) {
+      unsigned char b = static_cast<unsigned char>(d.at(at++));
+      v |= uint64_t{b & 0x7fu} << shift;
+      if (b < 0x80) break;
+    }
+    return v % 2 == 0 ? static_cast<int64_t>(v / 2) : -static_cast<int64_t>(v / 2) - 1;
+  }
+};
+
+TEST(Page, DataHoldsParentsNonTreeLinksNamesAndColours) {
+  // Nodes: 1 a, 2 b, 3 c | 4 d, 5 e | 6 f; links c-a (b-c here) and f-f
+  // are the non-tree ones.
+  string data = data_of(page_of("a,b\nb,c\nd,e\nc,a\nf,f\n", true));
+  ASSERT_EQ(data.substr(0, 4), "SPT1");
+  reader r{data, 4};
+  EXPECT_EQ(r.u32(), 7u);
+  EXPECT_EQ(r.u32(), 2u);
+  EXPECT_EQ(r.u32(), 1u);
+  EXPECT_EQ(r.u32(), kRootColor);
+  ASSERT_EQ(r.u32(), kComponentHueCount);
+  for (uint32_t c : kComponentHues) EXPECT_EQ(r.u32(), c);
+  ASSERT_EQ(r.u32(), kDepthRampCount);
+  for (uint32_t c : kDepthRamp) EXPECT_EQ(r.u32(), c);
+  std::vector<int64_t> parents;
+  for (int64_t i = 1, p = 0; i < 7; ++i) parents.push_back(p += r.signed_number());
+  EXPECT_EQ(parents, (std::vector<int64_t>{0, 1, 1, 0, 4, 0}));
+  std::vector<int64_t> nonTree;
+  for (int64_t i = 0, s = 0; i < 2; ++i) {
+    s += r.signed_number();
+    nonTree.push_back(s);
+    nonTree.push_back(s + r.signed_number());
+  }
+  EXPECT_EQ(nonTree, (std::vector<int64_t>{2, 3, 6, 6}));
+  EXPECT_EQ(data.substr(r.at), "a\nb\nc\nd\ne\nf\n");
+}
+
+TEST(Page, SelfContainedAndTheSameBytesEveryTime) {
+  const string text = "x,y\ny,z\nz,x\nq,r\n";
+  string page = page_of(text);
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>\n", 0), 0u);
+  EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
+  for (const char* outside : {"http:", "https:", "src=", "href=", "@import", "url("}) {
+    EXPECT_EQ(page.find(outside), string::npos) << outside;
+  }
+  EXPECT_EQ(page_of(text), page);
+  EXPECT_EQ(data_of(page_of("")).substr(4, 4), string("\1\0\0\0", 4));
+}
+
+TEST(Page, HostileNamesStayInsideTheData) {
+  // Names that would end the script, open a tag or stop a C string: the
+  // page's text holds none of them, only their encoded bytes.
+  const string evil = "</script><script>alert(1)</script>";
+  string page = page_of(evil + ",\"&amp;<b>\n" + string("nul\0byte", 8) + ",\xff\xfe\n");
+  EXPECT_EQ(page.find("alert"), string::npos);
+  EXPECT_EQ(page.find("&amp;"), string::npos);
+  EXPECT_EQ(page.find('\0'), string::npos);
+  string data = data_of(page);
+  EXPECT_NE(data.find(evil + "\n\"&amp;<b>\nnul\\x00byte\n\xEF\xBF\xBD\xEF\xBF\xBD\n"),
+            string::npos);
+}
+
+TEST(Page, DisplayNames) {
+  const string kBad = "\xEF\xBF\xBD";
+  const struct {
+    string name, shown;
+  } cases[] = {
+      {"plain <b>&\"'", "plain <b>&\"'"},
+      {"caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80"},
+      {"a\tb\rc", "a\\tb\\rc"},
+      {string("\0\x01\x1f\x7f", 4), "\\x00\\x01\\x1F\\x7F"},
+      {"\xC2\x85\xC2\x9F\xC2\xA0", "\\u0085\\u009F\xC2\xA0"},
+      {"\xFF", kBad},
+      {"\xE2\x82", kBad},                               // a sequence cut short is one character
+      {string("\xE2\x82") + "a", kBad + "a"},           // ... also before more text
+      {"\xC0\xAF", kBad + kBad},                        // overlong
+      {"\xED\xA0\x80", kBad + kBad + kBad},             // a surrogate
+      {"\xF4\x90\x80\x80", kBad + kBad + kBad + kBad},  // past U+10FFFF
+      {"\x80x", kBad + "x"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    string shown;
+    append_display_name(c.name, &shown);
+    EXPECT_EQ(shown, c.shown) << c.name;
+  }
+}
+
+TEST(Page, RefusesAGraphTooLargeForABrowser) {
+  wtree merged;
+  merged.numNodes = static_cast<int32_t>(kMaxPageNodes + 1);
+  node_labels labels;
+  string bytes, err;
+  output out(&bytes);
+  EXPECT_EQ(write_page(out, merged, labels, page_settings(), &err), 1);
+  EXPECT_EQ(err,
+            "the graph has 30000001 nodes, more than a page can lay out (30000000); "
+            "write the graph file instead");
+  EXPECT_TRUE(out.flush());
+  EXPECT_EQ(bytes, "");
+}
+
+TEST(Page, ReportsAFailedWrite) {
+  convert_settings settings;
+  settings.page = true;
+  string err;
+  output out(-1);
+  convert_counts counts;
+  EXPECT_FALSE(convert({string_source("a,b\n")}, settings, out, &counts, &err));
+  EXPECT_EQ(err, "cannot write output: Bad file descriptor");
+}
+
+}  // namespace
