@@ -95,12 +95,12 @@ int run(const options& o) {
   settings.labels = o.labels;
   settings.report = o.report;
   settings.threads = o.threads;
-  settings.outputName = toFile ? "'" + o.output + "'" : "output";
   settings.color = o.color;
   settings.page = o.html;
   settings.meter = &meter;
   convert_counts counts;
   output out(toFile ? file.fd() : STDOUT_FILENO);
+  if (toFile) out.name = "'" + o.output + "'";
   bool converted = convert(inputs, settings, out, &counts, &err);
   meter.clear();
   if (!converted || (toFile && !file.commit(&err))) return fail(err);

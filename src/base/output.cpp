@@ -64,3 +64,9 @@ bool output::flush() {
   drain();
   return error_ == 0;
 }
+
+bool output::finish(std::string* err) {
+  if (flush()) return true;
+  *err = "cannot write " + name + ": " + strerror(error_);
+  return false;
+}

@@ -37,8 +37,15 @@ class output {
 
   // Writes out everything buffered; false when any byte so far was lost.
   bool flush();
+  // Flushes; when a byte was lost, returns false with *err set to "cannot
+  // write NAME: REASON".
+  bool finish(std::string* err);
   // The errno of the first failed write, 0 when none failed.
   int error() const { return error_; }
+
+  // What messages call this output: "output" (standard output) or
+  // "'g.graph'".
+  std::string name = "output";
 
   // Called after every block handed on, with the bytes handed on so far.
   std::function<void(uint64_t)> onDrain;

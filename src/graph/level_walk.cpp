@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "graph/link_pool.h"
-#include "graph/wtree.h"
 
 namespace {
 
@@ -42,7 +41,9 @@ bool level_walk::takes(const link_pool& pool, const huge_vector<int32_t>& nodes,
   return entries >= minEntries_;
 }
 
-void level_walk::expand(link_pool* pool, wtree* tree, size_t first, size_t last, int32_t base) {
+void level_walk::expand(link_pool* pool, const walk_lists& tree, size_t first, size_t last) {
+  // Entry i of the nodes is node i + 1.
+  constexpr int32_t base = 1;
   if (!team_) team_ = std::make_unique<thread_team>(threads_);
   const size_t count = last - first;
   const size_t per =
@@ -67,10 +68,9 @@ void level_walk::expand(link_pool* pool, wtree* tree, size_t first, size_t last,
   // Calls f(k, other) for every entry of the lists of nodes lo .. hi - 1 of
   // the level, in order, k being the number of the entry's node.
   auto each_entry = [&](size_t lo, size_t hi, auto&& f) {
-    const huge_vector<int32_t>& nodes = tree->nodes;
+    const huge_vector<int32_t>& nodes = *tree.nodes;
     for (size_t i = lo; i < hi; ++i) {
-      if (i + 8 < hi) pool->prefetchEntry(nodes[i + 8]);
-      if (i + 4 < hi) pool->prefetchList(nodes[i + 4]);
+      pool->prefetchAhead(nodes, i, hi);
       int32_t id = nodes[i];
       int32_t k = static_cast<int32_t>(i) + base;
       for (uint32_t p = pool->listBegin(id), end = pool->listEnd(id); p < end; ++p) {
@@ -108,10 +108,10 @@ void level_walk::expand(link_pool* pool, wtree* tree, size_t first, size_t last,
     t.firstNode = found;
     found += t.found.load(std::memory_order_relaxed);
   }
-  const size_t firstLink = tree->links.size(), firstTreeLink = tree->treeLinks.size();
-  tree->links.resize(firstLink + static_cast<size_t>(links));
-  tree->treeLinks.resize(firstTreeLink + static_cast<size_t>(found));
-  tree->nodes.resize(last + static_cast<size_t>(found));
+  const size_t firstLink = tree.links->size(), firstTreeLink = tree.treeLinks->size();
+  tree.links->resize(firstLink + static_cast<size_t>(links));
+  tree.treeLinks->resize(firstTreeLink + static_cast<size_t>(found));
+  tree.nodes->resize(last + static_cast<size_t>(found));
 
   // Numbers the discoveries of each chunk and writes its links. A number
   // read now is either one from before the level or one just given (from
@@ -131,13 +131,13 @@ void level_walk::expand(link_pool* pool, wtree* tree, size_t first, size_t last,
         if (number == claim_of(k)) {
           number = static_cast<int32_t>(node) + base;
           pool->storeIndex(other, number);
-          tree->nodes[node++] = other;
-          tree->treeLinks[treeAt++] = static_cast<int32_t>(at);
+          (*tree.nodes)[node++] = other;
+          (*tree.treeLinks)[treeAt++] = static_cast<int32_t>(at);
         } else {
           number = ~other;
         }
       }
-      tree->links[at++] = wlink(k, number);
+      (*tree.links)[at++] = wlink(k, number);
     });
   });
 
@@ -145,7 +145,7 @@ void level_walk::expand(link_pool* pool, wtree* tree, size_t first, size_t last,
     size_t begin, end;
     split_range(static_cast<size_t>(links), threads_, part, &begin, &end);
     for (size_t j = firstLink + begin; j < firstLink + end; ++j) {
-      wlink& l = tree->links[j];
+      wlink& l = (*tree.links)[j];
       if (l.destination < 0) l.destination = pool->nodeIndex(~l.destination);
     }
   });

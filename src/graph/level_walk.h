@@ -19,9 +19,17 @@
 
 #include "base/huge_pages.h"
 #include "base/parallel.h"
+#include "graph/wlink.h"
 
 class link_pool;
-class wtree;
+
+// The lists of the tree being walked (graph/wtree.h): entry i of nodes is
+// node i + 1.
+struct walk_lists {
+  huge_vector<int32_t>* nodes;
+  huge_vector<wlink>* links;
+  huge_vector<int32_t>* treeLinks;
+};
 
 // Levels with fewer list entries than this are expanded one node after the
 // other. A level on the threads costs three steps on all of them (0.05 ms
@@ -47,11 +55,11 @@ class level_walk {
   bool takes(const link_pool& pool, const huge_vector<int32_t>& nodes, size_t first,
              size_t last) const;
 
-  // Expands the level tree->nodes[first .. last - 1] (numbered from first +
-  // base), appending to the tree's lists what expanding them one by one
-  // appends and counting the links taken in pool. Precondition: the level
-  // is the last one of tree->nodes, and every node before it is expanded.
-  void expand(link_pool* pool, wtree* tree, size_t first, size_t last, int32_t base);
+  // Expands the level nodes[first .. last - 1] of tree, appending to its
+  // lists what expanding them one by one appends and counting the links
+  // taken in pool. Precondition: the level is the last one of the nodes,
+  // and every node before it is expanded.
+  void expand(link_pool* pool, const walk_lists& tree, size_t first, size_t last);
 
  private:
   int threads_;

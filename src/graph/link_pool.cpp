@@ -130,14 +130,14 @@ void link_pool::buildIndexInParts(size_t n, int parts) {
 }
 
 wlink link_pool::takeFirst() {
-  // Links before the cursor whose source has a local number belong to
+  // Links before the cursor whose source has a number belong to
   // finished trees. The entries of the seeds a little ahead are prefetched,
   // for inputs made of many small components. On 4 M links of the tiny
   // shape (the walk, medians of 7 runs) seeds 8 ahead took 0.61 s, against
   // 0.63 s at the seed itself, 0.60 s at 4 and 0.58 s at 16 and 32: all
   // within the spread between runs.
   constexpr size_t kAhead = 8;
-  while (ids_[static_cast<size_t>(links[cursor_].source)].local >= 0) ++cursor_;
+  while (ids_[static_cast<size_t>(links[cursor_].source)].number >= 0) ++cursor_;
   if (cursor_ + kAhead < links.size()) {
     const wlink& ahead = links[cursor_ + kAhead];
     prefetchEntry(ahead.source);

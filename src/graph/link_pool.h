@@ -28,11 +28,9 @@ class link_pool {
   // threads threads; the index is the same for every count.
   void buildIndex(int32_t numIds, int threads = 1);
 
-  // The node index: input identifier -> its node number in the tree that
-  // took it (a component tree's own, or the merged tree's), -1 until then.
-  // Identifiers of different components never meet, so one array serves
-  // every tree.
-  int32_t& nodeIndex(int32_t id) { return ids_[static_cast<size_t>(id)].local; }
+  // The node index: input identifier -> its node number in the merged tree,
+  // -1 until the walk numbers it.
+  int32_t& nodeIndex(int32_t id) { return ids_[static_cast<size_t>(id)].number; }
 
   // Links not yet taken by any tree.
   int64_t remaining() const { return remaining_; }
@@ -60,15 +58,15 @@ class link_pool {
   uint32_t listEnd(int32_t c) const { return ids_[static_cast<size_t>(c) + 1].first; }
   int32_t other(uint32_t p) const { return others_[p]; }
   int32_t loadIndex(int32_t id) const {
-    return __atomic_load_n(&ids_[static_cast<size_t>(id)].local, __ATOMIC_RELAXED);
+    return __atomic_load_n(&ids_[static_cast<size_t>(id)].number, __ATOMIC_RELAXED);
   }
   void storeIndex(int32_t id, int32_t number) {
-    __atomic_store_n(&ids_[static_cast<size_t>(id)].local, number, __ATOMIC_RELAXED);
+    __atomic_store_n(&ids_[static_cast<size_t>(id)].number, number, __ATOMIC_RELAXED);
   }
   // Sets id's index to value if that is lower, and then tells in *was the
   // index it replaced.
   bool lowerIndex(int32_t id, int32_t value, int32_t* was) {
-    int32_t* index = &ids_[static_cast<size_t>(id)].local;
+    int32_t* index = &ids_[static_cast<size_t>(id)].number;
     int32_t now = __atomic_load_n(index, __ATOMIC_RELAXED);
     while (value < now) {
       if (__atomic_compare_exchange_n(index, &now, value, true, __ATOMIC_RELAXED,
@@ -83,6 +81,18 @@ class link_pool {
 
   // A walk that will expand c soon prefetches, in steps some nodes apart,
   // c's entry and then its list of other ends.
+  //
+  // Expanding nodes[i], of the known nodes[0 .. known - 1], prefetches the
+  // entry of the node 8 places ahead and the list of the one 4 ahead. At 10
+  // M powerlaw links (the walk alone, medians of 7 to 9 runs, with the
+  // machine shared), entries 8 ahead took 0.42 s against 0.48 s without,
+  // 0.49 s at 4, 0.45 s at 16 and 0.47 s at 32; lists 4 ahead 0.40 s
+  // against 0.47 s without, 0.42 s at 2 and 0.38 s at 8 and 16, which is
+  // within the spread of one setting between runs (0.05 s).
+  void prefetchAhead(const huge_vector<int32_t>& nodes, size_t i, size_t known) const {
+    if (i + 8 < known) prefetchEntry(nodes[i + 8]);
+    if (i + 4 < known) prefetchList(nodes[i + 4]);
+  }
   void prefetchEntry(int32_t c) const { __builtin_prefetch(&ids_[static_cast<size_t>(c)]); }
   void prefetchList(int32_t c) const {
     __builtin_prefetch(&others_[ids_[static_cast<size_t>(c)].first]);
@@ -101,7 +111,7 @@ class link_pool {
   // node number, side by side so that one cache miss fetches both.
   struct id_entry {
     uint32_t first;
-    int32_t local;
+    int32_t number;
   };
   huge_vector<id_entry> ids_;  // one more than there are identifiers
   huge_vector<int32_t> others_;
@@ -113,11 +123,11 @@ class link_pool {
 
 template <class F>
 void link_pool::takeLinksOf(int32_t c, F&& f) {
-  int32_t k = ids_[static_cast<size_t>(c)].local;
+  int32_t k = ids_[static_cast<size_t>(c)].number;
   for (uint32_t i = listBegin(c), end = listEnd(c); i < end; ++i) {
     int32_t other = others_[i];
-    int32_t local = ids_[static_cast<size_t>(other)].local;
-    if (local >= 0 && local < k) continue;
+    int32_t number = ids_[static_cast<size_t>(other)].number;
+    if (number >= 0 && number < k) continue;
     --remaining_;
     f(other);
   }

@@ -1,6 +1,5 @@
 // wlink: one directed link between two node numbers. In the link pool the
-// ends are input identifiers, in a component tree local node numbers, in the
-// merged tree final node numbers.
+// ends are input identifiers, in the merged tree node numbers.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include "input/open_input.h"
 #include "load/name_shards.h"
 #include "write/page.h"
+#include "write/tree_report.h"
 
 namespace {
 
@@ -29,11 +30,6 @@ void count_component(const component_span& c, convert_counts* counts) {
     counts->largestNodes = c.nodes;
     counts->largestLinks = c.links - 1;  // its root link aside
   }
-}
-
-bool write_failed(const output& out, const convert_settings& settings, std::string* err) {
-  *err = "cannot write " + settings.outputName + ": " + strerror(out.error());
-  return false;
 }
 
 // Loads every input into pool; the name table is handed on in *kept only
@@ -97,7 +93,7 @@ bool convert(const std::vector<input_source>& inputs, const convert_settings& se
     wide = std::make_unique<level_walk>(settings.threads, settings.wideLevelEntries);
   }
   while (!pool.empty()) {
-    merged.takeComponent(&pool, wide.get());
+    merged.walkTree(&pool, wide.get());
     count_component(merged.components.back(), counts);
     if (counts->components % kComponentsPerTick == 0) {
       meter.building(static_cast<uint64_t>(counts->components));
@@ -109,38 +105,34 @@ bool convert(const std::vector<input_source>& inputs, const convert_settings& se
   }
   wide.reset();
   pool.release();
-  node_labels labels;
-  labels.names = names.get();
   if (settings.report) {
     label_counts written;
-    merged.printTree(out, names ? &labels : nullptr, &written);
+    tree_report_options how;
+    how.names = names.get();
+    how.written = &written;
+    bool ok = merged.printTree(out, how, err);
     counts->namesReplaced = written.replaced;
-    return out.flush() || write_failed(out, settings, err);
+    return ok;
   }
 
   out.onDrain = [&meter](uint64_t bytes) { meter.writing(bytes); };
+  bool ok;
   if (settings.page) {
     page_settings page;
     page.depthColors = settings.color == color_mode::depth;
-    int status = write_page(out, merged, labels, page, err);
-    out.onDrain = nullptr;
-    return status == 0 || (status < 0 && write_failed(out, settings, err));
+    ok = write_page(out, merged, *names, page, err);
+  } else {
+    label_counts written;
+    std::vector<uint32_t> colors = node_colors(merged, settings.color);
+    graph_file_options how;
+    how.names = names.get();
+    how.colors = settings.color != color_mode::none ? &colors : nullptr;
+    how.threads = settings.threads;
+    how.chunkLines = settings.chunkLines;
+    how.written = &written;
+    ok = merged.outputWalrusFormat(out, how, err);
+    counts->namesReplaced = written.replaced;
   }
-  label_counts written;
-  std::vector<uint32_t> colors = node_colors(merged, settings.color);
-  write_settings how;
-  how.threads = settings.threads;
-  how.chunkLines = settings.chunkLines;
-  int result =
-      merged.outputWalrusFormat(out, names ? &labels : nullptr, &written,
-                                settings.color != color_mode::none ? &colors : nullptr, how);
   out.onDrain = nullptr;
-  counts->namesReplaced = written.replaced;
-  return result == 0 || write_failed(out, settings, err);
-}
-
-bool convert(const char* path, const convert_settings& settings, output& out,
-             convert_counts* counts, std::string* err) {
-  std::vector<input_source> inputs(1);
-  return open_input(path, &inputs[0], err) && convert(inputs, settings, out, counts, err);
+  return ok;
 }

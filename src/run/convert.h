@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "graph/level_walk.h"
-#include "graph/wtree.h"
 #include "input/input_source.h"
 #include "load/loader.h"
+#include "write/graph_file.h"
 #include "write/node_colors.h"
 
 class output;
@@ -23,8 +23,6 @@ struct convert_settings {
   bool report = false;  // the tree report of every component instead of the graph file
   // Every link position of the merged tree must fit in a 32-bit signed number.
   int64_t maxLinks = 2147483647;
-  // What a failed write names: "output" (standard output) or "'g.graph'".
-  std::string outputName = "output";
   color_mode color = color_mode::none;  // the $color attribute of the graph file
   // The page (write/page.h) instead of the graph file; it has the names,
   // and starts coloured by depth when color says so.
@@ -35,7 +33,7 @@ struct convert_settings {
   int threads = 1;
   // For tests only: lines per chunk of the graph file's lists; a few lines
   // make a small graph cross many chunks.
-  size_t chunkLines = write_settings().chunkLines;
+  size_t chunkLines = graph_file_options().chunkLines;
   // For tests only: the list entries from which a level of the walk is
   // expanded on several threads (when there are several); 0 sends every
   // level that way, however small.
@@ -57,10 +55,6 @@ struct convert_counts {
 // Reads the inputs in turn as one edge list (names shared; every input split
 // into lines on its own) and writes to out. Returns false with *err set to
 // the whole message: a read failure or a limit (nothing was written then),
-// or "cannot write OUTPUTNAME: REASON".
+// or "cannot write NAME: REASON" (out.name).
 bool convert(const std::vector<input_source>& inputs, const convert_settings& settings, output& out,
-             convert_counts* counts, std::string* err);
-
-// Opens path ("-" is standard input) and converts it as above.
-bool convert(const char* path, const convert_settings& settings, output& out,
              convert_counts* counts, std::string* err);

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include "base/output.h"
+#include "graph/wtree.h"
 #include "load/name_shards.h"
 #include "write/page_assets.h"
 #include "write/palette.h"
@@ -160,7 +161,11 @@ void append_display_name(std::string_view name, std::string* to) {
   }
 }
 
-std::string page_data(const wtree& merged, const node_labels& labels, const page_settings& settings,
+namespace {
+
+// The data of the page (page.h) for the merged tree; *namesAt is set to
+// where the names begin.
+std::string page_data(const wtree& merged, const name_shards& names, const page_settings& settings,
                       size_t* namesAt) {
   const size_t n = static_cast<size_t>(merged.numNodes);
   std::vector<int32_t> parent(n, 0);
@@ -192,43 +197,45 @@ std::string page_data(const wtree& merged, const node_labels& labels, const page
     put_signed(&d, int64_t{l.destination} - l.source);
     source = l.source;
   }
-  if (namesAt != nullptr) *namesAt = d.size();
+  *namesAt = d.size();
   for (size_t i = 1; i < n; ++i) {
-    append_display_name(labels.names->name(merged.nodes[i - 1]), &d);
+    append_display_name(names.name(merged.nodes[i - 1]), &d);
     d.push_back('\n');
   }
   return d;
 }
 
-int write_page(output& out, const wtree& merged, const node_labels& labels,
-               const page_settings& settings, std::string* err) {
+}  // namespace
+
+bool write_page(output& out, const wtree& merged, const name_shards& names,
+                const page_settings& settings, std::string* err) {
   if (merged.numNodes > kMaxPageNodes) {
     *err = "the graph has " + std::to_string(merged.numNodes) +
            " nodes, more than a page can lay out (" + std::to_string(kMaxPageNodes) +
            "); write the graph file instead";
-    return 1;
+    return false;
   }
   size_t namesAt = 0;
-  std::string data = page_data(merged, labels, settings, &namesAt);
+  std::string data = page_data(merged, names, settings, &namesAt);
   if (data.size() - namesAt > kMaxPageNames) {
     *err = "the names would take " + std::to_string((data.size() - namesAt) / 1000000) +
            " MB, more than a page can hold (" + std::to_string(kMaxPageNames / 1000000) +
            " MB); write the graph file instead";
-    return 1;
+    return false;
   }
   std::vector<unsigned char> deflated;
   if (!deflate_data(data, &deflated)) {
     *err = "cannot compress the page's data";
-    return 1;
+    return false;
   }
   if (deflated.size() > kMaxPageDeflated) {
     *err = "the page's data would take " + std::to_string(deflated.size() / 1000000) +
            " MB deflated, more than a browser can hold (" +
            std::to_string(kMaxPageDeflated / 1000000) + " MB); write the graph file instead";
-    return 1;
+    return false;
   }
   out.put(kPageHead);
   put_base64(out, deflated.data(), deflated.size());
   out.put(kPageTail);
-  return out.flush() ? 0 : -1;
+  return out.finish(err);
 }

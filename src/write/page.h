@@ -18,9 +18,9 @@
 #include <string>
 #include <string_view>
 
-#include "graph/wtree.h"
-
+class name_shards;
 class output;
+class wtree;
 
 struct page_settings {
   bool depthColors = false;  // the page starts coloured by depth instead of by component
@@ -31,11 +31,6 @@ struct page_settings {
 // decoder does), tab and carriage return become \t and \r, other C0
 // controls and DEL \xHH, C1 controls \u00HH; everything else is kept.
 void append_display_name(std::string_view name, std::string* to);
-
-// The data above for the merged tree; labels names final nodes 1, 2, ...
-// *namesAt, when given, is set to where the names begin.
-std::string page_data(const wtree& merged, const node_labels& labels, const page_settings& settings,
-                      size_t* namesAt = nullptr);
 
 // The largest data, deflated, that a page holds: its base64 text must stay
 // below the longest string a browser's script engine makes (2^29 - 24
@@ -48,8 +43,9 @@ constexpr uint64_t kMaxPageNames = (uint64_t{1} << 29) - 24;
 // (bench/page --limit).
 constexpr int64_t kMaxPageNodes = 30000000;
 
-// Writes the page and flushes it. Returns 0 when every byte was written; 1,
-// with *err set and nothing written, when the graph is too large for a
-// page; -1 when a write failed (out.error() tells why).
-int write_page(output& out, const wtree& merged, const node_labels& labels,
-               const page_settings& settings, std::string* err);
+// Writes the page of the merged tree, whose nodes are named by their
+// identifiers in names, and flushes it. Returns false with *err set: when
+// the graph is too large for a page (nothing written then), or to "cannot
+// write NAME: REASON" when a byte was lost.
+bool write_page(output& out, const wtree& merged, const name_shards& names,
+                const page_settings& settings, std::string* err);

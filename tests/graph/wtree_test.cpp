@@ -7,8 +7,8 @@
 
 #include "base/output.h"
 #include "graph/level_walk.h"
-#include "load/name_shards.h"
 #include "test_support.h"
+#include "write/tree_report.h"
 
 namespace {
 
@@ -25,18 +25,16 @@ std::vector<int32_t> plain(const huge_vector<int32_t>& v) { return {v.begin(), v
 const char kWorkedExample[] = "a,b\nb,c\nd,e\nc,a\n";
 
 TEST(ComponentTree, BuildsTheWorkedExampleLinkByLink) {
-  auto forest = fast_components(kWorkedExample);
-  ASSERT_EQ(forest->trees.size(), 2u);
-  const wtree& first = *forest->trees[0];
-  EXPECT_EQ(plain(first.nodes), (std::vector<int32_t>{0, 1, 2}));
-  EXPECT_EQ(links_of(first), (links_t{{0, 1}, {0, 2}, {1, 2}}));
-  EXPECT_EQ(plain(first.treeLinks), (std::vector<int32_t>{0, 1}));
-  EXPECT_EQ(first.numNodes, 3);
-  const wtree& second = *forest->trees[1];
-  EXPECT_EQ(plain(second.nodes), (std::vector<int32_t>{3, 4}));
-  EXPECT_EQ(links_of(second), (links_t{{0, 1}}));
-  EXPECT_EQ(plain(second.treeLinks), (std::vector<int32_t>{0}));
-  EXPECT_EQ(second.numNodes, 2);
+  std::unique_ptr<wtree> merged = walked_tree(kWorkedExample);
+  ASSERT_EQ(merged->components.size(), 2u);
+  component_tree first = component_of(*merged, 0);
+  EXPECT_EQ(first.nodes, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(first.links, (links_t{{0, 1}, {0, 2}, {1, 2}}));
+  EXPECT_EQ(first.treeLinks, (std::vector<int32_t>{0, 1}));
+  component_tree second = component_of(*merged, 1);
+  EXPECT_EQ(second.nodes, (std::vector<int32_t>{3, 4}));
+  EXPECT_EQ(second.links, (links_t{{0, 1}}));
+  EXPECT_EQ(second.treeLinks, (std::vector<int32_t>{0}));
 }
 
 struct tree_case {
@@ -70,27 +68,27 @@ const tree_case kTreeCases[] = {
 TEST(ComponentTree, HandlesRepeatsAndSelfLoops) {
   for (const tree_case& c : kTreeCases) {
     SCOPED_TRACE(c.what);
-    auto forest = fast_components(c.text);
-    ASSERT_EQ(forest->trees.size(), 1u);
-    const wtree& t = *forest->trees[0];
-    EXPECT_EQ(plain(t.nodes), c.nodes);
-    EXPECT_EQ(links_of(t), c.links);
-    EXPECT_EQ(plain(t.treeLinks), c.treeLinks);
-    EXPECT_EQ(t.numNodes, static_cast<int32_t>(c.nodes.size()));
+    std::unique_ptr<wtree> merged = walked_tree(c.text);
+    ASSERT_EQ(merged->components.size(), 1u);
+    component_tree t = component_of(*merged, 0);
+    EXPECT_EQ(t.nodes, c.nodes);
+    EXPECT_EQ(t.links, c.links);
+    EXPECT_EQ(t.treeLinks, c.treeLinks);
+    EXPECT_EQ(merged->numNodes, static_cast<int32_t>(c.nodes.size()) + 1);
   }
 }
 
 TEST(ComponentTree, SeedsAreTakenInInputOrder) {
-  auto forest = fast_components("x,y\na,b\ny,z\nb,c\nq,q\n");
-  ASSERT_EQ(forest->trees.size(), 3u);
-  EXPECT_EQ(plain(forest->trees[0]->nodes), (std::vector<int32_t>{0, 1, 4}));
-  EXPECT_EQ(plain(forest->trees[1]->nodes), (std::vector<int32_t>{2, 3, 5}));
-  EXPECT_EQ(plain(forest->trees[2]->nodes), (std::vector<int32_t>{6}));
+  std::unique_ptr<wtree> merged = walked_tree("x,y\na,b\ny,z\nb,c\nq,q\n");
+  ASSERT_EQ(merged->components.size(), 3u);
+  EXPECT_EQ(component_of(*merged, 0).nodes, (std::vector<int32_t>{0, 1, 4}));
+  EXPECT_EQ(component_of(*merged, 1).nodes, (std::vector<int32_t>{2, 3, 5}));
+  EXPECT_EQ(component_of(*merged, 2).nodes, (std::vector<int32_t>{6}));
 }
 
 TEST(MergedTree, HangsEveryComponentFromTheRoot) {
-  auto forest = fast_components(kWorkedExample);
-  wtree merged(&forest->trees);
+  const std::unique_ptr<wtree> tree = walked_tree(kWorkedExample);
+  const wtree& merged = *tree;
   EXPECT_EQ(plain(merged.nodes), (std::vector<int32_t>{0, 1, 2, 3, 4}));
   EXPECT_EQ(merged.numNodes, 6);
   EXPECT_EQ(links_of(merged), (links_t{{0, 1}, {1, 2}, {1, 3}, {2, 3}, {0, 4}, {4, 5}}));
@@ -102,67 +100,6 @@ TEST(MergedTree, HangsEveryComponentFromTheRoot) {
             (std::vector<int32_t>{1, 3, 0, 4}));
   EXPECT_EQ((std::vector<int32_t>{b.firstNode, b.nodes, b.firstLink, b.links}),
             (std::vector<int32_t>{4, 2, 4, 2}));
-}
-
-TEST(MergedTree, WalkingStraightInGivesTheMergeOfTheComponentTrees) {
-  // The run walks every component into the merged tree; merging component
-  // trees built on their own must give the same lists and spans.
-  for (const char* text : {"a,a\n", kWorkedExample, "x,y\na,b\ny,z\nb,c\nq,q\nb,a\nz,x\n",
-                           "a,b\nc,d\ne,e\nb,c\nf,g\n"}) {
-    SCOPED_TRACE(text);
-    auto forest = fast_components(text);
-    wtree merged(&forest->trees);
-    link_pool pool;
-    name_shards names;
-    load_counts counts;
-    std::string err;
-    ASSERT_TRUE(load_edge_list(string_source(text), load_settings(), &pool, &names, &counts, &err));
-    pool.buildIndex(static_cast<int32_t>(names.size()), 3);
-    wtree direct;
-    while (!pool.empty()) direct.takeComponent(&pool);
-    EXPECT_EQ(direct.numNodes, merged.numNodes);
-    EXPECT_EQ(links_of(direct), links_of(merged));
-    EXPECT_EQ(plain(direct.treeLinks), plain(merged.treeLinks));
-    EXPECT_EQ(plain(direct.nodes), plain(merged.nodes));
-    ASSERT_EQ(direct.components.size(), merged.components.size());
-    for (size_t i = 0; i < direct.components.size(); ++i) {
-      const component_span& x = direct.components[i];
-      const component_span& y = merged.components[i];
-      EXPECT_EQ((std::vector<int32_t>{x.firstNode, x.nodes, x.firstLink, x.links}),
-                (std::vector<int32_t>{y.firstNode, y.nodes, y.firstLink, y.links}));
-    }
-  }
-}
-
-TEST(MergedTree, TheListConstructorGivesTheRunsGraphFile) {
-  // The run merges every component as soon as it is built; merging the
-  // whole list at once must give the same tree.
-  for (const char* text : {"", "a,a\n", kWorkedExample, "x,y\na,b\ny,z\nb,c\nq,q\nb,a\n"}) {
-    SCOPED_TRACE(text);
-    auto forest = fast_components(text);
-    wtree merged(&forest->trees);
-    std::string bytes;
-    output out(&bytes);
-    ASSERT_EQ(merged.outputWalrusFormat(out), 0);
-    EXPECT_EQ(bytes, fast_convert(text));
-  }
-}
-
-// The merged tree of text walked component by component, with wide (when
-// given) for the levels.
-std::unique_ptr<wtree> walked(const std::string& text, level_walk* wide) {
-  link_pool pool;
-  name_shards names;
-  load_counts counts;
-  std::string err;
-  if (!load_edge_list(string_source(text), load_settings(), &pool, &names, &counts, &err)) {
-    ADD_FAILURE() << err;
-  }
-  pool.buildIndex(static_cast<int32_t>(names.size()));
-  auto t = std::make_unique<wtree>();
-  while (!pool.empty()) t->takeComponent(&pool, wide);
-  EXPECT_EQ(pool.remaining(), 0);
-  return t;
 }
 
 const tree_case kLevelCases[] = {
@@ -207,7 +144,7 @@ TEST(MergedTree, LevelsOnThreadsGiveTheWalkOneNodeAfterTheOther) {
   for (const tree_case& c : kLevelCases) {
     for (level_walk* wide : {static_cast<level_walk*>(nullptr), &two, &seven, &some}) {
       SCOPED_TRACE(std::string(c.what) + (wide == nullptr ? ", one by one" : ", on threads"));
-      std::unique_ptr<wtree> t = walked(c.text, wide);
+      std::unique_ptr<wtree> t = walked_tree(c.text, wide);
       EXPECT_EQ(plain(t->nodes), c.nodes);
       EXPECT_EQ(links_of(*t), c.links);
       EXPECT_EQ(plain(t->treeLinks), c.treeLinks);
@@ -217,40 +154,26 @@ TEST(MergedTree, LevelsOnThreadsGiveTheWalkOneNodeAfterTheOther) {
 }
 
 TEST(MergedTree, SmallestCases) {
-  std::vector<std::unique_ptr<wtree>> none;
-  wtree empty(&none);
-  EXPECT_EQ(empty.numNodes, 1);
-  EXPECT_TRUE(empty.links.empty());
-  EXPECT_TRUE(empty.treeLinks.empty());
+  std::unique_ptr<wtree> empty = walked_tree("");
+  EXPECT_EQ(empty->numNodes, 1);
+  EXPECT_TRUE(empty->links.empty());
+  EXPECT_TRUE(empty->treeLinks.empty());
 
-  auto one = fast_components("a,b\n");
-  wtree single(&one->trees);
-  EXPECT_EQ(single.numNodes, 3);
-  EXPECT_EQ(links_of(single), (links_t{{0, 1}, {1, 2}}));
-  EXPECT_EQ(plain(single.treeLinks), (std::vector<int32_t>{0, 1}));
+  std::unique_ptr<wtree> single = walked_tree("a,b\n");
+  EXPECT_EQ(single->numNodes, 3);
+  EXPECT_EQ(links_of(*single), (links_t{{0, 1}, {1, 2}}));
+  EXPECT_EQ(plain(single->treeLinks), (std::vector<int32_t>{0, 1}));
 
-  auto loop = fast_components("a,a\n");
-  wtree looped(&loop->trees);
-  EXPECT_EQ(looped.numNodes, 2);
-  EXPECT_EQ(links_of(looped), (links_t{{0, 1}, {1, 1}}));
-  EXPECT_EQ(plain(looped.treeLinks), (std::vector<int32_t>{0}));
+  std::unique_ptr<wtree> looped = walked_tree("a,a\n");
+  EXPECT_EQ(looped->numNodes, 2);
+  EXPECT_EQ(links_of(*looped), (links_t{{0, 1}, {1, 1}}));
+  EXPECT_EQ(plain(looped->treeLinks), (std::vector<int32_t>{0}));
 }
 
-TEST(TreeReport, PrintsLinksAndCountsRightAfterConstruction) {
-  link_pool pool;
-  name_shards names;
-  load_counts counts;
-  std::string err;
-  ASSERT_TRUE(
-      load_edge_list(string_source(kWorkedExample), load_settings(), &pool, &names, &counts, &err));
-  pool.buildIndex(static_cast<int32_t>(names.size()));
-  std::string text;
+TEST(TreeReport, PrintsEachComponentsLinksAndCounts) {
+  std::string text, err;
   output out(&text);
-  wtree first(&pool);
-  first.printTree(out);
-  wtree second(&pool);
-  second.printTree(out);
-  ASSERT_TRUE(out.flush());
+  ASSERT_TRUE(walked_tree(kWorkedExample)->printTree(out, tree_report_options(), &err)) << err;
   EXPECT_EQ(text,
             "0 : 1\n0 : 2\n1 : 2\nLinks in Tree: 3\nNodes in Tree: 3\n"
             "Links remaining overall 1\n"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/output.h"
+#include "input/open_input.h"
 #include "oracle.h"
 #include "test_support.h"
 
@@ -62,21 +63,18 @@ TEST(Convert, WritesNothingWhenAnyInputCannotBeRead) {
   EXPECT_EQ(c.err, "cannot read 'text': Input/output error");
   EXPECT_EQ(c.bytes, "");
 
-  std::string bytes, err;
-  output out(&bytes);
-  convert_counts counts;
-  EXPECT_FALSE(convert("/nonexistent", convert_settings(), out, &counts, &err));
+  input_source missing;
+  std::string err;
+  EXPECT_FALSE(open_input("/nonexistent", &missing, &err));
   EXPECT_EQ(err, "cannot read '/nonexistent': No such file or directory");
-  ASSERT_TRUE(out.flush());
-  EXPECT_EQ(bytes, "");
 }
 
 TEST(Convert, AFailedWriteNamesTheOutput) {
   for (bool report : {false, true}) {
     convert_settings settings;
     settings.report = report;
-    settings.outputName = "'g.graph'";
     output out(-1);
+    out.name = "'g.graph'";
     convert_counts counts;
     std::string err;
     EXPECT_FALSE(convert({string_source("a,b\n")}, settings, out, &counts, &err));

@@ -32,18 +32,35 @@ input_source string_source(const std::string& text, size_t chunk, ssize_t failAf
   return source;
 }
 
-std::unique_ptr<fast_forest> fast_components(const std::string& text, size_t chunk) {
-  auto forest = std::make_unique<fast_forest>();
+std::unique_ptr<wtree> walked_tree(const std::string& text, level_walk* wide, size_t chunk) {
+  link_pool pool;
   name_shards names;
   load_counts counts;
   std::string err;
-  if (!load_edge_list(string_source(text, chunk), load_settings(), &forest->pool, &names, &counts,
-                      &err)) {
+  if (!load_edge_list(string_source(text, chunk), load_settings(), &pool, &names, &counts, &err)) {
     throw std::runtime_error(err);
   }
-  forest->pool.buildIndex(static_cast<int32_t>(names.size()));
-  while (!forest->pool.empty()) forest->trees.push_back(std::make_unique<wtree>(&forest->pool));
-  return forest;
+  pool.buildIndex(static_cast<int32_t>(names.size()));
+  auto tree = std::make_unique<wtree>();
+  while (!pool.empty()) tree->walkTree(&pool, wide);
+  if (pool.remaining() != 0) throw std::runtime_error("links left in the pool");
+  return tree;
+}
+
+component_tree component_of(const wtree& merged, size_t k) {
+  const component_span& c = merged.components.at(k);
+  component_tree t;
+  auto first = merged.nodes.begin() + (c.firstNode - 1);
+  t.nodes.assign(first, first + c.nodes);
+  const int32_t own = c.firstLink + 1;  // the first link after the root link
+  for (int32_t p = own; p < c.firstLink + c.links; ++p) {
+    const wlink& l = merged.links[static_cast<size_t>(p)];
+    t.links.emplace_back(l.source - c.firstNode, l.destination - c.firstNode);
+  }
+  for (int32_t p : merged.treeLinks) {
+    if (p >= own && p < c.firstLink + c.links) t.treeLinks.push_back(p - own);
+  }
+  return t;
 }
 
 converted convert_sources(const std::vector<input_source>& inputs, const convert_settings& settings,

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "graph/level_walk.h"
 #include "graph/link_pool.h"
 #include "graph/wtree.h"
 #include "input/input_source.h"
@@ -17,13 +18,21 @@
 // error".
 input_source string_source(const std::string& text, size_t chunk = 1 << 20, ssize_t failAfter = -1);
 
-// The real loader and component trees, run on text, for the tests of the
-// trees themselves.
-struct fast_forest {
-  link_pool pool;
-  std::vector<std::unique_ptr<wtree>> trees;
+// The real loader and walk, run on text, for the tests of the tree and of
+// its writers: the merged tree of every component, walked one node after
+// the other, or with wide (when given) for the levels.
+std::unique_ptr<wtree> walked_tree(const std::string& text, level_walk* wide = nullptr,
+                                   size_t chunk = 1 << 20);
+
+// Component k of a merged tree as it is on its own: its nodes' identifiers,
+// its links in local numbers (its first node is 0), its root link left out,
+// and the positions of its tree links among those links.
+struct component_tree {
+  std::vector<int32_t> nodes;
+  std::vector<std::pair<int32_t, int32_t>> links;
+  std::vector<int32_t> treeLinks;
 };
-std::unique_ptr<fast_forest> fast_components(const std::string& text, size_t chunk = 1 << 20);
+component_tree component_of(const wtree& merged, size_t k);
 
 // What convert() made of some inputs.
 struct converted {

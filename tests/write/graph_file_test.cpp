@@ -5,6 +5,7 @@
 #include "base/output.h"
 #include "graph/wtree.h"
 #include "test_support.h"
+#include "write/graph_file.h"
 
 namespace {
 
@@ -61,32 +62,21 @@ TEST(GraphFile, SelfLoopSeedHasOneTreeLinkWithoutComma) {
                                               "\t\t\t\t{ @id=0; @value=T; }\n"));
 }
 
-TEST(GraphFile, ComponentTreeCountsItsNodes) {
-  auto forest = fast_components("a,b\n");
-  std::string bytes;
-  output out(&bytes);
-  ASSERT_EQ(forest->trees[0]->outputWalrusFormat(out), 0);
-  EXPECT_EQ(bytes,
-            graph_file("\t@numNodes=2;\n\t@numLinks=1;\n", "\t\t{ @source=0; @destination=1; }\n",
-                       "\t\t\t\t{ @id=0; @value=T; }\n"));
-}
-
 TEST(GraphFile, SameBytesThroughATinyBuffer) {
-  auto forest = fast_components("a,b\nb,c\nd,e\nc,a\nf,f\n");
-  wtree merged(&forest->trees);
-  std::string big, tiny;
+  std::unique_ptr<wtree> merged = walked_tree("a,b\nb,c\nd,e\nc,a\nf,f\n");
+  std::string big, tiny, err;
   output bigOut(&big), tinyOut(&tiny, 256);
-  ASSERT_EQ(merged.outputWalrusFormat(bigOut), 0);
-  ASSERT_EQ(merged.outputWalrusFormat(tinyOut), 0);
+  ASSERT_TRUE(merged->outputWalrusFormat(bigOut, graph_file_options(), &err));
+  ASSERT_TRUE(merged->outputWalrusFormat(tinyOut, graph_file_options(), &err));
   EXPECT_EQ(tiny, big);
 }
 
 TEST(GraphFile, ReportsAFailedWrite) {
-  auto forest = fast_components("a,b\n");
-  wtree merged(&forest->trees);
+  std::unique_ptr<wtree> merged = walked_tree("a,b\n");
   output out(-1);
-  EXPECT_EQ(merged.outputWalrusFormat(out), -1);
-  EXPECT_EQ(out.error(), EBADF);
+  std::string err;
+  EXPECT_FALSE(merged->outputWalrusFormat(out, graph_file_options(), &err));
+  EXPECT_EQ(err, "cannot write output: Bad file descriptor");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "graph/wtree.h"
 #include "graph_reader.h"
 #include "test_support.h"
+#include "write/graph_file.h"
 #include "write/palette.h"
 
 namespace {
@@ -18,17 +19,18 @@ using std::string;
 
 // The merged tree of text, through the real loader and walk.
 struct merged_graph {
-  explicit merged_graph(const string& text)
-      : forest(fast_components(text)), merged(&forest->trees) {}
+  explicit merged_graph(const string& text) : tree(walked_tree(text)), merged(*tree) {}
   string write(color_mode mode, size_t bufferSize = output::kDefaultBuffer) const {
     std::vector<uint32_t> colors = node_colors(merged, mode);
-    string bytes;
+    string bytes, err;
     output out(&bytes, bufferSize);
-    EXPECT_EQ(merged.outputWalrusFormat(out, nullptr, nullptr, &colors), 0);
+    graph_file_options how;
+    how.colors = &colors;
+    EXPECT_TRUE(merged.outputWalrusFormat(out, how, &err)) << err;
     return bytes;
   }
-  std::unique_ptr<fast_forest> forest;
-  wtree merged;
+  std::unique_ptr<wtree> tree;
+  const wtree& merged;
 };
 
 // A path of five nodes a-b-c-d-e (depths 1 to 5; after the seed line its

@@ -1,5 +1,7 @@
 #include "write/page.h"
 
+#include "load/name_shards.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -163,10 +165,10 @@ TEST(Page, DisplayNames) {
 TEST(Page, RefusesAGraphTooLargeForABrowser) {
   wtree merged;
   merged.numNodes = static_cast<int32_t>(kMaxPageNodes + 1);
-  node_labels labels;
+  name_shards names;
   string bytes, err;
   output out(&bytes);
-  EXPECT_EQ(write_page(out, merged, labels, page_settings(), &err), 1);
+  EXPECT_FALSE(write_page(out, merged, names, page_settings(), &err));
   EXPECT_EQ(err,
             "the graph has 30000001 nodes, more than a page can lay out (30000000); "
             "write the graph file instead");

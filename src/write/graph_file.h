@@ -1,0 +1,40 @@
+// graph_file: the writer of the graph file, the visualiser's text format: a
+// fixed template with the node and link counts, the link list and the
+// tree-link positions filled in, and the optional attributes $name and
+// $color after them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class name_shards;
+class output;
+class wtree;
+
+// What a writer tells about the names it wrote.
+struct label_counts {
+  uint64_t replaced = 0;  // names with bytes 0x00-0x02, written as '?'
+};
+
+// What goes into the graph file besides the tree, and how it is formatted:
+// lists in chunks of chunkLines lines, on up to threads threads, written in
+// order. The bytes are the same whatever the two numbers.
+struct graph_file_options {
+  // --labels: every node but the root carries its name, looked up by the
+  // identifiers in the tree's `nodes`.
+  const name_shards* names = nullptr;
+  // --color: one colour per node (write/node_colors.h), from which every
+  // link takes its own.
+  const std::vector<uint32_t>* colors = nullptr;
+  int threads = 1;
+  size_t chunkLines = size_t{1} << 14;
+  // When given, counts the names that had to be changed.
+  label_counts* written = nullptr;
+};
+
+// Writes the graph file of tree and flushes it. Returns false with *err set
+// to "cannot write NAME: REASON" when a byte was lost.
+bool write_graph_file(output& out, const wtree& tree, const graph_file_options& how,
+                      std::string* err);
