@@ -173,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int threads = kThreads[(data[1] >> 3) & 7];
   static const size_t kBlockBytes[] = {0, 1, 7, 64};
   static const size_t kChunkLines[] = {0, 1, 3, 7};
-  static const size_t kWideLevels[] = {kWideLevelEntries, 0, 1, 3};
+  static const size_t kWideLevels[] = {tuning().wideLevelEntries, 0, 1, 3};
   const size_t blockBytes = kBlockBytes[data[1] >> 6];
   const size_t chunkLines = kChunkLines[data[1] >> 6];
   const size_t wideLevelEntries = kWideLevels[data[1] >> 6];
@@ -219,9 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   convert_settings settings = real_settings(o);
   settings.color = color;
   settings.threads = threads;
-  if (chunkLines > 0) settings.chunkLines = chunkLines;
-  if (blockBytes > 0) settings.load.blockBytes = blockBytes;
-  settings.wideLevelEntries = wideLevelEntries;
+  if (chunkLines > 0) settings.tune.chunkLines = chunkLines;
+  if (blockBytes > 0) settings.tune.blockBytes = blockBytes;
+  settings.tune.wideLevelEntries = wideLevelEntries;
   std::string out, err;
   output sink(&out, 4096);
   convert_counts counts;

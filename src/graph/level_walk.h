@@ -31,18 +31,11 @@ struct walk_lists {
   huge_vector<int32_t>* treeLinks;
 };
 
-// Levels with fewer list entries than this are expanded one node after the
-// other. A level on the threads costs three steps on all of them (0.05 ms
-// each to wake 8 threads and wait for them) and goes over its entries
-// twice; one node after the other, an entry costs about 23 ns (10 M
-// powerlaw links, 20 M entries in 0.46 s), so on 8 threads the two break
-// even near 9,000 entries.
-constexpr size_t kWideLevelEntries = size_t{1} << 14;
-
 class level_walk {
  public:
   // On threads threads (at least 2); levels with fewer than minEntries list
-  // entries are left to the walk one node after the other. lastFirst, for
+  // entries are left to the walk one node after the other (the threshold
+  // is tuning::wideLevelEntries in a run). lastFirst, for
   // tests only, hands a level's chunks to the threads from the last one
   // back: even when one thread takes them all, as it does on small levels,
   // claims are then taken over from later chunks, and entries meet other

@@ -19,7 +19,7 @@ namespace {
 
 // The pool's index keeps its list starts in 32 bits: up to two entries per
 // link must stay below 2^32. The merged tree's own limit is checked later.
-constexpr int64_t kMaxPoolLinks = 2147483647;
+constexpr int64_t kMaxPoolLinks = tuning().maxLinks;
 // The name table's slots are prefetched this many links (twice as many
 // names) ahead of the lookups, and long names' records half as far ahead,
 // so that the cache misses of a large table overlap. Interning the 20 M
@@ -511,11 +511,11 @@ size_t block_loader::countLines(const split_block& b) {
 // Appends the link from s to d, identifiers or -1 where a name was refused.
 bool append_link(int64_t s, int64_t d, link_pool* pool, load_counts* counts, std::string* err) {
   if (d < 0) {
-    *err = "too many names for 32-bit node numbers";
+    *err = kTooManyNames;
     return false;
   }
   if (static_cast<int64_t>(pool->links.size()) >= kMaxPoolLinks) {
-    *err = "too many links for 32-bit link positions";
+    *err = kTooManyLinks;
     return false;
   }
   counts->selfLoops += s == d;

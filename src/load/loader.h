@@ -21,26 +21,22 @@
 #include <string>
 #include <string_view>
 
+#include "base/tuning.h"
 #include "graph/link_pool.h"
 #include "input/input_source.h"
 #include "load/line_rules.h"
 
 class name_shards;
 
+// How one input is loaded; the sizes and limits come from base/tuning.h.
 struct load_settings : line_rules {
-  // Node N - 1 of the merged tree must fit in a 32-bit signed number.
-  int64_t maxNames = 2147483646;
+  int64_t maxNames = tuning().maxNames;
   // Called after every read, with the bytes of this input read so far.
   std::function<void(uint64_t)> onBlock;
   // Threads, the calling one included (1 to kMaxThreads; a few are used at
   // most); one does everything on the calling thread.
   int threads = 1;
-  // The bytes of a block: 256 KiB read 10 M powerlaw links as fast as
-  // 1 MiB did (0.78 s on one thread, 0.51 s against 0.55 s on four) with a
-  // quarter of the memory in flight. At least 1; lowered to a few bytes by
-  // tests only, so that a small input crosses many blocks and its lines
-  // grow them.
-  size_t blockBytes = size_t{1} << 18;
+  size_t blockBytes = tuning().blockBytes;  // at least 1
 };
 
 // Loads source into links, interning its names into names, which may

@@ -7,6 +7,7 @@
 
 #include "base/output.h"
 #include "base/progress.h"
+#include "graph/level_walk.h"
 #include "graph/link_pool.h"
 #include "graph/wtree.h"
 #include "input/open_input.h"
@@ -15,8 +16,6 @@
 #include "write/tree_report.h"
 
 namespace {
-
-constexpr const char* kTooManyLinks = "too many links for 32-bit link positions";
 
 // The progress line is redrawn at most every 4096 components: asking the
 // clock for every one of millions of tiny components costs more than
@@ -50,6 +49,8 @@ bool load_all(const std::vector<input_source>& inputs, const convert_settings& s
   for (const input_source& in : inputs) {
     load_settings load = settings.load;
     load.threads = settings.threads;
+    load.blockBytes = settings.tune.blockBytes;
+    load.maxNames = settings.tune.maxNames;
     load.onBlock = [&meter, before, total](uint64_t bytes) {
       meter.reading(before + bytes, total);
     };
@@ -75,7 +76,7 @@ bool convert(const std::vector<input_source>& inputs, const convert_settings& se
   std::unique_ptr<name_shards> names;
   if (!load_all(inputs, settings, meter, &pool, &names, counts, err)) return false;
   // Every component adds a root link to the merged tree.
-  if (counts->links > 0 && counts->links + 1 > settings.maxLinks) {
+  if (counts->links > 0 && counts->links + 1 > settings.tune.maxLinks) {
     *err = kTooManyLinks;
     return false;
   }
@@ -90,7 +91,7 @@ bool convert(const std::vector<input_source>& inputs, const convert_settings& se
   merged.nodes.reserve(static_cast<size_t>(counts->names));
   std::unique_ptr<level_walk> wide;
   if (settings.threads > 1) {
-    wide = std::make_unique<level_walk>(settings.threads, settings.wideLevelEntries);
+    wide = std::make_unique<level_walk>(settings.threads, settings.tune.wideLevelEntries);
   }
   while (!pool.empty()) {
     merged.walkTree(&pool, wide.get());
@@ -98,7 +99,7 @@ bool convert(const std::vector<input_source>& inputs, const convert_settings& se
     if (counts->components % kComponentsPerTick == 0) {
       meter.building(static_cast<uint64_t>(counts->components));
     }
-    if (counts->links + counts->components > settings.maxLinks) {
+    if (counts->links + counts->components > settings.tune.maxLinks) {
       *err = kTooManyLinks;
       return false;
     }
@@ -128,7 +129,7 @@ bool convert(const std::vector<input_source>& inputs, const convert_settings& se
     how.names = names.get();
     how.colors = settings.color != color_mode::none ? &colors : nullptr;
     how.threads = settings.threads;
-    how.chunkLines = settings.chunkLines;
+    how.chunkLines = settings.tune.chunkLines;
     how.written = &written;
     ok = merged.outputWalrusFormat(out, how, err);
     counts->namesReplaced = written.replaced;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graph/level_walk.h"
+#include "base/tuning.h"
 #include "input/input_source.h"
 #include "load/loader.h"
 #include "write/graph_file.h"
@@ -21,8 +21,6 @@ struct convert_settings {
   load_settings load;
   bool labels = false;  // carry the names into the graph file
   bool report = false;  // the tree report of every component instead of the graph file
-  // Every link position of the merged tree must fit in a 32-bit signed number.
-  int64_t maxLinks = 2147483647;
   color_mode color = color_mode::none;  // the $color attribute of the graph file
   // The page (write/page.h) instead of the graph file; it has the names,
   // and starts coloured by depth when color says so.
@@ -31,13 +29,9 @@ struct convert_settings {
   // Threads for the phases that use them (1 to kMaxThreads); the bytes
   // written are the same for every count.
   int threads = 1;
-  // For tests only: lines per chunk of the graph file's lists; a few lines
-  // make a small graph cross many chunks.
-  size_t chunkLines = graph_file_options().chunkLines;
-  // For tests only: the list entries from which a level of the walk is
-  // expanded on several threads (when there are several); 0 sends every
-  // level that way, however small.
-  size_t wideLevelEntries = kWideLevelEntries;
+  // Every size, threshold and limit; a run hands each to its layer, and
+  // tests lower them.
+  tuning tune;
 };
 
 struct convert_counts {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/tuning.h"
+
 class name_shards;
 class output;
 class wtree;
@@ -29,7 +31,7 @@ struct graph_file_options {
   // link takes its own.
   const std::vector<uint32_t>* colors = nullptr;
   int threads = 1;
-  size_t chunkLines = size_t{1} << 14;
+  size_t chunkLines = tuning().chunkLines;
   // When given, counts the names that had to be changed.
   label_counts* written = nullptr;
 };

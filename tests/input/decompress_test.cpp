@@ -256,7 +256,7 @@ TEST(Decompress, TheSourceTellsWhenADecodingThreadRuns) {
     ASSERT_TRUE(decompress_input(&whole, &err));
     convert_settings settings;
     settings.threads = 2;
-    settings.load.blockBytes = 256;
+    settings.tune.blockBytes = 256;
     converted c = convert_sources({whole}, settings);
     ASSERT_TRUE(c.ok) << c.err;
     EXPECT_EQ(c.bytes, oracle_convert(text));

@@ -48,8 +48,8 @@ TEST(Convert, LimitsOnNamesAndMergedLinks) {
   for (const auto& k : cases) {
     SCOPED_TRACE(std::to_string(k.maxNames) + " names, " + std::to_string(k.maxLinks) + " links");
     convert_settings settings;
-    settings.load.maxNames = k.maxNames;
-    settings.maxLinks = k.maxLinks;
+    settings.tune.maxNames = k.maxNames;
+    settings.tune.maxLinks = k.maxLinks;
     converted c = convert_sources({string_source("a,b\nc,d\n")}, settings);
     EXPECT_EQ(c.ok, k.err.empty());
     EXPECT_EQ(c.err, k.err);

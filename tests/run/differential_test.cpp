@@ -147,9 +147,9 @@ void expect_oracles_bytes(const std::vector<string>& texts, const oracle_setting
     SCOPED_TRACE(std::to_string(threads) + " threads");
     convert_settings settings = real_settings(o);
     settings.threads = threads;
-    settings.chunkLines = chunkLines;
-    settings.load.blockBytes = blockBytes;
-    if (threads > 1) settings.wideLevelEntries = wideLevelEntries;
+    settings.tune.chunkLines = chunkLines;
+    settings.tune.blockBytes = blockBytes;
+    if (threads > 1) settings.tune.wideLevelEntries = wideLevelEntries;
     std::vector<input_source> inputs;
     for (const string& t : texts) inputs.push_back(string_source(t, chunk));
     converted c = convert_sources(inputs, settings, outputBuffer);

@@ -1,0 +1,39 @@
+// tuning: every size, threshold and limit of a run in one place, each with
+// the measurement behind its value. The run hands each to the layer that
+// uses it; tests and the fuzz target lower them, so that a small input
+// crosses many blocks, chunks and levels and meets every limit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct tuning {
+  // The bytes of a block of input lines (load/loader.h): 256 KiB read 10 M
+  // powerlaw links as fast as 1 MiB did (0.78 s on one thread, 0.51 s
+  // against 0.55 s on four) with a quarter of the memory in flight. At
+  // least 1; a few bytes make the lines of a small input grow their blocks.
+  size_t blockBytes = size_t{1} << 18;
+
+  // Levels of the walk with fewer list entries than this are expanded one
+  // node after the other (graph/level_walk.h). A level on the threads costs
+  // three steps on all of them (0.05 ms each to wake 8 threads and wait for
+  // them) and goes over its entries twice; one node after the other, an
+  // entry costs about 23 ns (10 M powerlaw links, 20 M entries in 0.46 s),
+  // so on 8 threads the two break even near 9,000 entries. 0 sends every
+  // level to the threads, however small.
+  size_t wideLevelEntries = size_t{1} << 14;
+
+  // Lines per chunk of the graph file's lists (write/graph_file.h). On 8
+  // threads into a fresh file, chunks of 2^14 lines (about 0.7 MB) took
+  // 0.22 s for 10 M links, 2^12 as long, 2^16 0.27 s.
+  size_t chunkLines = size_t{1} << 14;
+
+  // Node N - 1 of the merged tree must fit in a 32-bit signed number.
+  int64_t maxNames = 2147483646;
+  // So must every link position of the merged tree, root links included.
+  int64_t maxLinks = 2147483647;
+};
+
+// What a run says when a limit above is met.
+constexpr const char kTooManyNames[] = "too many names for 32-bit node numbers";
+constexpr const char kTooManyLinks[] = "too many links for 32-bit link positions";
