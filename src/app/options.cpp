@@ -117,7 +117,9 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
       {"threads", required_argument, nullptr, 'j'},  {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
-  optind = 1;
+  // 0, not 1: glibc then starts afresh, even after a scan that stopped
+  // inside a word such as "-hq".
+  optind = 0;
   convert_settings& s = o->settings;
   int c;
   bool separatorGiven = false;
