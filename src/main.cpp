@@ -85,18 +85,7 @@ int run(const options& o) {
   // A progress line between the lines of a graph file on the same terminal
   // would only garble it.
   progress meter(!o.quiet && isatty(STDERR_FILENO) && (toFile || !isatty(STDOUT_FILENO)));
-  convert_settings settings;
-  settings.load.separator = o.separator;
-  settings.load.comment = o.comments;
-  settings.load.sourceField = o.sourceField;
-  settings.load.destinationField = o.destinationField;
-  settings.load.whitespace = o.whitespace;
-  settings.load.header = o.header;
-  settings.labels = o.labels;
-  settings.report = o.report;
-  settings.threads = o.threads;
-  settings.color = o.color;
-  settings.page = o.html;
+  convert_settings settings = o.settings;
   settings.meter = &meter;
   convert_counts counts;
   output out(toFile ? file.fd() : STDOUT_FILENO);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <getopt.h>
 #include <string>
+#include <string_view>
 
 #include "base/parallel.h"
 
@@ -59,8 +60,9 @@ const char kUsage[] =
 
 namespace {
 
-// The two characters backslash and t stand for a tab; nothing else is an escape.
-std::string unescape(const char* arg) { return strcmp(arg, "\\t") == 0 ? "\t" : arg; }
+// The two characters backslash and t stand for a tab; nothing else is an
+// escape. The view is of arg or of a literal.
+std::string_view unescape(const char* arg) { return strcmp(arg, "\\t") == 0 ? "\t" : arg; }
 
 // How the offending option was written: "--name" for a long one, "-x" for a
 // short one.
@@ -115,9 +117,13 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
       {"threads", required_argument, nullptr, 'j'},  {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
-  optind = 1;
+  // 0, not 1: glibc then starts afresh, even after a scan that stopped
+  // inside a word such as "-hq".
+  optind = 0;
+  convert_settings& s = o->settings;
   int c;
   bool separatorGiven = false;
+  bool threadsGiven = false;
   while ((c = getopt_long(argc, argv, ":o:d:c:f:wj:lrsqhV", kLong, nullptr)) != -1) {
     switch (c) {
       case 'o':
@@ -135,38 +141,39 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
           return 2;
         }
         if (c == 'd') {
-          o->separator = unescape(optarg);
+          s.load.separator = unescape(optarg);
           separatorGiven = true;
         } else {
-          o->comments.push_back(unescape(optarg));
+          s.load.comment.list.emplace_back(unescape(optarg));
         }
         break;
       case 'f':
-        if (!parse_fields(optarg, &o->sourceField, &o->destinationField)) {
+        if (!parse_fields(optarg, &s.load.sourceField, &s.load.destinationField)) {
           *err = "the fields must be two column numbers from 1, as in '-f 2,1', not '" +
                  std::string(optarg) + "'";
           return 2;
         }
         break;
-      case 'w': o->whitespace = true; break;
-      case kHeader: o->header = true; break;
+      case 'w': s.load.whitespace = true; break;
+      case kHeader: s.load.header = true; break;
       case 'j':
-        if (!parse_threads(optarg, &o->threads)) {
+        if (!parse_threads(optarg, &s.threads)) {
           *err = "the thread count must be a number from 1 to " + std::to_string(kMaxThreads) +
                  ", not '" + optarg + "'";
           return 2;
         }
+        threadsGiven = true;
         break;
-      case 'l': o->labels = true; break;
-      case 'r': o->report = true; break;
-      case kHtml: o->html = true; break;
+      case 'l': s.labels = true; break;
+      case 'r': s.report = true; break;
+      case kHtml: s.page = true; break;
       case 's': o->stats = true; break;
       case 'q': o->quiet = true; break;
       case kColor:
         if (strcmp(optarg, "component") == 0) {
-          o->color = color_mode::component;
+          s.color = color_mode::component;
         } else if (strcmp(optarg, "depth") == 0) {
-          o->color = color_mode::depth;
+          s.color = color_mode::depth;
         } else {
           *err = std::string("option '--color' takes 'component' or 'depth', not '") + optarg + "'";
           return 2;
@@ -185,19 +192,19 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
       }
     }
   }
-  if (o->html && o->report) {
+  if (s.page && s.report) {
     *err = "--html and --report cannot be used together";
     return 2;
   }
-  if (o->color != color_mode::none && o->report) {
+  if (s.color != color_mode::none && s.report) {
     *err = "--color and --report cannot be used together";
     return 2;
   }
-  if (o->whitespace && separatorGiven) {
+  if (s.load.whitespace && separatorGiven) {
     *err = "--whitespace and --separator cannot be used together";
     return 2;
   }
-  if (o->threads == 0) o->threads = default_threads();
+  if (!threadsGiven) s.threads = default_threads();
   o->inputs.assign(argv + optind, argv + argc);
   if (o->inputs.empty()) {
     if (stdinIsTerminal) {

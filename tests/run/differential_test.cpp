@@ -44,13 +44,14 @@ string blanks(std::mt19937& rng) {
 // columns, empty ones among them, where the rules take columns.
 string link_line(const string& source, const string& destination, const oracle_settings& o,
                  std::mt19937& rng) {
-  if (!o.whitespace && o.sourceField == 0) return source + o.separator + destination;
+  const string separator(o.separator);
+  if (!o.whitespace && o.sourceField == 0) return source + separator + destination;
   int s = o.sourceField > 0 ? o.sourceField : 1;
   int d = o.destinationField > 0 ? o.destinationField : 2;
   int columns = std::max(s, d) + static_cast<int>(rng() % 3) - (rng() % 8 == 0);
   string line = o.whitespace && rng() % 4 == 0 ? blanks(rng) : "";
   for (int c = 1; c <= columns; ++c) {
-    if (c > 1) line += o.whitespace ? blanks(rng) : o.separator;
+    if (c > 1) line += o.whitespace ? blanks(rng) : separator;
     if (c == s) {
       line += source;
     } else if (c == d) {
@@ -93,15 +94,16 @@ string random_edge_list(shape s, const oracle_settings& o, std::mt19937& rng) {
 
   std::vector<string> label(static_cast<size_t>(names));
   for (int i = 0; i < names; ++i) label[static_cast<size_t>(i)] = name_of(i, rng);
+  const string separator(o.separator);
   const std::vector<string>& prefixes = o.comment.list;
   auto comment = [&] {
     string c = prefixes.empty() ? "#" : prefixes[rng() % prefixes.size()];
-    return (o.whitespace && rng() % 2 ? blanks(rng) : "") + c + label[0] + o.separator + "c\n";
+    return (o.whitespace && rng() % 2 ? blanks(rng) : "") + c + label[0] + separator + "c\n";
   };
   string text = rng() % 8 == 0 ? "\xEF\xBB\xBF" : "";
   if (o.header) {
     if (rng() % 2) text += comment() + (rng() % 2 ? "\n" : " \t\n");
-    text += rng() % 2 ? "source" + o.separator + "target\n" : "nodes\n";
+    text += rng() % 2 ? "source" + separator + "target\n" : "nodes\n";
   }
   for (const auto& l : links) {
     if (!prefixes.empty() && rng() % 8 == 0) text += comment();
@@ -111,7 +113,7 @@ string random_edge_list(shape s, const oracle_settings& o, std::mt19937& rng) {
       case 0: text += "\r\n"; break;
       case 1: text += "\r"; break;  // an ordinary byte: glues this line to the next
       case 2: text += "\n\n"; break;
-      case 3: text += "\nnoseparator\n" + o.separator + "x\n"; break;
+      case 3: text += "\nnoseparator\n" + separator + "x\n"; break;
       case 4: text += "\n \t\n"; break;
       default: text += "\n";
     }

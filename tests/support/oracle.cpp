@@ -304,12 +304,7 @@ std::string oracle_convert(const std::string& text, const oracle_settings& setti
 
 convert_settings real_settings(const oracle_settings& settings) {
   convert_settings real;
-  real.load.separator = settings.separator;
-  real.load.comment = settings.comment;
-  real.load.sourceField = settings.sourceField;
-  real.load.destinationField = settings.destinationField;
-  real.load.whitespace = settings.whitespace;
-  real.load.header = settings.header;
+  static_cast<line_rules&>(real.load) = settings;
   real.labels = settings.labels;
   real.report = settings.report;
   return real;

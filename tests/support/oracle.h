@@ -23,13 +23,9 @@ struct oracle_tree {
   int32_t numNodes = 0;
 };
 
-struct oracle_settings {
-  std::string separator = ",";
-  comment_prefixes comment;  // only its list of prefixes is used
-  int sourceField = 0;       // columns from 1; 0: split at the first separator
-  int destinationField = 0;
-  bool whitespace = false;
-  bool header = false;
+// The line rules the loader takes (the separator must outlive the
+// settings), and of the rest of a run only what the transcription covers.
+struct oracle_settings : line_rules {
   bool labels = false;
   bool report = false;
 };
@@ -51,7 +47,7 @@ std::string oracle_graph_file(const oracle_tree& tree,
 std::string oracle_report(const std::vector<oracle_tree>& trees, size_t poolLinks,
                           const std::vector<std::string>* names = nullptr);
 // The settings that ask convert() for what settings ask of the
-// transcription; settings.separator must outlive them.
+// transcription; settings.separator must outlive them too.
 convert_settings real_settings(const oracle_settings& settings);
 
 // All of the above in a row: the graph file, or the reports.

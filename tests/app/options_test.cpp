@@ -1,0 +1,162 @@
+// parse_options in memory: every usage error with its message, and what a
+// valid command line puts into the options and the settings of the run.
+// How main prints a usage error is tested once, in tests/cli/options_test.cpp.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/options.h"
+#include "base/parallel.h"
+
+namespace {
+
+using std::string;
+
+// One command line after "spantree", parsed. It keeps the words, which
+// getopt reorders and the parsed separator may point into.
+class parsed {
+ public:
+  explicit parsed(std::vector<string> args, bool stdinIsTerminal = true) : words_(std::move(args)) {
+    words_.insert(words_.begin(), "spantree");
+    for (string& w : words_) argv_.push_back(&w[0]);
+    argv_.push_back(nullptr);
+    testing::internal::CaptureStderr();
+    status =
+        parse_options(static_cast<int>(words_.size()), argv_.data(), stdinIsTerminal, &o, &err);
+    printed = testing::internal::GetCapturedStderr();
+  }
+  parsed(const parsed&) = delete;
+  parsed& operator=(const parsed&) = delete;
+
+  int status = -1;
+  options o;
+  string err;
+  string printed;  // what parse_options itself wrote on standard error
+
+ private:
+  std::vector<string> words_;
+  std::vector<char*> argv_;
+};
+
+TEST(ParseOptions, UsageErrorsNameTheProblem) {
+  const string f = "in.csv";
+  struct usage_case {
+    std::vector<string> args;
+    string message;
+  };
+  std::vector<usage_case> cases = {
+      {{}, "missing edge list"},
+      {{"-q"}, "missing edge list"},
+      {{"-", f, "-"}, "standard input ('-') may be named only once"},
+      {{"--output=", f}, "the output file name must not be empty"},
+      {{"-x", f}, "unknown option '-x'"},
+      {{"-lx", f}, "unknown option '-x'"},
+      {{"--frobnicate", f}, "unknown option '--frobnicate'"},
+      {{f, "-o"}, "option '-o' needs an argument"},
+      {{f, "--output"}, "option '--output' needs an argument"},
+      {{"--labels=yes", f}, "option '--labels' takes no argument"},
+      {{"-d", "", f}, "the separator must not be empty"},
+      {{"--comment=", f}, "the comment prefix must not be empty"},
+      {{f, "--color"}, "option '--color' needs an argument"},
+      {{"--color=rainbow", f}, "option '--color' takes 'component' or 'depth', not 'rainbow'"},
+      {{"--color=", f}, "option '--color' takes 'component' or 'depth', not ''"},
+      {{"--color=depth", "-r", f}, "--color and --report cannot be used together"},
+      {{"-w", "-d", ";", f}, "--whitespace and --separator cannot be used together"},
+      {{"--separator=;", "--whitespace", f},
+       "--whitespace and --separator cannot be used together"},
+      {{"-j", "0", f}, "the thread count must be a number from 1 to 64, not '0'"},
+      {{"-j65", f}, "the thread count must be a number from 1 to 64, not '65'"},
+      {{"--threads=", f}, "the thread count must be a number from 1 to 64, not ''"},
+      {{"--threads", "-1", f}, "the thread count must be a number from 1 to 64, not '-1'"},
+      {{"-j", "4x", f}, "the thread count must be a number from 1 to 64, not '4x'"},
+      {{"-j", " 4", f}, "the thread count must be a number from 1 to 64, not ' 4'"},
+      {{"-j", "100", f}, "the thread count must be a number from 1 to 64, not '100'"},
+      {{f, "-j"}, "option '-j' needs an argument"},
+      {{"--html", "-r", f}, "--html and --report cannot be used together"},
+      {{"--html=yes", f}, "option '--html' takes no argument"},
+  };
+  for (const char* fields : {"0,1", "1,0", "1", "1,", ",2", "1,2,3", "a,b", "1;2", "+1,2", "1, 2",
+                             "01,2x", "99999999999,1", ""}) {
+    cases.push_back({{"-f", fields, f},
+                     "the fields must be two column numbers from 1, as in '-f 2,1', not '" +
+                         string(fields) + "'"});
+  }
+  cases.push_back({{"--header=yes", f}, "option '--header' takes no argument"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    parsed p(c.args);
+    EXPECT_EQ(p.status, 2);
+    EXPECT_EQ(p.err, c.message);
+    EXPECT_EQ(p.printed, "");
+  }
+}
+
+TEST(ParseOptions, EveryOptionReachesTheSettingsOfTheRun) {
+  // The line rules, the rest of the conversion, then what main decides;
+  // the operands among them.
+  std::vector<string> args = {"-d", "\\t", "-c", "#", "--comment=\\t", "-f", "3,1", "--header"};
+  args.insert(args.end(), {"a.csv", "-l", "--color=depth", "--html", "-j", "5"});
+  args.insert(args.end(), {"-s", "-q", "-o", "g.graph", "-", "b.csv"});
+  parsed p(args);
+  ASSERT_EQ(p.status, 0) << p.err;
+  EXPECT_TRUE(p.o.what == options::action::convert);
+  EXPECT_EQ(p.o.inputs, (std::vector<string>{"a.csv", "-", "b.csv"}));
+  EXPECT_FALSE(p.o.stdinByDefault);
+  EXPECT_EQ(p.o.output, "g.graph");
+  EXPECT_TRUE(p.o.stats);
+  EXPECT_TRUE(p.o.quiet);
+  const convert_settings& s = p.o.settings;
+  EXPECT_EQ(s.load.separator, "\t");
+  EXPECT_EQ(s.load.comment.list, (std::vector<string>{"#", "\t"}));
+  EXPECT_EQ(s.load.sourceField, 3);
+  EXPECT_EQ(s.load.destinationField, 1);
+  EXPECT_FALSE(s.load.whitespace);
+  EXPECT_TRUE(s.load.header);
+  EXPECT_TRUE(s.labels);
+  EXPECT_FALSE(s.report);
+  EXPECT_TRUE(s.page);
+  EXPECT_TRUE(s.color == color_mode::depth);
+  EXPECT_EQ(s.threads, 5);
+  // What only the run decides is left to it.
+  EXPECT_EQ(s.meter, nullptr);
+
+  parsed w({"--whitespace", "--report", "--threads=64", "x.csv"});
+  ASSERT_EQ(w.status, 0) << w.err;
+  EXPECT_TRUE(w.o.settings.load.whitespace);
+  EXPECT_TRUE(w.o.settings.report);
+  EXPECT_EQ(w.o.settings.threads, 64);
+  parsed c({"--separator=::", "--color=component", "x.csv"});
+  ASSERT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.o.settings.load.separator, "::");
+  EXPECT_TRUE(c.o.settings.color == color_mode::component);
+}
+
+TEST(ParseOptions, DefaultsReadStandardInputWhenItIsNoTerminal) {
+  parsed p({}, false);
+  ASSERT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.o.inputs, std::vector<string>{"-"});
+  EXPECT_TRUE(p.o.stdinByDefault);
+  EXPECT_EQ(p.o.settings.load.separator, ",");
+  EXPECT_EQ(p.o.settings.threads, default_threads());
+}
+
+TEST(ParseOptions, HelpAndVersionEndTheScan) {
+  // What follows them is not looked at.
+  parsed help({"-hq", "-x"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.o.what == options::action::help);
+  EXPECT_FALSE(help.o.quiet);
+  // The next scan starts afresh, though this one stopped inside "-hq".
+  parsed next({"-l", "in.csv"});
+  ASSERT_EQ(next.status, 0) << next.err;
+  EXPECT_TRUE(next.o.what == options::action::convert);
+  EXPECT_TRUE(next.o.settings.labels);
+  EXPECT_FALSE(next.o.quiet);
+  parsed version({"--version", "--frobnicate"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.o.what == options::action::version);
+}
+
+}  // namespace
