@@ -116,7 +116,7 @@ TEST(MergedTree, WalkingStraightInGivesTheMergeOfTheComponentTrees) {
     name_shards names;
     load_counts counts;
     std::string err;
-    ASSERT_TRUE(load_edge_list(string_source(text), load_settings(), &pool, &names, &counts, &err));
+    ASSERT_TRUE(load_csv_file(string_source(text), load_settings(), &pool, &names, &counts, &err));
     pool.buildIndex(static_cast<int32_t>(names.size()), 3);
     wtree direct;
     while (!pool.empty()) direct.takeComponent(&pool);
@@ -155,7 +155,7 @@ std::unique_ptr<wtree> walked(const std::string& text, level_walk* wide) {
   name_shards names;
   load_counts counts;
   std::string err;
-  if (!load_edge_list(string_source(text), load_settings(), &pool, &names, &counts, &err)) {
+  if (!load_csv_file(string_source(text), load_settings(), &pool, &names, &counts, &err)) {
     ADD_FAILURE() << err;
   }
   pool.buildIndex(static_cast<int32_t>(names.size()));
@@ -242,7 +242,7 @@ TEST(TreeReport, PrintsLinksAndCountsRightAfterConstruction) {
   load_counts counts;
   std::string err;
   ASSERT_TRUE(
-      load_edge_list(string_source(kWorkedExample), load_settings(), &pool, &names, &counts, &err));
+      load_csv_file(string_source(kWorkedExample), load_settings(), &pool, &names, &counts, &err));
   pool.buildIndex(static_cast<int32_t>(names.size()));
   std::string text;
   output out(&text);

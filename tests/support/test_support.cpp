@@ -37,8 +37,8 @@ std::unique_ptr<fast_forest> fast_components(const std::string& text, size_t chu
   name_shards names;
   load_counts counts;
   std::string err;
-  if (!load_edge_list(string_source(text, chunk), load_settings(), &forest->pool, &names, &counts,
-                      &err)) {
+  if (!load_csv_file(string_source(text, chunk), load_settings(), &forest->pool, &names, &counts,
+                     &err)) {
     throw std::runtime_error(err);
   }
   forest->pool.buildIndex(static_cast<int32_t>(names.size()));
