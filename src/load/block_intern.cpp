@@ -118,9 +118,8 @@ void block_intern::internShard(const split_block& b, int shard, std::vector<uint
     if (m + 2 * kWindow < n) table.prefetch(hash(ends[m + 2 * kWindow]));
     if (m + kWindow < n) table.prefetchText(hash(ends[m + kWindow]));
     const named_link& l = links[ends[m] / 2];
-    int64_t local = ends[m] % 2 == 0
-                        ? table.intern(l.source, l.sourceHash, maxNames_)
-                        : table.intern(l.destination, l.destinationHash, maxNames_);
+    int64_t local = ends[m] % 2 == 0 ? table.intern(l.source, l.sourceHash, maxNames_)
+                                     : table.intern(l.destination, l.destinationHash, maxNames_);
     // A refused name stops the run before its place: identify() fails at
     // this name or earlier.
     ids[m] = local < 0 ? ~kLocal : static_cast<uint32_t>(local);

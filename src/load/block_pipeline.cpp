@@ -189,8 +189,8 @@ std::exception_ptr block_pipeline::perform(const task& t) {
   slot& s = slots_[t.block % slotCount_];
   try {
     if (t.shard < 0) {
-      split_lines(std::string_view(s.block.data(), s.block.size()), settings_, s.hash,
-                  shardCount_, &s.split);
+      split_lines(std::string_view(s.block.data(), s.block.size()), settings_, s.hash, shardCount_,
+                  &s.split);
     } else {
       intern_.internShard(s.split, t.shard, &s.ids[static_cast<size_t>(t.shard)]);
     }

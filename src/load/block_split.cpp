@@ -57,8 +57,8 @@ void split_by(const char* begin, const char* end, const line_rules& rules, const
 
 }  // namespace
 
-void split_lines(std::string_view block, const line_rules& rules, const name_hash& hash,
-                 int shards, split_block* out) {
+void split_lines(std::string_view block, const line_rules& rules, const name_hash& hash, int shards,
+                 split_block* out) {
   const char* begin = block.data();
   const char* end = begin + block.size();
   if (rules.plain()) {

@@ -38,8 +38,8 @@ struct split_block {
 // last, by rules into *out (whatever it held before), hashing the names by
 // hash. With shards (2 or more; 0 for one name table), also gives each name
 // its shard (name_shards::shard_of).
-void split_lines(std::string_view block, const line_rules& rules, const name_hash& hash,
-                 int shards, split_block* out);
+void split_lines(std::string_view block, const line_rules& rules, const name_hash& hash, int shards,
+                 split_block* out);
 
 // Counts a line that gave no link, and why.
 void count_skip(line_kind kind, load_counts* counts);
