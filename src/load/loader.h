@@ -1,4 +1,5 @@
-// loader: reads an edge list into the link pool.
+// loader: reads an edge list into the link pool; load_csv_file() is its
+// entry.
 //
 // Every line becomes a link by the line rules (line_rules.h); both names
 // are interned (identifiers in order of first appearance, source before
@@ -7,13 +8,10 @@
 // is special. A UTF-8 byte-order mark at the very start of an input is
 // dropped.
 //
-// The input is read in blocks of whole lines (input/block_reader.h); with several
-// threads, the others split the lines of the blocks ahead and hash their
-// names while the calling thread interns the names of one block after
-// another in input order. With a name table of several shards, the other
-// threads intern each block's names shard by shard too, and the calling
-// thread only numbers the names in input order; either way the identifiers
-// are the same for every thread count.
+// The input is read in blocks of whole lines (input/block_reader.h), which
+// are split into links (block_split.h) and interned (block_intern.h) on up
+// to a few threads (block_pipeline.h); the identifiers are the same for
+// every thread count.
 #pragma once
 
 #include <cstdint>
@@ -40,18 +38,13 @@ struct load_settings : line_rules {
 };
 
 // Loads source into links, interning its names into names, which may
-// already hold the names of earlier inputs. Returns false with *err set to
-// "cannot read NAME: REASON", "too many names for 32-bit node numbers" or
-// "too many links for 32-bit link positions" or "out of memory" (a line
-// longer than the memory left).
-bool load_edge_list(const input_source& source, const load_settings& settings, link_pool* links,
-                    name_shards* names, load_counts* counts, std::string* err);
+// already hold the names of earlier inputs, and adds to *counts. Returns
+// false with *err set to "cannot read NAME: REASON", "too many names for
+// 32-bit node numbers" or "too many links for 32-bit link positions" or
+// "out of memory" (a line longer than the memory left).
+bool load_csv_file(const input_source& source, const load_settings& settings, link_pool* links,
+                   name_shards* names, load_counts* counts, std::string* err);
 
 // The shards of the name table (name_shards.h) that loads on threads
 // threads (load_settings::threads) go fastest with: 1 below 5 threads.
 int load_shards(int threads);
-
-// Opens path ("-" is standard input) and loads it as above. Returns 0, or -1
-// with *err set.
-int load_csv_file(const char* path, const load_settings& settings, link_pool* links,
-                  name_shards* names, load_counts* counts, std::string* err);

@@ -55,7 +55,7 @@ bool load_all(const std::vector<input_source>& inputs, const convert_settings& s
       meter.reading(before + bytes, total);
     };
     load_counts& own = counts->inputs.emplace_back();
-    if (!load_edge_list(in, load, pool, names.get(), &own, err)) return false;
+    if (!load_csv_file(in, load, pool, names.get(), &own, err)) return false;
     counts->load += own;
     before += in.size;
   }

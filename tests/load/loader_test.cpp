@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "input/open_input.h"
 #include "load/name_shards.h"
 #include "test_support.h"
 
@@ -53,8 +54,8 @@ loaded load(const string& text, load_settings settings = load_settings(), size_t
   loaded r;
   link_pool pool;
   name_shards table(true, shards);
-  r.result = load_edge_list(string_source(text, chunk, failAfter), settings, &pool, &table,
-                            &r.counts, &r.err);
+  r.result = load_csv_file(string_source(text, chunk, failAfter), settings, &pool, &table,
+                           &r.counts, &r.err);
   for (const wlink& l : pool.links) r.links.emplace_back(l.source, l.destination);
   for (int32_t i = 0; i < table.size(); ++i) r.names.emplace_back(table.name(i));
   return r;
@@ -101,7 +102,7 @@ const line_case kLineCases[] = {
     {"only CRs make one line", "\r\r\r", {}, {}, 1, 1},
 };
 
-TEST(LoadEdgeList, FollowsTheLineRulesWhateverTheReadsBlocksAndThreads) {
+TEST(LoadCsvFile, FollowsTheLineRulesWhateverTheReadsBlocksAndThreads) {
   for (const line_case& c : kLineCases) {
     for (const reading& how : kReadings) {
       SCOPED_TRACE(string(c.what) + ", " + describe(how));
@@ -116,7 +117,7 @@ TEST(LoadEdgeList, FollowsTheLineRulesWhateverTheReadsBlocksAndThreads) {
   }
 }
 
-TEST(LoadEdgeList, ReadsALineLongerThanItsBlock) {
+TEST(LoadCsvFile, ReadsALineLongerThanItsBlock) {
   string longName(3 << 20, 'x');
   string text = "a," + longName + "\n" + longName + ",b\nc,d\n" + longName + ",a";
   for (int threads : {1, 3}) {
@@ -129,7 +130,7 @@ TEST(LoadEdgeList, ReadsALineLongerThanItsBlock) {
   }
 }
 
-TEST(LoadEdgeList, LongerSeparatorAndCommentPrefix) {
+TEST(LoadCsvFile, LongerSeparatorAndCommentPrefix) {
   load_settings settings;
   settings.separator = "::";
   settings.comment = "#";
@@ -257,7 +258,7 @@ const rules_case kRulesCases[] = {
      1},
 };
 
-TEST(LoadEdgeList, TheLineRulesWhateverTheReadsBlocksAndThreads) {
+TEST(LoadCsvFile, TheLineRulesWhateverTheReadsBlocksAndThreads) {
   for (const rules_case& c : kRulesCases) {
     for (const reading& how : kReadings) {
       SCOPED_TRACE(string(c.what) + ", " + describe(how));
@@ -281,7 +282,7 @@ TEST(LoadEdgeList, TheLineRulesWhateverTheReadsBlocksAndThreads) {
   }
 }
 
-TEST(LoadEdgeList, ReadErrorPartWayIsReportedWithItsReason) {
+TEST(LoadCsvFile, ReadErrorPartWayIsReportedWithItsReason) {
   for (const reading& how : kReadings) {
     SCOPED_TRACE(describe(how));
     loaded r = load("a,b\nc,d\ne,f\n", load_settings(), how.readSize, 6, how.blockBytes,
@@ -291,7 +292,7 @@ TEST(LoadEdgeList, ReadErrorPartWayIsReportedWithItsReason) {
   }
 }
 
-TEST(LoadEdgeList, StopsAtTheNameLimit) {
+TEST(LoadCsvFile, StopsAtTheNameLimit) {
   load_settings settings;
   settings.maxNames = 3;
   for (const reading& how : kReadings) {
@@ -310,24 +311,29 @@ TEST(LoadEdgeList, StopsAtTheNameLimit) {
   }
 }
 
-TEST(LoadCsvFile, NamesTheFileAndTheReasonWhenItCannotBeOpened) {
-  link_pool pool;
+// Opens path as a run does and loads it.
+bool load_path(const string& path, link_pool* pool, string* err) {
+  input_source source;
   name_shards names;
   load_counts counts;
+  return open_input(path, &source, err) &&
+         load_csv_file(source, load_settings(), pool, &names, &counts, err);
+}
+
+TEST(LoadCsvFile, NamesTheFileAndTheReasonWhenItCannotBeOpenedOrRead) {
+  link_pool pool;
   string err;
-  EXPECT_EQ(load_csv_file("/nonexistent/x.csv", load_settings(), &pool, &names, &counts, &err), -1);
+  EXPECT_FALSE(load_path("/nonexistent/x.csv", &pool, &err));
   EXPECT_EQ(err, "cannot read '/nonexistent/x.csv': No such file or directory");
-  EXPECT_EQ(load_csv_file("/", load_settings(), &pool, &names, &counts, &err), -1);
+  EXPECT_FALSE(load_path("/", &pool, &err));
   EXPECT_EQ(err, "cannot read '/': Is a directory");
 }
 
 TEST(LoadCsvFile, ReadsAFile) {
   temp_file f("a,b\nb,c\n");
   link_pool pool;
-  name_shards names;
-  load_counts counts;
   string err;
-  ASSERT_EQ(load_csv_file(f.path().c_str(), load_settings(), &pool, &names, &counts, &err), 0);
+  ASSERT_TRUE(load_path(f.path(), &pool, &err)) << err;
   ASSERT_EQ(pool.links.size(), 2u);
   EXPECT_EQ(pool.links[1].source, 1);
   EXPECT_EQ(pool.links[1].destination, 2);
@@ -348,7 +354,7 @@ loaded load_all(const std::vector<string>& texts, const load_settings& base, siz
   link_pool pool;
   r.result = true;
   for (const string& text : texts) {
-    if (!load_edge_list(string_source(text, 7), settings, &pool, table, &r.counts, &r.err)) {
+    if (!load_csv_file(string_source(text, 7), settings, &pool, table, &r.counts, &r.err)) {
       r.result = false;
       break;
     }
@@ -358,7 +364,7 @@ loaded load_all(const std::vector<string>& texts, const load_settings& base, siz
   return r;
 }
 
-TEST(LoadEdgeList, ShardedNamesAreNumberedInOrderOfFirstAppearanceAcrossBlocksAndInputs) {
+TEST(LoadCsvFile, ShardedNamesAreNumberedInOrderOfFirstAppearanceAcrossBlocksAndInputs) {
   // Names come back in later lines, in the same block and in later blocks
   // and inputs, from every shard; each must keep the identifier of its first
   // appearance in input order, whichever thread interned its shard.
@@ -398,7 +404,7 @@ TEST(LoadEdgeList, ShardedNamesAreNumberedInOrderOfFirstAppearanceAcrossBlocksAn
   }
 }
 
-TEST(LoadEdgeList, ShardedNamesStopAtTheLimitWhereverTheNamesLive) {
+TEST(LoadCsvFile, ShardedNamesStopAtTheLimitWhereverTheNamesLive) {
   // Four names in one shard (whose own table refuses the fourth), and four
   // names in different shards: the fourth is refused in input order either
   // way, in the first input or in a later one.

@@ -196,7 +196,7 @@ TEST(NameTable, LoaderBlocksAcrossARekeyKeepEveryIdentifier) {
     name_shards t(true, shards, kSeed);
     load_counts counts;
     std::string err;
-    ASSERT_TRUE(load_edge_list(string_source(text), settings, &pool, &t, &counts, &err)) << err;
+    ASSERT_TRUE(load_csv_file(string_source(text), settings, &pool, &t, &counts, &err)) << err;
     EXPECT_EQ(t.shard(0).rekeys(), 1);
     std::vector<std::pair<int32_t, int32_t>> got;
     for (const wlink& l : pool.links) got.emplace_back(l.source, l.destination);

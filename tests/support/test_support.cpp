@@ -37,7 +37,7 @@ std::unique_ptr<wtree> walked_tree(const std::string& text, level_walk* wide, si
   name_shards names;
   load_counts counts;
   std::string err;
-  if (!load_edge_list(string_source(text, chunk), load_settings(), &pool, &names, &counts, &err)) {
+  if (!load_csv_file(string_source(text, chunk), load_settings(), &pool, &names, &counts, &err)) {
     throw std::runtime_error(err);
   }
   pool.buildIndex(static_cast<int32_t>(names.size()));

@@ -1,0 +1,157 @@
+#include "load/block_intern.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace {
+
+// The name table's slots are prefetched this many links (twice as many
+// names) ahead of the lookups, and long names' records half as far ahead,
+// so that the cache misses of a large table overlap. Interning the 20 M
+// names of 10 M powerlaw links from stored hashes (best of 5) took 1.10 s
+// without prefetching and 0.62 s with 4 links ahead, then 0.52 s at 8 and
+// 0.50 to 0.51 s from 16 to 64; the 8 M names of 4 M powerlaw-long links
+// (45 bytes) 0.82 s, 0.45 s at 4, 0.40 s from 8 to 32 and 0.42 s at 64.
+constexpr size_t kWindow = 16;
+
+// Appends the link from s to d, identifiers or -1 where a name was refused.
+bool append_link(int64_t s, int64_t d, link_pool* pool, load_counts* counts, std::string* err) {
+  if (d < 0) {
+    *err = kTooManyNames;
+    return false;
+  }
+  if (static_cast<int64_t>(pool->links.size()) >= kMaxPoolLinks) {
+    *err = kTooManyLinks;
+    return false;
+  }
+  counts->selfLoops += s == d;
+  wlink& w = pool->links.emplace_back();
+  w.source = static_cast<int32_t>(s);
+  w.destination = static_cast<int32_t>(d);
+  return true;
+}
+
+}  // namespace
+
+block_intern::block_intern(int64_t maxNames, bool header, name_shards* names, link_pool* pool,
+                           load_counts* counts)
+    : maxNames_(maxNames),
+      names_(names),
+      pool_(pool),
+      counts_(counts),
+      headerDue_(header),
+      shards_(names->shards() > 1 ? static_cast<size_t>(names->shards()) : 0) {
+  for (shard_state& st : shards_) st.headerDue = header;
+}
+
+size_t block_intern::countLines(const split_block& b) {
+  *counts_ += b.counts;
+  size_t header = SIZE_MAX;
+  if (b.firstContent) {
+    if (headerDue_) {
+      headerDue_ = false;
+      ++counts_->headers;
+      ++counts_->skipped;
+      if (b.firstKind == line_kind::link) header = b.firstLink;
+    } else if (b.firstKind != line_kind::link) {
+      count_skip(b.firstKind, counts_);
+    }
+  }
+  return header;
+}
+
+bool block_intern::intern(const split_block& b, std::string* err) {
+  size_t header = countLines(b);
+  name_table& names = names_->shard(0);
+  const named_link* links = b.links.data();
+  size_t n = b.links.size();
+  for (size_t i = 0; i < std::min(kWindow, n); ++i) {
+    names.prefetch(links[i].sourceHash);
+    names.prefetch(links[i].destinationHash);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kWindow < n) {
+      names.prefetch(links[i + kWindow].sourceHash);
+      names.prefetch(links[i + kWindow].destinationHash);
+    }
+    if (i + kWindow / 2 < n) {
+      names.prefetchText(links[i + kWindow / 2].sourceHash);
+      names.prefetchText(links[i + kWindow / 2].destinationHash);
+    }
+    if (i == header) continue;
+    const named_link& l = links[i];
+    int64_t s = names.intern(l.source, l.sourceHash, maxNames_);
+    int64_t d = s < 0 ? -1 : names.intern(l.destination, l.destinationHash, maxNames_);
+    if (!append_link(s, d, pool_, counts_, err)) return false;
+  }
+  return true;
+}
+
+void block_intern::internShard(const split_block& b, int shard, std::vector<uint32_t>* out) {
+  shard_state& st = shards_[static_cast<size_t>(shard)];
+  size_t header = SIZE_MAX;
+  if (b.firstContent && st.headerDue) {
+    st.headerDue = false;
+    if (b.firstKind == line_kind::link) header = b.firstLink;
+  }
+  const uint8_t* shardOf = b.shards.data();
+  st.ends.clear();
+  for (size_t e = 0, n = b.shards.size(); e < n; ++e) {
+    if (shardOf[e] == shard && e / 2 != header) st.ends.push_back(e);
+  }
+  const named_link* links = b.links.data();
+  auto hash = [links](size_t end) {
+    const named_link& l = links[end / 2];
+    return end % 2 == 0 ? l.sourceHash : l.destinationHash;
+  };
+  name_table& table = names_->shard(shard);
+  // Names identified before this block are looked up here, on the shard's
+  // thread; the others are left to identify().
+  uint32_t known = names_->known(shard);
+  const size_t* ends = st.ends.data();
+  size_t n = st.ends.size();
+  std::vector<uint32_t>& ids = *out;
+  ids.resize(n);
+  // The window of intern(), counted in names.
+  for (size_t m = 0; m < std::min(2 * kWindow, n); ++m) table.prefetch(hash(ends[m]));
+  for (size_t m = 0; m < n; ++m) {
+    if (m + 2 * kWindow < n) table.prefetch(hash(ends[m + 2 * kWindow]));
+    if (m + kWindow < n) table.prefetchText(hash(ends[m + kWindow]));
+    const named_link& l = links[ends[m] / 2];
+    int64_t local = ends[m] % 2 == 0 ? table.intern(l.source, l.sourceHash, maxNames_)
+                                     : table.intern(l.destination, l.destinationHash, maxNames_);
+    // A refused name stops the run before its place: identify() fails at
+    // this name or earlier.
+    ids[m] = local < 0 ? ~kLocal : static_cast<uint32_t>(local);
+  }
+  // Then the input identifiers of the local ones, prefetched as far ahead.
+  auto prefetch = [&](size_t m) {
+    if (ids[m] < known) names_->prefetchGlobal(shard, ids[m]);
+  };
+  for (size_t m = 0; m < std::min(2 * kWindow, n); ++m) prefetch(m);
+  for (size_t m = 0; m < n; ++m) {
+    if (m + 2 * kWindow < n) prefetch(m + 2 * kWindow);
+    ids[m] =
+        ids[m] < known ? static_cast<uint32_t>(names_->global(shard, ids[m])) : kLocal | ids[m];
+  }
+}
+
+bool block_intern::identify(const split_block& b, const std::vector<std::vector<uint32_t>>& ids,
+                            std::string* err) {
+  size_t header = countLines(b);
+  size_t at[name_shards::kMaxShards] = {};
+  const uint8_t* shardOf = b.shards.data();
+  auto id = [&](size_t end) -> int64_t {
+    size_t shard = shardOf[end];
+    uint32_t v = ids[shard][at[shard]++];
+    if ((v & kLocal) == 0) return v;
+    return names_->identify(static_cast<int>(shard), v & ~kLocal, maxNames_);
+  };
+  for (size_t i = 0, n = b.links.size(); i < n; ++i) {
+    if (i == header) continue;
+    int64_t source = id(2 * i);
+    int64_t destination = source < 0 ? -1 : id(2 * i + 1);
+    if (!append_link(source, destination, pool_, counts_, err)) return false;
+  }
+  return true;
+}

@@ -1,0 +1,68 @@
+// block_intern: the names of split blocks (block_split.h) into the run's
+// name table or its shards, with the table's slots prefetched a window of
+// names ahead, and the blocks' links into the pool, numbered in input order.
+//
+// With one table, intern() does both on one thread. With several shards,
+// internShard() interns one shard's names of a block, on any thread but on
+// one at a time for each shard, the blocks in input order; identify() then
+// gives the block's new names their input identifiers and appends its
+// links, on one thread, the blocks in input order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/tuning.h"
+#include "graph/link_pool.h"
+#include "load/block_split.h"
+#include "load/name_shards.h"
+
+// The pool's index keeps its list starts in 32 bits: up to two entries per
+// link must stay below 2^32. The merged tree's own limit is checked later.
+constexpr int64_t kMaxPoolLinks = tuning().maxLinks;
+
+class block_intern {
+ public:
+  // Names are refused beyond maxNames; with header, the first line of the
+  // input that is neither blank nor a comment gives no link.
+  block_intern(int64_t maxNames, bool header, name_shards* names, link_pool* pool,
+               load_counts* counts);
+
+  // With one table: interns the block's names and appends its links.
+  // Returns false with *err set to "too many names for 32-bit node numbers"
+  // or "too many links for 32-bit link positions".
+  bool intern(const split_block& b, std::string* err);
+
+  // With several shards: interns the block's names of shard into its table
+  // and sets *out to them in input order, each an input identifier or, when
+  // the name had none before the block, kLocal | its local identifier.
+  void internShard(const split_block& b, int shard, std::vector<uint32_t>* out);
+  // With several shards, once every shard has interned the block into
+  // ids[shard]: the block's links from those, appended in input order.
+  // Returns false as intern() does.
+  bool identify(const split_block& b, const std::vector<std::vector<uint32_t>>& ids,
+                std::string* err);
+
+ private:
+  // Marks a local identifier among input identifiers, which stay below 2^31.
+  static constexpr uint32_t kLocal = uint32_t{1} << 31;
+
+  // A shard's part of the input so far, and the scratch of the thread that
+  // interns it.
+  struct shard_state {
+    bool headerDue = false;
+    std::vector<size_t> ends;  // 2 * link, plus 1 for a destination
+  };
+
+  // Counts the block's lines that gave no link (the header among them) and
+  // returns the header's link, or SIZE_MAX.
+  size_t countLines(const split_block& b);
+
+  int64_t maxNames_;
+  name_shards* names_;
+  link_pool* pool_;
+  load_counts* counts_;
+  bool headerDue_;
+  std::vector<shard_state> shards_;  // with several shards
+};

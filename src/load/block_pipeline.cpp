@@ -1,0 +1,235 @@
+#include "load/block_pipeline.h"
+
+#include <algorithm>
+#include <new>
+
+#include "base/parallel.h"
+
+namespace {
+
+// The most threads that read one input, the calling one included. The
+// calling thread's interning bounds the reading: at 10 M powerlaw links,
+// reading took 0.53 s on 2 threads and 0.51 to 0.55 s on 3, 4 or 8 (medians
+// of 5 to 7), while every thread more holds blocks of its own: with 1 MiB
+// blocks on 8 threads, 1 M powerlaw links peaked at 83 MB, on 4 at 56 MB,
+// and with 256 KiB blocks on 4 at 49 MB (46 MB before blocks were split on
+// threads).
+constexpr int kReadingThreads = 4;
+// From this many threads on, the names go into kShards shards
+// (name_shards.h) interned on the other reading threads, of which there are
+// then up to kShardedReadingThreads. Reading 10 M powerlaw links took, on
+// one table and on 4 shards (medians of 7), 0.60 s and 0.64 s on 4 threads,
+// 0.64 s and 0.51 s on 5, 0.62 s and 0.44 s on 6, 0.60 s and 0.40 s on 8
+// (0.38 s on 8 shards); whole runs on 2 and 3 threads took longer with
+// shards (1.98 s against 2.43 s on 2 threads, 1.78 s against 1.91 s on 3):
+// every shard passes over all of a block's names, and the calling thread
+// still visits each name once.
+constexpr int kShardedThreads = 5;
+constexpr int kShards = 4;
+constexpr int kShardedReadingThreads = 8;
+
+}  // namespace
+
+int block_pipeline::shards(int threads) { return threads < kShardedThreads ? 1 : kShards; }
+
+block_pipeline::block_pipeline(const input_source& source, const load_settings& settings,
+                               link_pool* pool, name_shards* names, load_counts* counts)
+    : settings_(settings),
+      pool_(pool),
+      names_(names),
+      inputSize_(source.size),
+      decodes_(source.decodes),
+      reader_(source, settings.blockBytes, settings.onBlock),
+      shardCount_(names->shards() > 1 ? names->shards() : 0),
+      intern_(settings.maxNames, settings.header, names, pool, counts) {}
+
+bool block_pipeline::run(std::string* err) {
+  int threads =
+      std::clamp(settings_.threads, 1, shardCount_ > 0 ? kShardedReadingThreads : kReadingThreads);
+  // Two slots more than threads keep every thread busy while the calling
+  // one interns: at 10 M powerlaw links on 8 threads, reading took 0.54 s
+  // with 9 or 10 slots and 0.56 s with 12 or 16 (medians of 7).
+  slotCount_ = threads == 1 ? 1 : static_cast<size_t>(threads) + 2;
+  slots_ = std::make_unique<slot[]>(slotCount_);
+  for (size_t i = 0; i < slotCount_; ++i) slots_[i].ids.resize(static_cast<size_t>(shardCount_));
+  shards_.resize(static_cast<size_t>(shardCount_));
+  // An input of one or two blocks starts no thread. A compressed input's
+  // decoding thread, known once the first block is read, counts as one of
+  // the threads.
+  readAhead(std::min<size_t>(2, slotCount_));
+  if (decodes_ && decodes_()) threads = std::max(1, std::min(threads, settings_.threads - 1));
+  if (threads == 1 || readerDone_) return lead(err);
+  bool loaded = false;
+  run_parallel(threads, [&](int part) {
+    if (part == 0) {
+      loaded = lead(err);
+    } else {
+      help();
+    }
+  });
+  return loaded;
+}
+
+void block_pipeline::readAhead(size_t limit) {
+  while (!readerDone_ && tail_ - head_ < limit) {
+    slot& s = slots_[tail_ % slotCount_];
+    block_reader::result r = reader_.next(&s.block, &readFailure_);
+    if (r != block_reader::result::block) {
+      readerDone_ = true;
+      readFailed_ = r == block_reader::result::failed;
+      return;
+    }
+    s.hash = names_->hasher();
+    s.done = false;
+    s.shardsDone = 0;
+    s.failure = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      ++tail_;
+    }
+    work_.notify_one();
+  }
+}
+
+bool block_pipeline::lead(std::string* err) {
+  struct stop_helpers {
+    block_pipeline* pipeline;
+    ~stop_helpers() {
+      {
+        std::lock_guard<std::mutex> lock(pipeline->mutex_);
+        pipeline->stopping_ = true;
+      }
+      pipeline->work_.notify_all();
+    }
+  } stop{this};
+  for (;;) {
+    readAhead(slotCount_);
+    if (head_ == tail_) break;
+    slot& s = slots_[head_ % slotCount_];
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      finish(s, lock);
+    }
+    if (s.failure) std::rethrow_exception(s.failure);
+    if (head_ == 0) reservePool(s);
+    if (!(shardCount_ == 0 ? intern_.intern(s.split, err) : intern_.identify(s.split, s.ids, err)))
+      return false;
+    ++head_;
+  }
+  if (readFailed_) {
+    *err = readFailure_;
+    return false;
+  }
+  return true;
+}
+
+void block_pipeline::finish(slot& s, std::unique_lock<std::mutex>& lock) {
+  for (;;) {
+    task t{head_, -1};
+    bool mine = nextClaim_ == head_;
+    if (mine) {
+      ++nextClaim_;
+    } else if (s.done) {
+      if (s.shardsDone == shardCount_) return;
+      for (int j = 0; j < shardCount_ && !mine; ++j) {
+        shard_state& st = shards_[static_cast<size_t>(j)];
+        mine = !st.busy && st.next == head_;
+        if (mine) {
+          st.busy = true;
+          t.shard = j;
+        }
+      }
+    }
+    if (!mine) {
+      done_.wait(lock);
+      continue;
+    }
+    lock.unlock();
+    std::exception_ptr failure = perform(t);
+    lock.lock();
+    complete(t, failure);
+  }
+}
+
+void block_pipeline::help() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    task t{};
+    while (!stopping_ && !claim(&t)) work_.wait(lock);
+    if (stopping_) return;
+    lock.unlock();
+    std::exception_ptr failure = perform(t);
+    lock.lock();
+    complete(t, failure);
+  }
+}
+
+bool block_pipeline::claim(task* t) {
+  // The calling thread waits for the oldest block: the shard furthest
+  // behind goes first, splits ahead last.
+  shard_state* best = nullptr;
+  for (int j = 0; j < shardCount_; ++j) {
+    shard_state& st = shards_[static_cast<size_t>(j)];
+    if (st.busy || st.next == tail_ || !slots_[st.next % slotCount_].done) continue;
+    if (best == nullptr || st.next < best->next) {
+      best = &st;
+      *t = {st.next, j};
+    }
+  }
+  if (best != nullptr) {
+    best->busy = true;
+    return true;
+  }
+  if (nextClaim_ == tail_) return false;
+  *t = {nextClaim_++, -1};
+  return true;
+}
+
+std::exception_ptr block_pipeline::perform(const task& t) {
+  slot& s = slots_[t.block % slotCount_];
+  try {
+    if (t.shard < 0) {
+      split_lines(std::string_view(s.block.data(), s.block.size()), settings_, s.hash, shardCount_,
+                  &s.split);
+    } else {
+      intern_.internShard(s.split, t.shard, &s.ids[static_cast<size_t>(t.shard)]);
+    }
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+void block_pipeline::complete(const task& t, std::exception_ptr failure) {
+  slot& s = slots_[t.block % slotCount_];
+  if (failure && !s.failure) s.failure = failure;
+  if (t.shard < 0) {
+    s.done = true;
+    if (shardCount_ > 0) work_.notify_all();
+  } else {
+    ++s.shardsDone;
+    shard_state& st = shards_[static_cast<size_t>(t.shard)];
+    st.busy = false;
+    ++st.next;
+    work_.notify_one();
+  }
+  done_.notify_one();
+}
+
+void block_pipeline::reservePool(const slot& first) {
+  if (inputSize_ == 0 || first.block.size() == 0) return;
+  // Links per byte vary little from block to block (names per byte do:
+  // the first block of the 10 M-link powerlaw file has 9.5 times the
+  // names per byte of the whole). The reserve spares the copies of a
+  // doubling vector; pages not written cost no memory.
+  double perByte =
+      static_cast<double>(first.split.links.size()) / static_cast<double>(first.block.size());
+  size_t expected = static_cast<size_t>(perByte * static_cast<double>(inputSize_) * 1.05);
+  size_t want = pool_->links.size() + std::min<size_t>(expected, kMaxPoolLinks);
+  if (want <= pool_->links.capacity()) return;
+  try {
+    pool_->links.reserve(want);
+  } catch (const std::bad_alloc&) {
+    // Without the room, the vector grows as it needs.
+  }
+}

@@ -1,0 +1,107 @@
+// block_pipeline: one input through blocks of whole lines on up to a few
+// threads, and the room it takes. The calling thread reads the blocks
+// (input/block_reader.h) and hands them in input order to block_intern;
+// the other threads, when there are any, split the blocks ahead
+// (block_split.h) and, with several name shards, intern each block's names
+// shard by shard, every shard one block after another. Blocks in flight are
+// bounded by the slots.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "graph/link_pool.h"
+#include "input/block_reader.h"
+#include "input/input_source.h"
+#include "load/block_intern.h"
+#include "load/block_split.h"
+#include "load/loader.h"
+#include "load/name_shards.h"
+
+class block_pipeline {
+ public:
+  block_pipeline(const input_source& source, const load_settings& settings, link_pool* pool,
+                 name_shards* names, load_counts* counts);
+
+  // Loads the input as load_csv_file() says (loader.h), the pool's count of
+  // links aside.
+  bool run(std::string* err);
+
+  // The shards of the name table that loads on threads threads go fastest
+  // with.
+  static int shards(int threads);
+
+ private:
+  struct slot {
+    line_block block;
+    name_hash hash;  // the names' key when the block was read
+    split_block split;
+    bool done = false;   // split, by a thread that claimed it
+    int shardsDone = 0;  // shards that have interned the block's names
+    // By shard: its names of the block (block_intern::internShard).
+    std::vector<std::vector<uint32_t>> ids;
+    std::exception_ptr failure;
+  };
+  // A shard's place in the blocks.
+  struct shard_state {
+    size_t next = 0;    // the next block to intern
+    bool busy = false;  // a thread interns block next
+  };
+  // Work that a thread has claimed: the block's split (shard -1) or its
+  // names of one shard.
+  struct task {
+    size_t block;
+    int shard;
+  };
+
+  // Reads blocks into free slots while fewer than limit are in flight.
+  void readAhead(size_t limit);
+  // The calling thread's part: read, finish each block in turn, identify
+  // its names and append its links. Other threads stop when it returns.
+  bool lead(std::string* err);
+  // Another thread's part: claim and perform work until told to stop.
+  void help();
+  // Under the lock: claims the oldest shard work that can start, else the
+  // next split.
+  bool claim(task* t);
+  // Performs what the block's slot still needs that no other thread has
+  // claimed, and waits for the rest; on the calling thread, under the lock.
+  void finish(slot& s, std::unique_lock<std::mutex>& lock);
+  std::exception_ptr perform(const task& t);
+  // Under the lock.
+  void complete(const task& t, std::exception_ptr failure);
+  // Room in the pool for the links that an input of known size will give,
+  // judged by its first block.
+  void reservePool(const slot& first);
+
+  const load_settings& settings_;
+  link_pool* pool_;
+  name_shards* names_;
+  uint64_t inputSize_;  // 0 when unknown
+  std::function<bool()> decodes_;
+  block_reader reader_;
+  int shardCount_;  // 0: one name table, interned by the calling thread
+  block_intern intern_;
+
+  std::unique_ptr<slot[]> slots_;
+  size_t slotCount_ = 1;
+  size_t head_ = 0;  // the next block to finish
+  size_t tail_ = 0;  // the next block to read; written by the calling thread only
+  bool readerDone_ = false;
+  bool readFailed_ = false;
+  std::string readFailure_;
+
+  std::mutex mutex_;
+  std::condition_variable work_;  // a block was read or split, or stopping_
+  std::condition_variable done_;  // claimed work was done
+  size_t nextClaim_ = 0;          // the next block to split
+  std::vector<shard_state> shards_;
+  bool stopping_ = false;
+};

@@ -1,0 +1,80 @@
+#include "load/block_split.h"
+
+#include <cstring>
+
+#include "load/name_shards.h"
+
+namespace {
+
+// split_lines by the plain rules (line_rules::plain) or by any.
+template <bool kPlain>
+void split_by(const char* begin, const char* end, const line_rules& rules, const name_hash& hash,
+              int shards, split_block* out) {
+  out->links.clear();
+  out->counts = load_counts();
+  out->firstContent = false;
+  bool findFirst = rules.header;
+  for (const char* start = begin; start < end;) {
+    const char* lf =
+        static_cast<const char*>(memchr(start, '\n', static_cast<size_t>(end - start)));
+    const char* stop = lf == nullptr ? end : lf > start && lf[-1] == '\r' ? lf - 1 : lf;
+    std::string_view text(start, static_cast<size_t>(stop - start));
+    start = lf == nullptr ? end : lf + 1;
+    ++out->counts.lines;
+    std::string_view source, destination;
+    if constexpr (kPlain) {
+      if (rules.comment.match(text)) {
+        ++out->counts.comments;
+        continue;
+      }
+      if (!split_at_separator(text.data(), stop, rules.separator, &source, &destination)) {
+        count_skip(split_line(text, rules, &source, &destination), &out->counts);
+        continue;
+      }
+    } else {
+      line_kind kind = split_line(text, rules, &source, &destination);
+      if (findFirst && kind != line_kind::comment && !is_blank(text)) {
+        findFirst = false;
+        out->firstContent = true;
+        out->firstKind = kind;
+        out->firstLink = out->links.size();
+        if (kind != line_kind::link) continue;
+      } else if (kind != line_kind::link) {
+        count_skip(kind, &out->counts);
+        continue;
+      }
+    }
+    out->links.push_back({source, destination, hash(source), hash(destination)});
+  }
+  if (shards == 0) return;
+  out->shards.resize(2 * out->links.size());
+  for (size_t i = 0; i < out->links.size(); ++i) {
+    const named_link& l = out->links[i];
+    out->shards[2 * i] = static_cast<uint8_t>(name_shards::shard_of(l.sourceHash, shards));
+    out->shards[2 * i + 1] = static_cast<uint8_t>(name_shards::shard_of(l.destinationHash, shards));
+  }
+}
+
+}  // namespace
+
+void split_lines(std::string_view block, const line_rules& rules, const name_hash& hash, int shards,
+                 split_block* out) {
+  const char* begin = block.data();
+  const char* end = begin + block.size();
+  if (rules.plain()) {
+    split_by<true>(begin, end, rules, hash, shards, out);
+  } else {
+    split_by<false>(begin, end, rules, hash, shards, out);
+  }
+}
+
+void count_skip(line_kind kind, load_counts* counts) {
+  switch (kind) {
+    case line_kind::comment: ++counts->comments; return;
+    case line_kind::blank: ++counts->blank; break;
+    case line_kind::noSeparator: ++counts->noSeparator; break;
+    case line_kind::fewerColumns: ++counts->fewerColumns; break;
+    case line_kind::link: break;
+  }
+  ++counts->skipped;
+}

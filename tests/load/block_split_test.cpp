@@ -1,0 +1,117 @@
+#include "load/block_split.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "load/name_shards.h"
+
+namespace {
+
+using std::string;
+
+line_rules rules_of(std::string_view separator, const char* comment, bool header) {
+  line_rules r;
+  r.separator = separator;
+  r.comment = comment;
+  r.header = header;
+  return r;
+}
+
+struct block_case {
+  const char* what;
+  line_rules rules;
+  string block;
+  std::vector<std::pair<string, string>> links;
+  uint64_t lines, comments, blank, noSeparator, fewerColumns;
+  bool firstContent;
+  line_kind firstKind;
+  size_t firstLink;
+};
+
+const block_case kBlockCases[] = {
+    {"plain: every reason to skip a line, CR LF and a last line without line feed",
+     rules_of(",", "#", false),
+     "#c\na,b\r\n,x\nab\n\nc,d",
+     {{"a", "b"}, {"c", "d"}},
+     6,
+     1,
+     1,
+     1,
+     1,
+     false,
+     line_kind::link,
+     0},
+    {"header: a blank line that gives a link comes before it",
+     rules_of("\t", "", true),
+     " \t \nfrom\tto\na\tb\n",
+     {{" ", " "}, {"from", "to"}, {"a", "b"}},
+     3,
+     0,
+     0,
+     0,
+     0,
+     true,
+     line_kind::link,
+     1},
+    {"header: the first content gives no link and is not counted",
+     rules_of(",", "#", true),
+     "# c\n\nonly\na,b\nalone\n",
+     {{"a", "b"}},
+     5,
+     1,
+     1,
+     1,
+     0,
+     true,
+     line_kind::noSeparator,
+     0},
+};
+
+TEST(SplitLines, GivesEachBlocksLinksHashesShardsAndFirstContentWhateverItHeldBefore) {
+  const name_table table;
+  const name_hash& hash = table.hasher();
+  for (const block_case& c : kBlockCases) {
+    for (int shards : {0, 4}) {
+      SCOPED_TRACE(string(c.what) + ", " + std::to_string(shards) + " shards");
+      split_block fresh, reused;
+      split_lines("first,x\nx,y\nz,y\n", rules_of(",", "", true), hash, shards, &reused);
+      split_lines(c.block, c.rules, hash, shards, &fresh);
+      split_lines(c.block, c.rules, hash, shards, &reused);
+      for (const split_block* out : {&fresh, &reused}) {
+        std::vector<std::pair<string, string>> links;
+        for (const named_link& l : out->links) {
+          links.emplace_back(l.source, l.destination);
+          EXPECT_EQ(l.sourceHash, hash(l.source));
+          EXPECT_EQ(l.destinationHash, hash(l.destination));
+        }
+        EXPECT_EQ(links, c.links);
+        if (shards > 0) {
+          ASSERT_EQ(out->shards.size(), 2 * out->links.size());
+          for (size_t i = 0; i < out->links.size(); ++i) {
+            EXPECT_EQ(out->shards[2 * i], name_shards::shard_of(out->links[i].sourceHash, shards));
+            EXPECT_EQ(out->shards[2 * i + 1],
+                      name_shards::shard_of(out->links[i].destinationHash, shards));
+          }
+        }
+        EXPECT_EQ(out->counts.lines, c.lines);
+        EXPECT_EQ(out->counts.links, 0u);
+        EXPECT_EQ(out->counts.comments, c.comments);
+        EXPECT_EQ(out->counts.blank, c.blank);
+        EXPECT_EQ(out->counts.noSeparator, c.noSeparator);
+        EXPECT_EQ(out->counts.fewerColumns, c.fewerColumns);
+        EXPECT_EQ(out->counts.skipped, c.blank + c.noSeparator + c.fewerColumns);
+        EXPECT_EQ(out->counts.headers, 0u);
+        EXPECT_EQ(out->firstContent, c.firstContent);
+        if (c.firstContent) {
+          EXPECT_EQ(static_cast<int>(out->firstKind), static_cast<int>(c.firstKind));
+          EXPECT_EQ(out->firstLink, c.firstLink);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
