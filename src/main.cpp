@@ -11,13 +11,12 @@
 #include <new>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 #include "app/options.h"
 #include "app/output_file.h"
 #include "base/output.h"
 #include "base/progress.h"
-#include "input/open_input.h"
+#include "input/input_list.h"
 #include "run/convert.h"
 
 namespace {
@@ -74,10 +73,9 @@ void print_stats(const convert_counts& c, double seconds) {
 int run(const options& o) {
   auto start = std::chrono::steady_clock::now();
   std::string err;
-  std::vector<input_source> inputs(o.inputs.size());
-  for (size_t i = 0; i < inputs.size(); ++i) {
-    if (!open_input(o.inputs[i], &inputs[i], &err)) return fail(err);
-  }
+  // Each FILE is opened at its turn (input/input_list.h), so one that
+  // cannot be opened fails the run there, still before anything is written.
+  input_list inputs = input_list::files(o.inputs);
   bool toFile = !o.output.empty() && o.output != "-";
   output_file file;
   if (toFile && !file.open(o.output, &err)) return fail(err);
@@ -109,7 +107,7 @@ int run(const options& o) {
     warn("standard input is empty (no FILE was given)");
   }
   for (size_t i = 0; i < inputs.size(); ++i) {
-    std::string warning = no_link_warning(inputs[i].name, counts.inputs[i], settings.load);
+    std::string warning = no_link_warning(inputs.name(i), counts.inputs[i], settings.load);
     if (!warning.empty()) warn(warning);
   }
   if (counts.namesReplaced > 0) {

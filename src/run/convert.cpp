@@ -9,7 +9,6 @@
 #include "base/progress.h"
 #include "graph/link_pool.h"
 #include "graph/wtree.h"
-#include "input/open_input.h"
 #include "load/name_shards.h"
 #include "write/page.h"
 
@@ -36,22 +35,19 @@ bool write_failed(const output& out, const convert_settings& settings, std::stri
   return false;
 }
 
-// Loads every input into pool; the name table is handed on in *kept only
-// when the names are written.
-bool load_all(const std::vector<input_source>& inputs, const convert_settings& settings,
-              progress& meter, link_pool* pool, std::unique_ptr<name_shards>* kept,
-              convert_counts* counts, std::string* err) {
+// Loads every input into pool, opening each at its turn; the name table is
+// handed on in *kept only when the names are written.
+bool load_all(const input_list& inputs, const convert_settings& settings, progress& meter,
+              link_pool* pool, std::unique_ptr<name_shards>* kept, convert_counts* counts,
+              std::string* err) {
   bool keepNames = settings.labels || settings.page;
   auto names = std::make_unique<name_shards>(keepNames, load_shards(settings.threads));
-  uint64_t total = 0, before = 0;
-  for (const input_source& in : inputs) {
-    if (in.size == 0) {
-      total = 0;
-      break;
-    }
-    total += in.size;
-  }
-  for (const input_source& in : inputs) {
+  uint64_t total = inputs.totalSize(), before = 0;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    input_source in;
+    if (!inputs.open(i, &in, err)) return false;
+    // Compressed data counts its decompressed bytes: the total is unknown.
+    if (in.size == 0) total = 0;
     load_settings load = settings.load;
     load.threads = settings.threads;
     load.onBlock = [&meter, before, total](uint64_t bytes) {
@@ -70,7 +66,7 @@ bool load_all(const std::vector<input_source>& inputs, const convert_settings& s
 
 }  // namespace
 
-bool convert(const std::vector<input_source>& inputs, const convert_settings& settings, output& out,
+bool convert(const input_list& inputs, const convert_settings& settings, output& out,
              convert_counts* counts, std::string* err) {
   progress quiet(false);
   progress& meter = settings.meter != nullptr ? *settings.meter : quiet;
@@ -141,6 +137,5 @@ bool convert(const std::vector<input_source>& inputs, const convert_settings& se
 
 bool convert(const char* path, const convert_settings& settings, output& out,
              convert_counts* counts, std::string* err) {
-  std::vector<input_source> inputs(1);
-  return open_input(path, &inputs[0], err) && convert(inputs, settings, out, counts, err);
+  return convert(input_list::files({path}), settings, out, counts, err);
 }

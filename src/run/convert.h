@@ -10,7 +10,7 @@
 
 #include "graph/level_walk.h"
 #include "graph/wtree.h"
-#include "input/input_source.h"
+#include "input/input_list.h"
 #include "load/loader.h"
 #include "write/node_colors.h"
 
@@ -55,10 +55,12 @@ struct convert_counts {
 };
 
 // Reads the inputs in turn as one edge list (names shared; every input split
-// into lines on its own) and writes to out. Returns false with *err set to
-// the whole message: a read failure or a limit (nothing was written then),
-// or "cannot write OUTPUTNAME: REASON".
-bool convert(const std::vector<input_source>& inputs, const convert_settings& settings, output& out,
+// into lines on its own) and writes to out. Each input is opened at its turn
+// and released, its decoder and buffers with it, when it ends. Returns false
+// with *err set to the whole message: an input that cannot be opened or
+// read, or a limit (nothing was written then), or "cannot write
+// OUTPUTNAME: REASON".
+bool convert(const input_list& inputs, const convert_settings& settings, output& out,
              convert_counts* counts, std::string* err);
 
 // Opens path ("-" is standard input) and converts it as above.

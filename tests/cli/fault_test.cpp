@@ -13,6 +13,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "compressor.h"
+#include "held_pipe.h"
 #include "oracle.h"
 #include "run_tool.h"
 #include "test_support.h"
@@ -182,6 +184,41 @@ TEST(Faults, AReaderThatClosesThePipeEndsTheRun) {
   // write error's status.
   EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) ||
               (WIFEXITED(status) && WEXITSTATUS(status) == 1));
+}
+
+TEST(Faults, AFailureEndsTheRunWhileStandardInputIsHeldOpen) {
+  // Compressed standard input whose writer keeps the pipe open: a failure
+  // before its end ends the run at once with one message.
+  temp_dir d;
+  const string packed = compress(compression::gzip, kExample);
+  const struct {
+    const char* what;
+    std::vector<string> args;
+    string err;
+  } cases[] = {
+      {"an output that cannot be created",
+       {"-o", d.path() + "/missing/g.graph", "-"},
+       "spantree: cannot create a temporary file in '" + d.path() +
+           "/missing': No such file or directory\n"},
+      {"a FILE before - that cannot be opened",
+       {d.path() + "/missing.csv", "-"},
+       "spantree: cannot read '" + d.path() + "/missing.csv': No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    for (const char* threads : {"1", "8"}) {
+      SCOPED_TRACE(string(c.what) + ", -j " + threads);
+      held_pipe p(packed);
+      tool_setup setup({"-j", threads});
+      setup.args.insert(setup.args.end(), c.args.begin(), c.args.end());
+      setup.inputDescriptor = p.readEnd();
+      tool_run r = run_tool(setup);
+      EXPECT_TRUE(p.runEnded()) << "the run waited for the writer to close the pipe";
+      close(p.readEnd());
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, c.err);
+      EXPECT_EQ(r.out, "");
+    }
+  }
 }
 
 TEST(Faults, AFileTruncatedWhileReadGivesTheLinksReadSoFar) {

@@ -46,7 +46,7 @@ std::unique_ptr<fast_forest> fast_components(const std::string& text, size_t chu
   return forest;
 }
 
-converted convert_sources(const std::vector<input_source>& inputs, const convert_settings& settings,
+converted convert_sources(const input_list& inputs, const convert_settings& settings,
                           size_t outputBuffer) {
   converted c;
   output out(&c.bytes, outputBuffer);
