@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/message.h"
 #include "app/options.h"
 #include "app/output_file.h"
 #include "base/output.h"
@@ -21,13 +22,15 @@
 
 namespace {
 
+// Every message is escaped (app/message.h): the names and separators in it
+// come from the command line and the files.
 int fail(const std::string& message) {
-  fprintf(stderr, "spantree: %s\n", message.c_str());
+  fprintf(stderr, "spantree: %s\n", escape_message(message).c_str());
   return 1;
 }
 
 void warn(const std::string& message) {
-  fprintf(stderr, "spantree: warning: %s\n", message.c_str());
+  fprintf(stderr, "spantree: warning: %s\n", escape_message(message).c_str());
 }
 
 // For --help and --version.
@@ -38,7 +41,7 @@ int print(const char* text) {
 }
 
 int usage_error(const std::string& message) {
-  fprintf(stderr, "spantree: %s\nTry 'spantree --help'.\n", message.c_str());
+  fprintf(stderr, "spantree: %s\nTry 'spantree --help'.\n", escape_message(message).c_str());
   return 2;
 }
 

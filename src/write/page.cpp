@@ -210,10 +210,10 @@ int write_page(output& out, const wtree& merged, const node_labels& labels,
   }
   size_t namesAt = 0;
   std::string data = page_data(merged, labels, settings, &namesAt);
-  if (data.size() - namesAt > kMaxPageNames) {
-    *err = "the names would take " + std::to_string((data.size() - namesAt) / 1000000) +
-           " MB, more than a page can hold (" + std::to_string(kMaxPageNames / 1000000) +
-           " MB); write the graph file instead";
+  if (data.size() - namesAt > settings.maxNames) {
+    *err = "the names would take " + std::to_string(data.size() - namesAt) +
+           " bytes, more than a page can hold (" + std::to_string(settings.maxNames) +
+           " bytes); write the graph file instead";
     return 1;
   }
   std::vector<unsigned char> deflated;
@@ -222,9 +222,9 @@ int write_page(output& out, const wtree& merged, const node_labels& labels,
     return 1;
   }
   if (deflated.size() > kMaxPageDeflated) {
-    *err = "the page's data would take " + std::to_string(deflated.size() / 1000000) +
-           " MB deflated, more than a browser can hold (" +
-           std::to_string(kMaxPageDeflated / 1000000) + " MB); write the graph file instead";
+    *err = "the page's data would take " + std::to_string(deflated.size()) +
+           " bytes deflated, more than a browser can hold (" + std::to_string(kMaxPageDeflated) +
+           " bytes); write the graph file instead";
     return 1;
   }
   out.put(kPageHead);

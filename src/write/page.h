@@ -22,8 +22,22 @@
 
 class output;
 
+// The largest data, deflated, that a page holds: its base64 text must stay
+// below the longest string a browser's script engine makes (2^29 - 24
+// characters in Chromium).
+constexpr uint64_t kMaxPageDeflated = (uint64_t{1} << 29) / 4 * 3 - 1024;
+// The longest names section: the page decodes it into one string.
+constexpr uint64_t kMaxPageNames = (uint64_t{1} << 29) - 24;
+// The most nodes a page takes, the most measured to open: a chain of 30 M
+// links opens in Chromium in 21 s, its processes taking 5.3 GB
+// (bench/page --limit).
+constexpr int64_t kMaxPageNodes = 30000000;
+
 struct page_settings {
   bool depthColors = false;  // the page starts coloured by depth instead of by component
+  // For tests only: the longest names section, lowered so that a small
+  // graph goes past it.
+  uint64_t maxNames = kMaxPageNames;
 };
 
 // Appends name as the page shows it, valid UTF-8 without control characters:
@@ -36,17 +50,6 @@ void append_display_name(std::string_view name, std::string* to);
 // *namesAt, when given, is set to where the names begin.
 std::string page_data(const wtree& merged, const node_labels& labels, const page_settings& settings,
                       size_t* namesAt = nullptr);
-
-// The largest data, deflated, that a page holds: its base64 text must stay
-// below the longest string a browser's script engine makes (2^29 - 24
-// characters in Chromium).
-constexpr uint64_t kMaxPageDeflated = (uint64_t{1} << 29) / 4 * 3 - 1024;
-// The longest names section: the page decodes it into one string.
-constexpr uint64_t kMaxPageNames = (uint64_t{1} << 29) - 24;
-// The most nodes a page takes, the most measured to open: a chain of 30 M
-// links opens in Chromium in 21 s, its processes taking 5.3 GB
-// (bench/page --limit).
-constexpr int64_t kMaxPageNodes = 30000000;
 
 // Writes the page and flushes it. Returns 0 when every byte was written; 1,
 // with *err set and nothing written, when the graph is too large for a

@@ -132,26 +132,28 @@ TEST(Faults, OddInputsGiveCorrectGraphFiles) {
   pairs.numNodes = 2 * kPairs + 1;
 
   const string zeros("\0,\0\n\x1a,\x1a\n\0\x1a,\0\n\x1a", 14);
-  // A file none of whose lines gave a link draws a warning: "no line of
-  // 'FILE' " and the cause.
+  // A file none of whose lines gave a link draws a warning that names the
+  // cause; FILE stands for the file's name.
   const struct {
     const char* what;
     string text, graph, warning;
   } cases[] = {
       {"only separators", string(1000, ',') + "\n,,,\n", oracle_convert(""),
-       "has a name before the separator ','; 2 lines skipped (see --separator)"},
+       "no line of FILE has a name before the separator ','; 2 lines skipped (see --separator)"},
       {"only line feeds", string(5000, '\n'), oracle_convert(""),
-       "has the separator ','; 5000 lines skipped (see --separator)"},
+       "FILE holds only blank lines; 5000 lines skipped"},
       {"only carriage returns", string(5000, '\r'), oracle_convert(""),
-       "has the separator ','; 1 line skipped (see --separator)"},
+       "no line of FILE has the separator ','; 1 line skipped (see --separator)"},
       {"zero bytes and 0x1A", zeros, oracle_convert(zeros), ""},
       {"many tiny components", tiny, oracle_graph_file(pairs), ""},
   };
   for (const auto& c : cases) {
     temp_file f(c.text);
-    string err = c.warning.empty()
-                     ? ""
-                     : "spantree: warning: no line of '" + f.path() + "' " + c.warning + "\n";
+    string err = c.warning;
+    if (!err.empty()) {
+      err.replace(err.find("FILE"), 4, "'" + f.path() + "'");
+      err = "spantree: warning: " + err + "\n";
+    }
     check({c.what, with({f.path()}), err, 0}, c.graph);
   }
 }

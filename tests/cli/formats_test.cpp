@@ -186,6 +186,7 @@ TEST(Warnings, AnInputThatGaveNoLinkIsNamedWithTheCause) {
        "from,to\nx,y",
        "# x\nsource,target\n",
        "holds only a header; 2 lines skipped (see --header)"},
+      {"only blank lines", {}, "x,y", " \t\n\n\t\r\n", "holds only blank lines; 3 lines skipped"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
