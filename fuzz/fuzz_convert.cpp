@@ -2,10 +2,13 @@
 // does it, into memory. The first byte chooses the separator, the comment
 // prefix, --labels, --report and the read sizes. The low 3 bits of the second
 // byte choose the compressed framing of the rest, the text: 0 none; 1-4 a
-// valid gzip, zstd, xz or bzip2 header followed by the text; 5-7 a whole
-// stream of the text, in the format (value + text length) mod 4 of those
-// four. Its bits 3-5 give the thread count: 1, but 2 for 6 and 7 for 7 (most
-// runs stay on one thread, which keeps the fuzzer fast); its bits 6-7 how small
+// valid gzip, zstd, xz or bzip2 header followed by the text (for zstd after
+// a skippable frame when the text's length is odd); 5-7 a whole stream of
+// the text, in the format (value + text length) mod 4 of those four, and
+// for zstd with skippable frames (zstd_skippable) by (text length / 4)
+// mod 4: none, one before as pzstd writes it, one between two frames that
+// hold the two halves of the text, several after. Its bits 3-5 give the thread count: 1, but 2 for
+// 6 and 7 for 7 (most runs stay on one thread, which keeps the fuzzer fast); its bits 6-7 how small
 // the loader's blocks, the formatted chunks and the walk's levels taken on
 // several threads are (as the run has them; 1 byte, 1 line and every level;
 // 7 bytes, 3 lines and levels of 1 entry on; 64 bytes, 7 lines and levels of
@@ -139,6 +142,22 @@ std::string header(compression format) {
   return "";
 }
 
+// The text in zstd frames with skippable frames placed by how: 0 none, 1
+// one before, 2 one between the frames of the two halves of the text, 3
+// several after.
+std::string with_skippable_frames(const std::string& text, size_t how) {
+  switch (how) {
+    case 1:
+      return zstd_skippable(0, std::string("\x15\0\0\0", 4)) + compress(compression::zstd, text);
+    case 2:
+      return compress(compression::zstd, text.substr(0, text.size() / 2)) +
+             zstd_skippable(15, text) + compress(compression::zstd, text.substr(text.size() / 2));
+    case 3:
+      return compress(compression::zstd, text) + zstd_skippable(7, "") + zstd_skippable(8, "x");
+    default: return compress(compression::zstd, text);
+  }
+}
+
 // The framed text as an input named 'fuzz', read at most readSize bytes at
 // a time, its format recognised as the executable does it.
 input_source framed_source(const std::string& bytes, size_t readSize) {
@@ -200,9 +219,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    compression::none;
   if (framing >= 1 && framing <= 4) {
     bytes = header(kFormats[framing - 1]) + text;
+    if (kFormats[framing - 1] == compression::zstd && text.size() % 2 == 1) {
+      bytes = zstd_skippable(0, std::string("\x15\0\0\0", 4)) + bytes;
+    }
     comesBack = false;
   } else if (framing >= 5) {
-    bytes = compress(kFormats[(framing + text.size()) % 4], text);
+    compression format = kFormats[(framing + text.size()) % 4];
+    bytes = format == compression::zstd ? with_skippable_frames(text, text.size() / 4 % 4)
+                                        : compress(format, text);
     comesBack = true;
   }
 

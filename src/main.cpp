@@ -11,24 +11,26 @@
 #include <new>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
+#include "app/message.h"
 #include "app/options.h"
 #include "app/output_file.h"
 #include "base/output.h"
 #include "base/progress.h"
-#include "input/open_input.h"
+#include "input/input_list.h"
 #include "run/convert.h"
 
 namespace {
 
+// Every message is escaped (app/message.h): the names and separators in it
+// come from the command line and the files.
 int fail(const std::string& message) {
-  fprintf(stderr, "spantree: %s\n", message.c_str());
+  fprintf(stderr, "spantree: %s\n", escape_message(message).c_str());
   return 1;
 }
 
 void warn(const std::string& message) {
-  fprintf(stderr, "spantree: warning: %s\n", message.c_str());
+  fprintf(stderr, "spantree: warning: %s\n", escape_message(message).c_str());
 }
 
 // For --help and --version.
@@ -39,7 +41,7 @@ int print(const char* text) {
 }
 
 int usage_error(const std::string& message) {
-  fprintf(stderr, "spantree: %s\nTry 'spantree --help'.\n", message.c_str());
+  fprintf(stderr, "spantree: %s\nTry 'spantree --help'.\n", escape_message(message).c_str());
   return 2;
 }
 
@@ -74,10 +76,9 @@ void print_stats(const convert_counts& c, double seconds) {
 int run(const options& o) {
   auto start = std::chrono::steady_clock::now();
   std::string err;
-  std::vector<input_source> inputs(o.inputs.size());
-  for (size_t i = 0; i < inputs.size(); ++i) {
-    if (!open_input(o.inputs[i], &inputs[i], &err)) return fail(err);
-  }
+  // Each FILE is opened at its turn (input/input_list.h), so one that
+  // cannot be opened fails the run there, still before anything is written.
+  input_list inputs = input_list::files(o.inputs);
   bool toFile = !o.output.empty() && o.output != "-";
   output_file file;
   if (toFile && !file.open(o.output, &err)) return fail(err);
@@ -98,7 +99,7 @@ int run(const options& o) {
     warn("standard input is empty (no FILE was given)");
   }
   for (size_t i = 0; i < inputs.size(); ++i) {
-    std::string warning = no_link_warning(inputs[i].name, counts.inputs[i], settings.load);
+    std::string warning = no_link_warning(inputs.name(i), counts.inputs[i], settings.load);
     if (!warning.empty()) warn(warning);
   }
   if (counts.namesReplaced > 0) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <sys/mman.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -19,6 +20,21 @@ constexpr size_t kBlock = size_t{1} << 20;
 constexpr size_t kBlocks = 4;
 constexpr size_t kReadSize = size_t{1} << 18;
 
+// A buffer in a mapping of its own, so that it goes back to the system when
+// freed: from the malloc arenas of decoding threads, one after another,
+// freed buffers were not given back.
+struct unmap {
+  size_t size = 0;
+  void operator()(unsigned char* p) const { munmap(p, size); }
+};
+using mapped_buffer = std::unique_ptr<unsigned char[], unmap>;
+
+mapped_buffer map_buffer(size_t size) {
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return mapped_buffer(static_cast<unsigned char*>(p), unmap{size});
+}
+
 // The first bytes, read to recognise the format, and what the raw reader
 // said after them.
 struct first_bytes {
@@ -28,11 +44,13 @@ struct first_bytes {
 
 // The decoding thread and the blocks it hands to the reader. Only the
 // thread calls raw once it runs; the reader side (read) runs on one thread.
+// stopRaw, when set, makes a raw read that waits fail at once.
 class decoding {
  public:
-  decoding(read_function raw, first_bytes first, std::unique_ptr<stream_decoder> decoder,
-           const char* format)
+  decoding(read_function raw, std::function<void()> stopRaw, first_bytes first,
+           std::unique_ptr<stream_decoder> decoder, const char* format)
       : raw_(std::move(raw)),
+        stopRaw_(std::move(stopRaw)),
         first_(std::move(first)),
         decoder_(std::move(decoder)),
         format_(format) {}
@@ -44,7 +62,7 @@ class decoding {
 
  private:
   struct block {
-    std::unique_ptr<unsigned char[]> bytes;
+    mapped_buffer bytes;
     size_t size = 0;
   };
 
@@ -55,6 +73,7 @@ class decoding {
   void hand(block* b);
 
   read_function raw_;
+  std::function<void()> stopRaw_;
   first_bytes first_;
   std::unique_ptr<stream_decoder> decoder_;
   const char* format_;
@@ -63,7 +82,7 @@ class decoding {
   std::condition_variable decoded_;  // a block is ready, or the thread ended
   std::condition_variable freed_;    // a block came back, or the reader stops
   std::deque<block> ready_;
-  std::vector<std::unique_ptr<unsigned char[]>> free_;
+  std::vector<mapped_buffer> free_;
   size_t allocated_ = 0;
   bool finished_ = false;
   bool stopping_ = false;
@@ -82,7 +101,11 @@ decoding::~decoding() {
     stopping_ = true;
   }
   freed_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  if (!thread_.joinable()) return;
+  // The thread may wait in a raw read for bytes that a writer holding the
+  // pipe open never sends; a run that stops early must not wait for them.
+  if (stopRaw_) stopRaw_();
+  thread_.join();
 }
 
 ssize_t decoding::read(char* buffer, size_t size, std::string* reason) {
@@ -126,6 +149,9 @@ void decoding::run() {
     reason = "out of memory";
     ok = false;
   }
+  // The decoder's window and state go as soon as the data ends; the blocks
+  // decoded stay for the reader.
+  decoder_.reset();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     finished_ = true;
@@ -138,7 +164,7 @@ bool decoding::takeFree(block* b) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (free_.empty() && allocated_ < kBlocks) {
     ++allocated_;
-    free_.emplace_back(new unsigned char[kBlock]);
+    free_.push_back(map_buffer(kBlock));
   }
   freed_.wait(lock, [this] { return !free_.empty() || stopping_; });
   if (stopping_) return false;
@@ -163,7 +189,7 @@ void decoding::hand(block* b) {
 }
 
 bool decoding::decodeAll(std::string* reason) {
-  std::unique_ptr<unsigned char[]> input(new unsigned char[kReadSize]);
+  mapped_buffer input = map_buffer(kReadSize);
   decode_buffers b;
   b.in = reinterpret_cast<const unsigned char*>(first_.bytes.data());
   b.inLeft = first_.bytes.size();
@@ -197,8 +223,8 @@ bool decoding::decodeAll(std::string* reason) {
 // size) and then reads through the decoding thread or straight from raw.
 class recognising_reader {
  public:
-  recognising_reader(read_function raw, const decoder_limits& limits)
-      : raw_(std::move(raw)), limits_(limits) {}
+  recognising_reader(read_function raw, std::function<void()> stopRaw, const decoder_limits& limits)
+      : raw_(std::move(raw)), stopRaw_(std::move(stopRaw)), limits_(limits) {}
 
   // Reads the first bytes and chooses the way to read on. Returns false
   // with *reason set when they cannot be read (the bytes read so far are
@@ -209,6 +235,7 @@ class recognising_reader {
 
  private:
   read_function raw_;
+  std::function<void()> stopRaw_;
   decoder_limits limits_;
   bool recognised_ = false;
   first_bytes first_;
@@ -232,8 +259,8 @@ bool recognising_reader::readFirstBytes(std::string* reason) {
       *reason = std::string(compression_name(format)) + " data: " + *reason;
       return false;
     }
-    decoding_ = std::make_unique<decoding>(std::move(raw_), std::move(first_), std::move(decoder),
-                                           compression_name(format));
+    decoding_ = std::make_unique<decoding>(std::move(raw_), std::move(stopRaw_), std::move(first_),
+                                           std::move(decoder), compression_name(format));
   }
   recognised_ = true;
   return true;
@@ -254,7 +281,7 @@ ssize_t recognising_reader::read(char* buffer, size_t size, std::string* reason)
 }  // namespace
 
 bool decompress_input(input_source* source, std::string* err, const decoder_limits& limits) {
-  auto reader = std::make_shared<recognising_reader>(std::move(source->read), limits);
+  auto reader = std::make_shared<recognising_reader>(std::move(source->read), source->stop, limits);
   source->read = [reader](char* buffer, size_t size, std::string* reason) {
     return reader->read(buffer, size, reason);
   };

@@ -19,4 +19,9 @@ struct input_source {
   // True once the first read found compressed data, whose bytes then come
   // from a decoding thread of the input's own; unset: never.
   std::function<bool()> decodes;
+  // Makes the read that waits for bytes (on a pipe or a terminal), and
+  // every read after it, fail at once; callable from any thread, so that a
+  // run that failed need not wait for a writer that keeps its pipe open.
+  // Unset when no read can wait.
+  std::function<void()> stop;
 };

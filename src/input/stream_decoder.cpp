@@ -4,14 +4,58 @@
 #include <bzlib.h>
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <lzma.h>
+#include <sys/mman.h>
 #define ZLIB_CONST
 #include <zlib.h>
+// For ZSTD_createDStream_advanced, the one way to give zstd an allocator.
+#define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 #include <zstd_errors.h>
 
 namespace {
+
+// The memory of the decoders' libraries: blocks of kMapped bytes or more
+// (windows, dictionaries) in mappings of their own, so that they go back to
+// the system as soon as an input's decoder goes. From malloc, the freed
+// windows of decoders on one thread after another stayed in its arenas:
+// 400 small zstd files peaked at 31 MB where one took 15 MB. Every block
+// starts with its size, in kHeader bytes that keep malloc's alignment.
+constexpr size_t kMapped = size_t{64} << 10;
+constexpr size_t kHeader = 16;
+
+void* allocate(size_t size) {
+  if (size > SIZE_MAX - kHeader) return nullptr;
+  size_t total = size + kHeader;
+  void* p;
+  if (total >= kMapped) {
+    p = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+  } else {
+    p = malloc(total);
+    if (p == nullptr) return nullptr;
+  }
+  *static_cast<size_t*>(p) = total;
+  return static_cast<char*>(p) + kHeader;
+}
+
+void release(void* block) {
+  if (block == nullptr) return;
+  char* p = static_cast<char*>(block) - kHeader;
+  size_t total = *reinterpret_cast<size_t*>(p);
+  if (total >= kMapped) {
+    munmap(p, total);
+  } else {
+    free(p);
+  }
+}
+
+// n items of size bytes each, as zlib, liblzma and libbz2 ask.
+void* allocate_items(size_t n, size_t size) {
+  return size != 0 && n > SIZE_MAX / size ? nullptr : allocate(n * size);
+}
 
 constexpr const char* kCutShort = "unexpected end of compressed data";
 constexpr const char* kTrailingGarbage = "trailing garbage after the compressed data";
@@ -43,6 +87,8 @@ class gzip_decoder : public stream_decoder {
     if (started_) inflateEnd(&z_);
   }
   bool start(std::string* reason) {
+    z_.zalloc = [](void*, unsigned int n, unsigned int size) { return allocate_items(n, size); };
+    z_.zfree = [](void*, void* p) { release(p); };
     started_ = inflateInit2(&z_, 16 + MAX_WBITS) == Z_OK;
     if (!started_) *reason = kNoMemory;
     return started_;
@@ -89,13 +135,17 @@ int gzip_decoder::decode(decode_buffers* b, std::string* reason) {
   }
 }
 
-// Frames one after another (skippable frames included), as the library
-// reads them; anything else after a frame is an error.
+// Frames one after another, skippable frames (of up to 4 GiB, read past
+// without being buffered) before, between and after them, as the library
+// reads them; anything else after a frame is an error. Skippable frames
+// alone are empty data.
 class zstd_decoder : public stream_decoder {
  public:
   ~zstd_decoder() override { ZSTD_freeDStream(z_); }
   bool start(std::string* reason) {
-    z_ = ZSTD_createDStream();
+    ZSTD_customMem memory = {[](void*, size_t size) { return allocate(size); },
+                             [](void*, void* p) { release(p); }, nullptr};
+    z_ = ZSTD_createDStream_advanced(memory);
     if (z_ == nullptr) {
       *reason = kNoMemory;
       return false;
@@ -141,6 +191,7 @@ class xz_decoder : public stream_decoder {
  public:
   ~xz_decoder() override { lzma_end(&s_); }
   bool start(uint64_t memoryLimit, std::string* reason) {
+    s_.allocator = &kAllocator;
     if (lzma_stream_decoder(&s_, memoryLimit, LZMA_CONCATENATED) == LZMA_OK) return true;
     *reason = kNoMemory;
     return false;
@@ -148,8 +199,13 @@ class xz_decoder : public stream_decoder {
   int decode(decode_buffers* b, std::string* reason) override;
 
  private:
+  static const lzma_allocator kAllocator;
   lzma_stream s_ = LZMA_STREAM_INIT;
 };
+
+const lzma_allocator xz_decoder::kAllocator = {
+    [](void*, size_t n, size_t size) { return allocate_items(n, size); },
+    [](void*, void* p) { release(p); }, nullptr};
 
 int xz_decoder::decode(decode_buffers* b, std::string* reason) {
   for (;;) {
@@ -186,6 +242,10 @@ class bzip2_decoder : public stream_decoder {
   }
   bool start(std::string* reason) {
     s_ = bz_stream{};
+    s_.bzalloc = [](void*, int n, int size) {
+      return allocate_items(static_cast<size_t>(n), static_cast<size_t>(size));
+    };
+    s_.bzfree = [](void*, void* p) { release(p); };
     started_ = BZ2_bzDecompressInit(&s_, 0, 0) == BZ_OK;
     if (!started_) *reason = kNoMemory;
     return started_;
@@ -241,11 +301,17 @@ bool starts_with(const unsigned char* bytes, size_t size, const unsigned char (&
 compression recognise(const unsigned char* bytes, size_t size) {
   static const unsigned char kGzip[] = {0x1f, 0x8b, 0x08};
   static const unsigned char kZstd[] = {0x28, 0xb5, 0x2f, 0xfd};
+  static const unsigned char kZstdSkippable[] = {0x2a, 0x4d, 0x18};
   static const unsigned char kXz[] = {0xfd, 0x37, 0x7a, 0x58, 0x5a, 0x00};
   static const unsigned char kBzip2Block[] = {0x31, 0x41, 0x59, 0x26, 0x53, 0x59};
   static const unsigned char kBzip2End[] = {0x17, 0x72, 0x45, 0x38, 0x50, 0x90};
   if (starts_with(bytes, size, kGzip)) return compression::gzip;
   if (starts_with(bytes, size, kZstd)) return compression::zstd;
+  // A skippable frame (magic 0x184D2A50 to 0x184D2A5F, little-endian), as
+  // pzstd writes before its frames: zstd data, as zstdcat takes it.
+  if (size >= 4 && (bytes[0] & 0xf0) == 0x50 && starts_with(bytes + 1, size - 1, kZstdSkippable)) {
+    return compression::zstd;
+  }
   if (starts_with(bytes, size, kXz)) return compression::xz;
   if (size >= kLongestMagic && memcmp(bytes, "BZh", 3) == 0 && bytes[3] >= '1' && bytes[3] <= '9' &&
       (starts_with(bytes + 4, size - 4, kBzip2Block) ||

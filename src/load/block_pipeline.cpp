@@ -226,9 +226,12 @@ void block_pipeline::reservePool(const slot& first) {
       static_cast<double>(first.split.links.size()) / static_cast<double>(first.block.size());
   size_t expected = static_cast<size_t>(perByte * static_cast<double>(inputSize_) * 1.05);
   size_t want = pool_->links.size() + std::min<size_t>(expected, kMaxPoolLinks);
-  if (want <= pool_->links.capacity()) return;
+  size_t capacity = pool_->links.capacity();
+  if (want <= capacity) return;
   try {
-    pool_->links.reserve(want);
+    // At least doubled, as the vector itself grows: a reserve of exactly
+    // what each of many small inputs needs moved the whole pool every time.
+    pool_->links.reserve(std::max(want, 2 * capacity));
   } catch (const std::bad_alloc&) {
     // Without the room, the vector grows as it needs.
   }

@@ -69,10 +69,6 @@ line_kind split_rest(std::string_view line, const line_rules& rules, std::string
                                                                 : line_kind::fewerColumns;
 }
 
-std::string shown(std::string_view separator) {
-  return separator == "\t" ? std::string("\\t") : std::string(separator);
-}
-
 }  // namespace
 
 bool is_blank(std::string_view line) { return std::all_of(line.begin(), line.end(), blank_byte); }
@@ -104,12 +100,12 @@ std::string no_link_warning(const std::string& name, const load_counts& counts,
   if (counts.links > 0 || counts.lines == 0) return "";
   std::string skipped = "; " + std::to_string(counts.lines) +
                         (counts.lines == 1 ? " line skipped" : " lines skipped");
-  bool onlyBlank = counts.headers == 0 && counts.comments == 0;
-  if (counts.noSeparator + counts.fewerColumns == 0 && !onlyBlank) {
+  if (counts.noSeparator + counts.fewerColumns == 0) {
     if (counts.headers > 0) return name + " holds only a header" + skipped + " (see --header)";
-    return name + " holds only comments" + skipped + " (see --comment)";
+    if (counts.comments > 0) return name + " holds only comments" + skipped + " (see --comment)";
+    return name + " holds only blank lines" + skipped;
   }
-  std::string separator = "'" + shown(rules.separator) + "'";
+  std::string separator = "'" + std::string(rules.separator) + "'";
   if (!rules.whitespace && counts.fewerColumns == 0) {
     return "no line of " + name + " has the separator " + separator + skipped +
            " (see --separator)";

@@ -10,7 +10,6 @@
 #include "graph/level_walk.h"
 #include "graph/link_pool.h"
 #include "graph/wtree.h"
-#include "input/open_input.h"
 #include "load/name_shards.h"
 #include "write/page.h"
 #include "write/tree_report.h"
@@ -31,23 +30,21 @@ void count_component(const component_span& c, convert_counts* counts) {
   }
 }
 
-// Loads every input into pool; the name table is handed on in *kept only
-// when the names are written.
-bool load_all(const std::vector<input_source>& inputs, const convert_settings& settings,
-              progress& meter, link_pool* pool, std::unique_ptr<name_shards>* kept,
-              convert_counts* counts, std::string* err) {
+// Loads every input into pool, opening each at its turn; the name table is
+// handed on in *kept only when the names are written.
+bool load_all(const input_list& inputs, const convert_settings& settings, progress& meter,
+              link_pool* pool, std::unique_ptr<name_shards>* kept, convert_counts* counts,
+              std::string* err) {
   bool keepNames = settings.labels || settings.page;
   auto names = std::make_unique<name_shards>(keepNames, load_shards(settings.threads));
-  uint64_t total = 0, before = 0;
-  for (const input_source& in : inputs) {
-    if (in.size == 0) {
-      total = 0;
-      break;
-    }
-    total += in.size;
-  }
-  for (const input_source& in : inputs) {
-    load_settings load = settings.load;
+  uint64_t total = inputs.totalSize(), before = 0;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    input_source in;
+    if (!inputs.open(i, &in, err)) return false;
+    // Compressed data counts its decompressed bytes: the total is unknown.
+    if (in.size == 0) total = 0;
+    load_settings load;
+    static_cast<line_rules&>(load) = settings.load;
     load.threads = settings.threads;
     load.blockBytes = settings.tune.blockBytes;
     load.maxNames = settings.tune.maxNames;
@@ -67,7 +64,7 @@ bool load_all(const std::vector<input_source>& inputs, const convert_settings& s
 
 }  // namespace
 
-bool convert(const std::vector<input_source>& inputs, const convert_settings& settings, output& out,
+bool convert(const input_list& inputs, const convert_settings& settings, output& out,
              convert_counts* counts, std::string* err) {
   progress quiet(false);
   progress& meter = settings.meter != nullptr ? *settings.meter : quiet;

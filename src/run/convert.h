@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/tuning.h"
-#include "input/input_source.h"
+#include "input/input_list.h"
 #include "load/loader.h"
 #include "write/graph_file.h"
 #include "write/node_colors.h"
@@ -18,7 +18,7 @@ class output;
 class progress;
 
 struct convert_settings {
-  load_settings load;
+  line_rules load;      // how a line becomes a link
   bool labels = false;  // carry the names into the graph file
   bool report = false;  // the tree report of every component instead of the graph file
   color_mode color = color_mode::none;  // the $color attribute of the graph file
@@ -47,8 +47,10 @@ struct convert_counts {
 };
 
 // Reads the inputs in turn as one edge list (names shared; every input split
-// into lines on its own) and writes to out. Returns false with *err set to
-// the whole message: a read failure or a limit (nothing was written then),
-// or "cannot write NAME: REASON" (out.name).
-bool convert(const std::vector<input_source>& inputs, const convert_settings& settings, output& out,
+// into lines on its own) and writes to out. Each input is opened at its turn
+// and released, its decoder and buffers with it, when it ends. Returns false
+// with *err set to the whole message: an input that cannot be opened or
+// read, or a limit (nothing was written then), or "cannot write NAME:
+// REASON" (out.name).
+bool convert(const input_list& inputs, const convert_settings& settings, output& out,
              convert_counts* counts, std::string* err);

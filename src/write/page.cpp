@@ -217,10 +217,10 @@ bool write_page(output& out, const wtree& merged, const name_shards& names,
   }
   size_t namesAt = 0;
   std::string data = page_data(merged, names, settings, &namesAt);
-  if (data.size() - namesAt > kMaxPageNames) {
-    *err = "the names would take " + std::to_string((data.size() - namesAt) / 1000000) +
-           " MB, more than a page can hold (" + std::to_string(kMaxPageNames / 1000000) +
-           " MB); write the graph file instead";
+  if (data.size() - namesAt > settings.maxNames) {
+    *err = "the names would take " + std::to_string(data.size() - namesAt) +
+           " bytes, more than a page can hold (" + std::to_string(settings.maxNames) +
+           " bytes); write the graph file instead";
     return false;
   }
   std::vector<unsigned char> deflated;
@@ -229,9 +229,9 @@ bool write_page(output& out, const wtree& merged, const name_shards& names,
     return false;
   }
   if (deflated.size() > kMaxPageDeflated) {
-    *err = "the page's data would take " + std::to_string(deflated.size() / 1000000) +
-           " MB deflated, more than a browser can hold (" +
-           std::to_string(kMaxPageDeflated / 1000000) + " MB); write the graph file instead";
+    *err = "the page's data would take " + std::to_string(deflated.size()) +
+           " bytes deflated, more than a browser can hold (" + std::to_string(kMaxPageDeflated) +
+           " bytes); write the graph file instead";
     return false;
   }
   out.put(kPageHead);

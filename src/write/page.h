@@ -22,16 +22,6 @@ class name_shards;
 class output;
 class wtree;
 
-struct page_settings {
-  bool depthColors = false;  // the page starts coloured by depth instead of by component
-};
-
-// Appends name as the page shows it, valid UTF-8 without control characters:
-// every maximal invalid UTF-8 sequence becomes U+FFFD (as a browser's
-// decoder does), tab and carriage return become \t and \r, other C0
-// controls and DEL \xHH, C1 controls \u00HH; everything else is kept.
-void append_display_name(std::string_view name, std::string* to);
-
 // The largest data, deflated, that a page holds: its base64 text must stay
 // below the longest string a browser's script engine makes (2^29 - 24
 // characters in Chromium).
@@ -42,6 +32,19 @@ constexpr uint64_t kMaxPageNames = (uint64_t{1} << 29) - 24;
 // links opens in Chromium in 21 s, its processes taking 5.3 GB
 // (bench/page --limit).
 constexpr int64_t kMaxPageNodes = 30000000;
+
+struct page_settings {
+  bool depthColors = false;  // the page starts coloured by depth instead of by component
+  // The longest names section (tests lower it, so that a small graph goes
+  // past it).
+  uint64_t maxNames = kMaxPageNames;
+};
+
+// Appends name as the page shows it, valid UTF-8 without control characters:
+// every maximal invalid UTF-8 sequence becomes U+FFFD (as a browser's
+// decoder does), tab and carriage return become \t and \r, other C0
+// controls and DEL \xHH, C1 controls \u00HH; everything else is kept.
+void append_display_name(std::string_view name, std::string* to);
 
 // Writes the page of the merged tree, whose nodes are named by their
 // identifiers in names, and flushes it. Returns false with *err set: when

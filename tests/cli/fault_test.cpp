@@ -13,6 +13,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "compressor.h"
+#include "held_pipe.h"
 #include "oracle.h"
 #include "run_tool.h"
 #include "test_support.h"
@@ -130,26 +132,28 @@ TEST(Faults, OddInputsGiveCorrectGraphFiles) {
   pairs.numNodes = 2 * kPairs + 1;
 
   const string zeros("\0,\0\n\x1a,\x1a\n\0\x1a,\0\n\x1a", 14);
-  // A file none of whose lines gave a link draws a warning: "no line of
-  // 'FILE' " and the cause.
+  // A file none of whose lines gave a link draws a warning that names the
+  // cause; FILE stands for the file's name.
   const struct {
     const char* what;
     string text, graph, warning;
   } cases[] = {
       {"only separators", string(1000, ',') + "\n,,,\n", oracle_convert(""),
-       "has a name before the separator ','; 2 lines skipped (see --separator)"},
+       "no line of FILE has a name before the separator ','; 2 lines skipped (see --separator)"},
       {"only line feeds", string(5000, '\n'), oracle_convert(""),
-       "has the separator ','; 5000 lines skipped (see --separator)"},
+       "FILE holds only blank lines; 5000 lines skipped"},
       {"only carriage returns", string(5000, '\r'), oracle_convert(""),
-       "has the separator ','; 1 line skipped (see --separator)"},
+       "no line of FILE has the separator ','; 1 line skipped (see --separator)"},
       {"zero bytes and 0x1A", zeros, oracle_convert(zeros), ""},
       {"many tiny components", tiny, oracle_graph_file(pairs), ""},
   };
   for (const auto& c : cases) {
     temp_file f(c.text);
-    string err = c.warning.empty()
-                     ? ""
-                     : "spantree: warning: no line of '" + f.path() + "' " + c.warning + "\n";
+    string err = c.warning;
+    if (!err.empty()) {
+      err.replace(err.find("FILE"), 4, "'" + f.path() + "'");
+      err = "spantree: warning: " + err + "\n";
+    }
     check({c.what, with({f.path()}), err, 0}, c.graph);
   }
 }
@@ -182,6 +186,41 @@ TEST(Faults, AReaderThatClosesThePipeEndsTheRun) {
   // write error's status.
   EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) ||
               (WIFEXITED(status) && WEXITSTATUS(status) == 1));
+}
+
+TEST(Faults, AFailureEndsTheRunWhileStandardInputIsHeldOpen) {
+  // Compressed standard input whose writer keeps the pipe open: a failure
+  // before its end ends the run at once with one message.
+  temp_dir d;
+  const string packed = compress(compression::gzip, kExample);
+  const struct {
+    const char* what;
+    std::vector<string> args;
+    string err;
+  } cases[] = {
+      {"an output that cannot be created",
+       {"-o", d.path() + "/missing/g.graph", "-"},
+       "spantree: cannot create a temporary file in '" + d.path() +
+           "/missing': No such file or directory\n"},
+      {"a FILE before - that cannot be opened",
+       {d.path() + "/missing.csv", "-"},
+       "spantree: cannot read '" + d.path() + "/missing.csv': No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    for (const char* threads : {"1", "8"}) {
+      SCOPED_TRACE(string(c.what) + ", -j " + threads);
+      held_pipe p(packed);
+      tool_setup setup({"-j", threads});
+      setup.args.insert(setup.args.end(), c.args.begin(), c.args.end());
+      setup.inputDescriptor = p.readEnd();
+      tool_run r = run_tool(setup);
+      EXPECT_TRUE(p.runEnded()) << "the run waited for the writer to close the pipe";
+      close(p.readEnd());
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, c.err);
+      EXPECT_EQ(r.out, "");
+    }
+  }
 }
 
 TEST(Faults, AFileTruncatedWhileReadGivesTheLinksReadSoFar) {

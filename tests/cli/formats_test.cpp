@@ -107,6 +107,43 @@ TEST(Inputs, AReadErrorInTheSecondFileWritesNothing) {
   EXPECT_EQ(r.out, "");
 }
 
+TEST(Inputs, ThousandsOfFilesUnderALowOpenFileLimit) {
+  // Each FILE is opened at its turn: 2,000 of them, every tenth compressed
+  // and standard input among them, under a limit of 32 descriptors.
+  const compression formats[] = {compression::gzip, compression::zstd, compression::xz,
+                                 compression::bzip2};
+  temp_dir d;
+  std::vector<string> paths;
+  string all;
+  const string fromStdin = "s,t\nt,f0\n";
+  for (int i = 0; i < 2000; ++i) {
+    if (i == 1000) {
+      paths.push_back("-");
+      all += fromStdin;
+    }
+    string text = "f" + std::to_string(i) + ",f" + std::to_string(i / 3) + "\n";
+    all += text;
+    string path = d.path() + "/f" + std::to_string(i);
+    write_file(path, i % 10 == 0 ? compress(formats[i / 10 % 4], text) : text);
+    paths.push_back(path);
+  }
+  tool_setup setup(paths);
+  setup.input = fromStdin;
+  setup.openFileLimit = 32;
+  tool_run r = run_tool(setup);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, oracle_convert(all));
+
+  // A FILE that cannot be opened still fails the run before anything is
+  // written, also when it comes late.
+  setup.args[1500] = d.path() + "/missing";
+  r = run_tool(setup);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "spantree: cannot read '" + d.path() + "/missing': No such file or directory\n");
+  EXPECT_EQ(r.out, "");
+}
+
 TEST(Warnings, AnInputThatGaveNoLinkIsNamedWithTheCause) {
   const struct {
     const char* what;
@@ -149,6 +186,7 @@ TEST(Warnings, AnInputThatGaveNoLinkIsNamedWithTheCause) {
        "from,to\nx,y",
        "# x\nsource,target\n",
        "holds only a header; 2 lines skipped (see --header)"},
+      {"only blank lines", {}, "x,y", " \t\n\n\t\r\n", "holds only blank lines; 3 lines skipped"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -96,6 +96,8 @@ TEST(Decompress, TextIsReadAsItIsEvenWhenItStartsLikeAMagic) {
       "\x1f\x8b,b\n\x1f\x8b,c\n",           // gzip's first two bytes without 08
       string("\x28\xb5\x2f,b\n", 6),        // zstd's first three bytes
       string("\xfd\x37zXZ,b\n", 8),         // xz's magic without its zero byte
+      "P*M,b\n",                            // a skippable frame's magic but its last byte
+      "`*M\x18,b\n",                        // ... and with a first byte past 0x5F
       "a,b\n" + string("\x1f\x8b\x08", 3),  // a magic later than the first byte
   };
   for (const string& text : texts) {
@@ -146,6 +148,50 @@ TEST(Decompress, ConcatenatedStreamsAndTheirPadding) {
     read_result r = read_bytes(compress(c.format, a) + c.after);
     EXPECT_EQ(r.ok, c.err.empty());
     EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST(Decompress, ZstdSkippableFramesAreReadPastAsZstdcatDoes) {
+  const string a = "a,b\nb,c\n", b = "c,d\n";
+  const string fa = compress(compression::zstd, a), fb = compress(compression::zstd, b);
+  string everyKind;
+  for (int kind = 0; kind < 16; ++kind) {
+    everyKind += zstd_skippable(kind, string(static_cast<size_t>(kind), 'k'));
+  }
+  struct {
+    const char* what;
+    string bytes, text;
+  } cases[] = {
+      // pzstd's first frame holds the size of the zstd frame after it.
+      {"before the first frame, as pzstd writes", zstd_skippable(0, string("\x15\0\0\0", 4)) + fa,
+       a},
+      {"between frames", fa + zstd_skippable(15, "x") + fb, a + b},
+      {"after the last frame", fa + zstd_skippable(7, ""), a},
+      {"many in a row, of every magic", everyKind + fa + everyKind + fb + everyKind, a + b},
+      {"holding text, which is not read", zstd_skippable(3, "x,y\n") + fb, b},
+      {"larger than the decoder's blocks", zstd_skippable(9, string(9 << 20, 'y')) + fa, a},
+      {"alone: empty data", zstd_skippable(0, "abcd") + zstd_skippable(1, ""), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (size_t chunk : {size_t{3}, size_t{1} << 20}) {
+      if (chunk < 1000 && c.bytes.size() > 100000) continue;
+      read_result r = read_bytes(c.bytes, chunk);
+      EXPECT_TRUE(r.ok) << r.err;
+      EXPECT_EQ(r.bytes, c.text);
+    }
+  }
+
+  const string cut = "zstd data: unexpected end of compressed data";
+  const string frame = zstd_skippable(10, string(100, 'z'));
+  // Its four magic bytes alone make zstd data, as for zstdcat.
+  for (const string& bytes : {frame.substr(0, 4), frame.substr(0, 6), frame.substr(0, 50),
+                              fa + frame.substr(0, 50), frame + fa.substr(0, fa.size() - 1)}) {
+    SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 12)) + ", " + std::to_string(bytes.size()) +
+                 " bytes");
+    read_result r = read_bytes(bytes, 5);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.err, cut);
   }
 }
 

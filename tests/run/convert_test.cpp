@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/output.h"
+#include "compressor.h"
+#include "input/decompress.h"
 #include "input/open_input.h"
 #include "oracle.h"
 #include "test_support.h"
@@ -67,6 +72,59 @@ TEST(Convert, WritesNothingWhenAnyInputCannotBeRead) {
   std::string err;
   EXPECT_FALSE(open_input("/nonexistent", &missing, &err));
   EXPECT_EQ(err, "cannot read '/nonexistent': No such file or directory");
+}
+
+TEST(Convert, EachInputIsOpenedAtItsTurnAndReleasedWhenItEnds) {
+  // Every input's raw reader holds a token: when the next input is opened,
+  // no earlier token may be left, which a decoder or its buffers kept would
+  // keep.
+  const compression formats[] = {compression::zstd, compression::none, compression::gzip,
+                                 compression::xz, compression::bzip2};
+  std::vector<std::weak_ptr<int>> tokens;
+  auto alive = [&tokens] {
+    size_t n = 0;
+    for (const auto& t : tokens) n += !t.expired();
+    return n;
+  };
+  input_list inputs;
+  std::string all;
+  for (size_t i = 0; i < std::size(formats); ++i) {
+    std::string text = "a" + std::to_string(i) + ",b\nb,c" + std::to_string(i) + "\n";
+    all += text;
+    std::string bytes = formats[i] == compression::none ? text : compress(formats[i], text);
+    inputs.add("'in'", 0, [&, bytes](input_source* source, std::string* err) {
+      EXPECT_EQ(alive(), 0u) << "an earlier input is still held when input " << tokens.size()
+                             << " opens";
+      auto token = std::make_shared<int>(0);
+      tokens.push_back(token);
+      *source = string_source(bytes, 3);
+      source->read = [read = source->read, token](char* b, size_t n, std::string* reason) {
+        return read(b, n, reason);
+      };
+      return decompress_input(source, err);
+    });
+  }
+  converted c = convert_sources(inputs);
+  ASSERT_TRUE(c.ok) << c.err;
+  EXPECT_EQ(c.bytes, oracle_convert(all));
+  EXPECT_EQ(tokens.size(), std::size(formats));
+  EXPECT_EQ(alive(), 0u);
+
+  // An input that cannot be opened fails the run at its turn; the ones
+  // after it are never opened.
+  input_list failing = {string_source("a,b\n")};
+  failing.add("'x.csv'", 0, [](input_source*, std::string* err) {
+    *err = "cannot read 'x.csv': No such file or directory";
+    return false;
+  });
+  failing.add("'y.csv'", 0, [](input_source*, std::string*) {
+    ADD_FAILURE() << "an input after the failure was opened";
+    return false;
+  });
+  c = convert_sources(failing);
+  EXPECT_FALSE(c.ok);
+  EXPECT_EQ(c.err, "cannot read 'x.csv': No such file or directory");
+  EXPECT_EQ(c.bytes, "");
 }
 
 TEST(Convert, AFailedWriteNamesTheOutput) {

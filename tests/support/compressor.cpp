@@ -93,3 +93,13 @@ std::string zstd_with_window(const std::string& text, int windowLog) {
 std::string xz_with_dictionary(const std::string& text, uint32_t dictionary) {
   return xz(text, dictionary);
 }
+
+std::string zstd_skippable(int kind, const std::string& payload) {
+  std::string frame;
+  auto put_u32 = [&frame](uint32_t v) {
+    for (int i = 0; i < 4; ++i) frame += static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  put_u32(0x184D2A50u + static_cast<uint32_t>(kind));
+  put_u32(static_cast<uint32_t>(payload.size()));
+  return frame + payload;
+}

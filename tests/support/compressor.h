@@ -18,3 +18,7 @@ std::string zstd_with_window(const std::string& text, int windowLog);
 
 // One xz stream of text whose dictionary has the given size.
 std::string xz_with_dictionary(const std::string& text, uint32_t dictionary);
+
+// A zstd skippable frame: the magic 0x184D2A50 + kind (kind 0 to 15), the
+// size of payload, then payload, as pzstd writes one before its frames.
+std::string zstd_skippable(int kind, const std::string& payload);

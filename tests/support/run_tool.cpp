@@ -109,7 +109,7 @@ tool_run run_tool(const tool_setup& setup) {
       if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) _exit(126);
       dup2(open(ptsname(master), O_RDWR | O_NOCTTY), 0);
     } else {
-      dup2(inFd, 0);
+      dup2(setup.inputDescriptor >= 0 ? setup.inputDescriptor : inFd, 0);
     }
     switch (setup.out) {
       case stdout_to::file: dup2(outFd, 1); break;
@@ -127,6 +127,11 @@ tool_run run_tool(const tool_setup& setup) {
       rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit),
                    static_cast<rlim_t>(setup.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (setup.openFileLimit > 0) {
+      rlimit limit{static_cast<rlim_t>(setup.openFileLimit),
+                   static_cast<rlim_t>(setup.openFileLimit)};
+      setrlimit(RLIMIT_NOFILE, &limit);
     }
     execvp(argv[0], argv.data());
     _exit(127);

@@ -18,6 +18,7 @@ struct tool_setup {
   std::string program;               // the executable to run; empty for spantree
   std::vector<std::string> wrapper;  // a command that runs the program, e.g. setpriv
   std::string input;                 // standard input
+  int inputDescriptor = -1;          // standard input from this descriptor instead, e.g. a pipe
   bool closeStdin = false;
   bool stdinTerminal = false;  // standard input on a pseudo-terminal instead
   stdout_to out = stdout_to::file;
@@ -25,6 +26,7 @@ struct tool_setup {
   std::vector<int> ignored;    // signals the child starts with ignored
   long addressSpaceLimit = 0;  // bytes, 0 for none
   long fileSizeLimit = 0;      // bytes, 0 for none
+  long openFileLimit = 0;      // descriptors (RLIMIT_NOFILE), 0 for none
 };
 
 struct tool_run {

@@ -63,7 +63,7 @@ component_tree component_of(const wtree& merged, size_t k) {
   return t;
 }
 
-converted convert_sources(const std::vector<input_source>& inputs, const convert_settings& settings,
+converted convert_sources(const input_list& inputs, const convert_settings& settings,
                           size_t outputBuffer) {
   converted c;
   output out(&c.bytes, outputBuffer);

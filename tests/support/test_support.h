@@ -40,7 +40,7 @@ struct converted {
   std::string bytes, err;
   convert_counts counts;
 };
-converted convert_sources(const std::vector<input_source>& inputs,
+converted convert_sources(const input_list& inputs,
                           const convert_settings& settings = convert_settings(),
                           size_t outputBuffer = 1 << 20);
 

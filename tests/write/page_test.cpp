@@ -10,6 +10,9 @@
 #include <zlib.h>
 
 #include "base/output.h"
+#include "graph/link_pool.h"
+#include "load/loader.h"
+#include "load/name_shards.h"
 #include "run/convert.h"
 #include "test_support.h"
 #include "write/palette.h"
@@ -174,6 +177,32 @@ TEST(Page, RefusesAGraphTooLargeForABrowser) {
             "write the graph file instead");
   EXPECT_TRUE(out.flush());
   EXPECT_EQ(bytes, "");
+}
+
+TEST(Page, NamesPastTheLimitAreRefusedWithTheirExactSize) {
+  // The names section of "a,bb" is "a\nbb\n": 5 bytes.
+  link_pool pool;
+  name_shards names(true);
+  load_counts counts;
+  string err;
+  ASSERT_TRUE(
+      load_csv_file(string_source("a,bb\n"), load_settings(), &pool, &names, &counts, &err));
+  pool.buildIndex(static_cast<int32_t>(names.size()));
+  wtree merged;
+  while (!pool.empty()) merged.walkTree(&pool);
+  for (uint64_t limit : {uint64_t{4}, uint64_t{5}}) {
+    SCOPED_TRACE(limit);
+    page_settings settings;
+    settings.maxNames = limit;
+    string bytes;
+    output out(&bytes);
+    err.clear();
+    EXPECT_EQ(write_page(out, merged, names, settings, &err), limit >= 5);
+    EXPECT_EQ(err, limit < 5 ? "the names would take 5 bytes, more than a page can hold (4 bytes); "
+                               "write the graph file instead"
+                             : "");
+    EXPECT_EQ(bytes.empty(), limit < 5);
+  }
 }
 
 TEST(Page, ReportsAFailedWrite) {

@@ -1,0 +1,59 @@
+// The bytes of names and separators in messages, through the executable:
+// control bytes and bytes that are not UTF-8 are named (\t, \r, \n, \xHH),
+// a backslash doubled, and nothing reaches the terminal raw.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "run_tool.h"
+#include "test_support.h"
+
+namespace {
+
+using std::string;
+
+TEST(Messages, NamesAndSeparatorsAreShownByteForByte) {
+  temp_dir d;
+  const string& dir = d.path();
+  write_file(dir + "/links.csv", "a,b\n");
+  write_file(dir + "/a\nb\t\xFF", "\n");
+  mkdir((dir + "/\xC2\x9B").c_str(), 0700);
+  const struct {
+    const char* what;
+    std::vector<string> args;
+    string err;
+  } cases[] = {
+      {"an escape sequence and a carriage return in a file name",
+       {dir + "/x\x1b[31mRED\r"},
+       "spantree: cannot read '" + dir + "/x\\x1B[31mRED\\r': No such file or directory\n"},
+      {"a line feed, a tab and a byte that is not UTF-8",
+       {dir + "/a\nb\t\xFF"},
+       "spantree: warning: '" + dir + "/a\\nb\\t\\xFF' holds only blank lines; 1 line skipped\n"},
+      {"a C1 control",
+       {dir + "/\xC2\x9B"},
+       "spantree: cannot read '" + dir + "/\\xC2\\x9B': Is a directory\n"},
+      {"UTF-8 as it is",
+       {dir + "/caf\xC3\xA9"},
+       "spantree: cannot read '" + dir + "/caf\xC3\xA9': No such file or directory\n"},
+      {"a carriage return as the separator",
+       {"-d", "\r", dir + "/links.csv"},
+       "spantree: warning: no line of '" + dir +
+           "/links.csv' has the separator '\\r'; 1 line skipped (see --separator)\n"},
+      {"a backslash as the separator",
+       {"-d", "\\", dir + "/links.csv"},
+       "spantree: warning: no line of '" + dir +
+           "/links.csv' has the separator '\\\\'; 1 line skipped (see --separator)\n"},
+      {"a usage error",
+       {"--\x1b[2J"},
+       "spantree: unknown option '--\\x1B[2J'\nTry 'spantree --help'.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tool_run r = run_tool(tool_setup(c.args));
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+}  // namespace
