@@ -147,9 +147,9 @@ TEST(Faults, OddInputsGiveCorrectGraphFiles) {
   };
   for (const auto& c : cases) {
     temp_file f(c.text);
-    string err = c.warning.empty()
-                     ? ""
-                     : "spantree: warning: no line of '" + f.path() + "' " + c.warning + "\n";
+    string err = c.warning.empty() ? ""
+                                   : "spantree: warning: no line of '" + f.path() + "' " +
+                                         c.warning + "\n" + kNoLinksWarning;
     check({c.what, with({f.path()}), err, 0}, c.graph);
   }
 }

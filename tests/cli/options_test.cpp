@@ -192,7 +192,7 @@ TEST(Options, LabelsOfTheEmptyGraph) {
   temp_file f("");
   tool_run r = run_tool(tool_setup({"-l", f.path()}));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, kNoLinksWarning);
   EXPECT_NE(r.out.find("\t\t},\n\t\t{\n\t\t\t@name=$name;\n\t\t\t@type=string;\n\t\t\t@default=;\n"
                        "\t\t\t@nodeValues=[\n\t\t\t];\n\t\t\t@linkValues=;\n"),
             string::npos);
