@@ -138,8 +138,8 @@ public final class WalrusDriver {
       click(item(frame, "Display", "Zoom In"));
       shot = waitForDrawing(robot, canvas);
     }
+    if (pick) pickNode(robot, frame, canvas, shot);
     report.println("pixels " + pixelReport(shot));
-    if (pick) report.println("picked " + pickNode(robot, frame, canvas, shot));
     ImageIO.write(window ? capture(robot, frame) : shot, "png", png);
   }
 
@@ -260,12 +260,11 @@ public final class WalrusDriver {
   }
 
   // Middle-clicks drawn pixels, brightest first, until the status bar shows
-  // the attributes of a node other than the root (which has no name).
-  private static String pickNode(Robot robot, JFrame frame, Component canvas, BufferedImage shot)
+  // the attributes of a node other than the root (which has no name), and
+  // reports them.
+  private static void pickNode(Robot robot, JFrame frame, Component canvas, BufferedImage shot)
       throws Exception {
     JTextField status = waitFor("the status bar", () -> (JTextField) find(frame, "JTextField"));
-    Point origin = new Point();
-    SwingUtilities.invokeAndWait(() -> origin.setLocation(canvas.getLocationOnScreen()));
     List<int[]> candidates = new ArrayList<>();
     for (int y = 0; y < shot.getHeight(); y += 3) {
       for (int x = 0; x < shot.getWidth(); x += 3) {
@@ -273,21 +272,31 @@ public final class WalrusDriver {
         if (b > 100) candidates.add(new int[] {x, y, b});
       }
     }
-    candidates.sort((a, b) -> b[2] - a[2]);
+    candidates.sort((a, b) -> Integer.compare(b[2], a[2]));
     String text = "";
     for (int i = 0; i < Math.min(candidates.size(), 200); i++) {
-      int[] c = candidates.get(i);
-      robot.mouseMove(origin.x + c[0], origin.y + c[1]);
-      robot.mousePress(InputEvent.BUTTON2_DOWN_MASK);
-      robot.mouseRelease(InputEvent.BUTTON2_DOWN_MASK);
-      robot.waitForIdle();
+      press(robot, canvas, new Point(candidates.get(i)[0], candidates.get(i)[1]),
+          InputEvent.BUTTON2_DOWN_MASK);
       AtomicReference<String> now = new AtomicReference<>();
       SwingUtilities.invokeAndWait(() -> now.set(status.getText()));
       text = now.get();
-      if (text.contains(": ") && !text.contains("<<unavailable>>")) return text;
+      if (text.contains(": ") && !text.contains("<<unavailable>>")) {
+        report.println("picked " + text);
+        return;
+      }
     }
     fail("no node picked; the status bar says '" + text + "'");
-    return null;
+  }
+
+  // A click of a mouse button at a pixel of the canvas, once Walrus has
+  // handled it.
+  private static void press(Robot robot, Component canvas, Point at, int button) throws Exception {
+    Point origin = new Point();
+    SwingUtilities.invokeAndWait(() -> origin.setLocation(canvas.getLocationOnScreen()));
+    robot.mouseMove(origin.x + at.x, origin.y + at.y);
+    robot.mousePress(button);
+    robot.mouseRelease(button);
+    robot.waitForIdle();
   }
 
   private static JFrame walrusFrame() {

@@ -11,8 +11,8 @@
 #     writes the graph file of INPUT (example: examples/network.csv;
 #     powerlaw-100k: bench's generator, 100,000 links) with the OPTIONs and
 #     opens it in Walrus on an X display of its own, set up as the README
-#     tells a user: colour menus on RGB with the file's colours, Node Label
-#     on its names. Checks that it loads and renders without a Java
+#     tells a user (open_in_walrus.sh): colour menus on RGB with the file's
+#     colours, Node Label on its names. Checks that it loads and renders without a Java
 #     exception, that Walrus counts the file's nodes and links, that the
 #     drawing is there in the file's colours (or Walrus's own), and that a
 #     middle click on a node shows one of the input's names.
@@ -30,7 +30,7 @@ fail() {
   echo "FAILED: $*"
   exit 1
 }
-# The JVMs keep their performance data in memory rather than in /tmp.
+# The JVMs of the build keep their performance data in memory, not in /tmp.
 java_options="-XX:-UsePerfData"
 
 if [ "$mode" = build ]; then
@@ -66,15 +66,7 @@ shift 6
 [ -f "$dir/driver.built" ] || fail "Walrus is not built in $dir (the walrus_build test builds it)"
 
 tmp=$(mktemp -d)
-xvfb=
-cleanup() {
-  if [ -n "$xvfb" ]; then
-    kill "$xvfb" 2>/dev/null || true
-    wait "$xvfb" 2>/dev/null || true
-  fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+trap 'rm -rf "$tmp"' EXIT
 trap 'exit 1' INT TERM HUP
 
 case $input in
@@ -105,33 +97,11 @@ else
 fi
 if has name; then set -- "$@" --label name --pick; fi
 
-# A display of its own: Xvfb takes the first free one and writes its number.
-Xvfb -displayfd 3 -screen 0 1000x1000x24 +extension GLX -nolisten tcp \
-  3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-xvfb=$!
-i=0
-until [ -s "$tmp/display" ]; do
-  i=$((i + 1))
-  [ $i -le 200 ] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb ended: $(cat "$tmp/xvfb.log")"
-  sleep 0.05
-done
-mkdir "$tmp/home"
 log=$tmp/walrus.log
-# Java 17 runs Java 3D 1.5.2 only with these exports and opens (see the
-# README of ../shared/walrus).
-if ! DISPLAY=:$(head -1 "$tmp/display") HOME=$tmp/home LIBGL_ALWAYS_SOFTWARE=1 \
-  timeout 240 java $java_options -Duser.home="$tmp/home" -Djava.io.tmpdir="$tmp" \
-  -Djava.library.path=/usr/lib/jni \
-  --add-exports java.desktop/sun.awt=ALL-UNNAMED \
-  --add-opens java.desktop/sun.awt=ALL-UNNAMED \
-  --add-opens java.desktop/sun.awt.X11=ALL-UNNAMED \
-  --add-opens java.desktop/java.awt=ALL-UNNAMED \
-  -cp "$(cat "$dir/walrus/classpath"):$dir/driver" \
-  WalrusDriver "$graph" "$tmp/shot.png" "$log" --no-axes --colors "$tmp/colors" "$@" \
-  >"$tmp/report"; then
+if ! sh "$src/tests/walrus/open_in_walrus.sh" "$dir" "$graph" "$tmp/shot.png" "$log" \
+  --no-axes --colors "$tmp/colors" "$@" >"$tmp/report"; then
   cat "$tmp/report"
-  tail -40 "$log"
+  [ ! -f "$log" ] || tail -40 "$log"
   fail "the driver did not get through (its report and the end of Walrus's log above)"
 fi
 cat "$tmp/report"
