@@ -100,8 +100,8 @@ TEST(Options, HelpAndVersion) {
                              "--help",       "--version",
                              "--color=MODE", "Edge lists as you find them",
                              "Exit status",  "Walrus",
-                             "$color",       "Node Label -> $name",
-                             "rendering",    "spantree(1)",
+                             "RGB",          "Node Label -> name",
+                             "spantree(1)",  "Rendering -> Start",
                              "--threads",    "--html"}) {
     EXPECT_NE(help.out.find(option), string::npos) << option;
   }
