@@ -22,6 +22,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
+# HOME for Xvfb too: its GLX (Mesa) keeps a shader cache there.
+mkdir "$tmp/home"
+export HOME="$tmp/home" XDG_CACHE_HOME="$tmp/home/.cache"
 # Xvfb takes the first free display and writes its number once it is ready.
 Xvfb -displayfd 3 -screen 0 1000x1000x24 +extension GLX -nolisten tcp \
   3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
@@ -39,9 +42,8 @@ done
 # Java 17 runs Java 3D 1.5.2 only with these exports and opens (see the
 # README of ../shared/walrus); Mesa draws in software. No performance data
 # file in /tmp.
-mkdir "$tmp/home"
 status=0
-DISPLAY=:$(head -1 "$tmp/display") HOME=$tmp/home LIBGL_ALWAYS_SOFTWARE=1 \
+DISPLAY=:$(head -1 "$tmp/display") LIBGL_ALWAYS_SOFTWARE=1 \
   timeout 240 java -XX:-UsePerfData -Duser.home="$tmp/home" -Djava.io.tmpdir="$tmp" \
   -Djava.library.path=/usr/lib/jni \
   --add-exports java.desktop/sun.awt=ALL-UNNAMED \

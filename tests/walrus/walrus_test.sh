@@ -10,12 +10,12 @@
 #   walrus_test.sh check SOURCE_DIR DIR SPANTREE GEN INPUT [OPTION...]
 #     writes the graph file of INPUT (example: examples/network.csv;
 #     powerlaw-100k: bench's generator, 100,000 links) with the OPTIONs and
-#     opens it in Walrus on an X display of its own, set up as the README
-#     tells a user (open_in_walrus.sh): colour menus on RGB with the file's
-#     colours, Node Label on its names. Checks that it loads and renders without a Java
-#     exception, that Walrus counts the file's nodes and links, that the
-#     drawing is there in the file's colours (or Walrus's own), and that a
-#     middle click on a node shows one of the input's names.
+#     opens it in Walrus on an X display of its own (open_in_walrus.sh), set
+#     up as the README tells a user: the colour menus on RGB with the file's
+#     colours, Node Label on its names. Checks that it loads and renders
+#     without a Java exception, that Walrus counts the file's nodes and
+#     links, that the drawing is there in the file's colours (or Walrus's
+#     own), and that a middle click on a node shows one of the input's names.
 #
 # Exit status 0 passed, 1 failed, 77 skipped.
 set -eu
@@ -42,7 +42,7 @@ if [ "$mode" = build ]; then
     [ "$(cat "$2" 2>/dev/null)" != "$sum" ]
   }
   if stale "$shared" "$dir/walrus.built"; then
-    rm -f "$dir/walrus.built" "$dir/driver.built"
+    rm -f "$dir/walrus.built" "$dir/driver.built" "$dir/walrus/classpath"
     JAVA_TOOL_OPTIONS=$java_options "$shared/build.sh" "$dir/walrus" 2>&1 |
       grep -v '^Picked up JAVA_TOOL_OPTIONS' || true
     [ -f "$dir/walrus/classpath" ] || fail "Walrus did not build (see $dir/walrus/*.log)"
