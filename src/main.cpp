@@ -102,6 +102,11 @@ int run(const options& o) {
     std::string warning = no_link_warning(inputs.name(i), counts.inputs[i], settings.load);
     if (!warning.empty()) warn(warning);
   }
+  // Walrus opens a graph file without links but throws when it starts
+  // drawing it; the page and the report have no such trouble.
+  if (counts.links == 0 && !settings.page && !settings.report) {
+    warn("the graph has no links; Walrus loads such a file but cannot draw it");
+  }
   if (counts.namesReplaced > 0) {
     fprintf(stderr, "spantree: %llu names contain bytes 0x00-0x02, written as '?'\n",
             static_cast<unsigned long long>(counts.namesReplaced));

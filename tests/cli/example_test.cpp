@@ -26,7 +26,7 @@ TEST(Cli, EmptyFileGivesTheOneNodeGraph) {
   temp_file f("");
   tool_run r = run_tool({{f.path()}});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, kNoLinksWarning);
   EXPECT_EQ(r.out, oracle_convert(""));
 }
 

@@ -152,7 +152,7 @@ TEST(Faults, OddInputsGiveCorrectGraphFiles) {
     string err = c.warning;
     if (!err.empty()) {
       err.replace(err.find("FILE"), 4, "'" + f.path() + "'");
-      err = "spantree: warning: " + err + "\n";
+      err = "spantree: warning: " + err + "\n" + kNoLinksWarning;
     }
     check({c.what, with({f.path()}), err, 0}, c.graph);
   }

@@ -205,7 +205,8 @@ TEST(Warnings, AnInputThatGaveNoLinkIsNamedWithTheCause) {
 TEST(Warnings, StandardInputReadWithoutFile) {
   tool_run r = run_tool(tool_setup());
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "spantree: warning: standard input is empty (no FILE was given)\n");
+  EXPECT_EQ(r.err, "spantree: warning: standard input is empty (no FILE was given)\n" +
+                       string(kNoLinksWarning));
   EXPECT_EQ(r.out, oracle_convert(""));
 
   tool_setup wrong;
@@ -214,12 +215,51 @@ TEST(Warnings, StandardInputReadWithoutFile) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err,
             "spantree: warning: no line of standard input has the separator ','; 1 line skipped "
-            "(see --separator)\n");
+            "(see --separator)\n" +
+                string(kNoLinksWarning));
 
-  // Named on purpose, an empty input is no mistake.
+  // Named on purpose, an empty input is no mistake; only its graph is one
+  // that Walrus cannot draw.
   r = run_tool(tool_setup({"-"}));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, kNoLinksWarning);
+}
+
+TEST(Warnings, AGraphWithoutLinksGetsOneLineAfterThoseOfTheInputs) {
+  temp_file empty(""), comments("#a,b\n"), selfLoop("a,a\n");
+  temp_dir d;
+  const string out = d.path() + "/g.graph";
+  const string comment = "spantree: warning: '" + comments.path() +
+                         "' holds only comments; 1 line skipped (see --comment)\n";
+  const string walrus = kNoLinksWarning;
+  const struct {
+    const char* what;
+    std::vector<string> args;
+    string err;
+    string graph;  // the graph file, on standard output or in out; empty for none
+  } cases[] = {
+      {"an empty FILE", {empty.path()}, walrus, oracle_convert("")},
+      {"an empty FILE, written with --output", {"-o", out, empty.path()}, walrus, ""},
+      {"inputs without a link, each named first",
+       {"-c", "#", comments.path(), empty.path(), comments.path()},
+       comment + comment + walrus,
+       oracle_convert("")},
+      {"with names and colours", {"-l", "--color=depth", empty.path()}, walrus, ""},
+      {"one self-loop is a link", {selfLoop.path()}, "", oracle_convert("a,a\n")},
+      {"the page draws the root alone", {"--html", empty.path()}, "", ""},
+      {"the report writes no graph file", {"--report", empty.path()}, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tool_run r = run_tool(tool_setup(c.args));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.err);
+    if (!c.graph.empty()) {
+      EXPECT_EQ(r.out, c.graph);
+    }
+  }
+  // Written to a file, the graph is the same bytes as on standard output.
+  EXPECT_EQ(read_file(out), oracle_convert(""));
 }
 
 }  // namespace

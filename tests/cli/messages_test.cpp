@@ -30,7 +30,8 @@ TEST(Messages, NamesAndSeparatorsAreShownByteForByte) {
        "spantree: cannot read '" + dir + "/x\\x1B[31mRED\\r': No such file or directory\n"},
       {"a line feed, a tab and a byte that is not UTF-8",
        {dir + "/a\nb\t\xFF"},
-       "spantree: warning: '" + dir + "/a\\nb\\t\\xFF' holds only blank lines; 1 line skipped\n"},
+       "spantree: warning: '" + dir + "/a\\nb\\t\\xFF' holds only blank lines; 1 line skipped\n" +
+           kNoLinksWarning},
       {"a C1 control",
        {dir + "/\xC2\x9B"},
        "spantree: cannot read '" + dir + "/\\xC2\\x9B': Is a directory\n"},
@@ -40,11 +41,13 @@ TEST(Messages, NamesAndSeparatorsAreShownByteForByte) {
       {"a carriage return as the separator",
        {"-d", "\r", dir + "/links.csv"},
        "spantree: warning: no line of '" + dir +
-           "/links.csv' has the separator '\\r'; 1 line skipped (see --separator)\n"},
+           "/links.csv' has the separator '\\r'; 1 line skipped (see --separator)\n" +
+           kNoLinksWarning},
       {"a backslash as the separator",
        {"-d", "\\", dir + "/links.csv"},
        "spantree: warning: no line of '" + dir +
-           "/links.csv' has the separator '\\\\'; 1 line skipped (see --separator)\n"},
+           "/links.csv' has the separator '\\\\'; 1 line skipped (see --separator)\n" +
+           kNoLinksWarning},
       {"a usage error",
        {"--\x1b[2J"},
        "spantree: unknown option '--\\x1B[2J'\nTry 'spantree --help'.\n"},

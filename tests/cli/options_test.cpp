@@ -45,8 +45,8 @@ TEST(Options, HelpAndVersion) {
                              "--help",       "--version",
                              "--color=MODE", "Edge lists as you find them",
                              "Exit status",  "Walrus",
-                             "$color",       "Node Label -> $name",
-                             "rendering",    "spantree(1)",
+                             "RGB",          "Node Label -> name",
+                             "spantree(1)",  "Rendering -> Start",
                              "--threads",    "--html"}) {
     EXPECT_NE(help.out.find(option), string::npos) << option;
   }
@@ -137,7 +137,7 @@ TEST(Options, LabelsOfTheEmptyGraph) {
   temp_file f("");
   tool_run r = run_tool(tool_setup({"-l", f.path()}));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, kNoLinksWarning);
   EXPECT_NE(r.out.find("\t\t},\n\t\t{\n\t\t\t@name=$name;\n\t\t\t@type=string;\n\t\t\t@default=;\n"
                        "\t\t\t@nodeValues=[\n\t\t\t];\n\t\t\t@linkValues=;\n"),
             string::npos);

@@ -38,6 +38,10 @@ struct tool_run {
 
 tool_run run_tool(const tool_setup& setup);
 
+// The line that ends standard error when the graph file has no links.
+inline constexpr const char* kNoLinksWarning =
+    "spantree: warning: the graph has no links; Walrus loads such a file but cannot draw it\n";
+
 // The path of the executable name found on $PATH, or "" when there is none.
 std::string on_path(const std::string& name);
 

@@ -1,0 +1,141 @@
+#!/bin/sh
+# The graph file in the real Walrus visualiser, from its sources in
+# ../shared/walrus beside the project (skipped, saying so, where they are
+# missing).
+#
+#   walrus_test.sh build SOURCE_DIR DIR
+#     builds Walrus into DIR/walrus with the sources' build.sh, and the
+#     driver (WalrusDriver.java) against it into DIR/driver; each again only
+#     when its sources changed since.
+#   walrus_test.sh check SOURCE_DIR DIR SPANTREE GEN INPUT [OPTION...]
+#     writes the graph file of INPUT (example: examples/network.csv;
+#     powerlaw-100k: bench's generator, 100,000 links) with the OPTIONs and
+#     opens it in Walrus on an X display of its own (open_in_walrus.sh), set
+#     up as the README tells a user: the colour menus on RGB with the file's
+#     colours, Node Label on its names. Checks that it loads and renders
+#     without a Java exception, that Walrus counts the file's nodes and
+#     links, that the drawing is there in the file's colours (or Walrus's
+#     own), and that a middle click on a node shows one of the input's names.
+#
+# Exit status 0 passed, 1 failed, 77 skipped.
+set -eu
+mode=$1 src=$2 dir=$3
+shared=$src/../shared/walrus
+driver=$src/tests/walrus/WalrusDriver.java
+if [ ! -x "$shared/build.sh" ]; then
+  echo "skipped: the Walrus sources are missing ($shared, ../shared/walrus beside the project)"
+  exit 77
+fi
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+# The JVMs of the build keep their performance data in memory, not in /tmp.
+java_options="-XX:-UsePerfData"
+
+if [ "$mode" = build ]; then
+  "$src/tools/deps" default-jdk-headless libjava3d-java libjava3d-jni libvecmath-java make
+  # stale DIR STAMP: whether STAMP is missing or does not hold the checksum
+  # of what is in DIR now (which it gets).
+  stale() {
+    sum=$(cd "$1" && find . -type f | LC_ALL=C sort | xargs -d '\n' sha256sum | sha256sum)
+    [ "$(cat "$2" 2>/dev/null)" != "$sum" ]
+  }
+  if stale "$shared" "$dir/walrus.built"; then
+    rm -f "$dir/walrus.built" "$dir/driver.built" "$dir/walrus/classpath"
+    JAVA_TOOL_OPTIONS=$java_options "$shared/build.sh" "$dir/walrus" 2>&1 |
+      grep -v '^Picked up JAVA_TOOL_OPTIONS' || true
+    [ -f "$dir/walrus/classpath" ] || fail "Walrus did not build (see $dir/walrus/*.log)"
+    echo "$sum" >"$dir/walrus.built"
+  fi
+  if stale "$(dirname "$driver")" "$dir/driver.built"; then
+    rm -rf "$dir/driver"
+    mkdir -p "$dir/driver"
+    javac -J"$java_options" -Xlint:all -Werror -cp "$(cat "$dir/walrus/classpath")" \
+      -d "$dir/driver" "$driver" || fail "the driver did not compile"
+    echo "$sum" >"$dir/driver.built"
+  fi
+  echo "Walrus and its driver are built in $dir"
+  exit 0
+fi
+
+spantree=$4 gen=$5 input=$6
+shift 6
+"$src/tools/deps" default-jdk-headless libjava3d-java libjava3d-jni libvecmath-java xvfb \
+  libgl1-mesa-dri
+[ -f "$dir/driver.built" ] || fail "Walrus is not built in $dir (the walrus_build test builds it)"
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+trap 'exit 1' INT TERM HUP
+
+case $input in
+  example) cp "$src/examples/network.csv" "$tmp/links.csv" ;;
+  powerlaw-100k) "$gen" powerlaw 100000 1 >"$tmp/links.csv" ;;
+  *) fail "unknown input $input" ;;
+esac
+graph=$tmp/links.graph
+"$spantree" "$@" -o "$graph" "$tmp/links.csv" || fail "spantree $* failed"
+
+# What the file says: its counts, its attributes, its colours.
+num() { sed -n "s/^\t@$1=\([0-9]*\);$/\1/p" "$graph"; }
+nodes=$(num numNodes)
+links=$(num numLinks)
+tree=$(awk '/@name=\$tree_link;/ { t = 1 } t && /@value=T;/ { n++ } t && /^\t\t}/ { t = 0 }
+            END { print n + 0 }' "$graph")
+has() { grep -q "^[[:space:]]*@name=\$$1;" "$graph"; }
+set --
+if has color; then
+  # Walrus lists the attribute as "color"; the driver checks that it is
+  # there and ticks it in each of the three colour menus.
+  awk '/@name=\$color;/ { c = 1 } c && /@value=/ { sub(/.*@value=/, ""); sub(/;.*/, ""); print }
+       c && /^\t\t}/ { c = 0 }' "$graph" | sort -u >"$tmp/colors"
+  set -- --rgb color
+else
+  # Walrus's own colours: yellow nodes, green tree links, grey non-tree links.
+  printf '16776960\n2004505\n11711154\n' >"$tmp/colors"
+fi
+if has name; then set -- "$@" --label name --pick; fi
+
+log=$tmp/walrus.log
+if ! sh "$src/tests/walrus/open_in_walrus.sh" "$dir" "$graph" "$tmp/shot.png" "$log" \
+  --no-axes --colors "$tmp/colors" "$@" >"$tmp/report"; then
+  cat "$tmp/report"
+  [ ! -f "$log" ] || tail -40 "$log"
+  fail "the driver did not get through (its report and the end of Walrus's log above)"
+fi
+cat "$tmp/report"
+
+grep -q '^Finished handleOpenFileRequest()$' "$log" || fail "the file did not load"
+grep -q '^Rendering started\.$' "$log" || fail "the rendering did not start"
+if grep -n 'Exception\|Error' "$log" >"$tmp/exceptions"; then
+  head -20 "$tmp/exceptions"
+  fail "Walrus reported an exception"
+fi
+logged() { sed -n "s/^$1 = \([0-9]*\)$/\1/p" "$log"; }
+walrus_nodes=$(logged numNodes)
+walrus_tree=$(logged numTreeLinks)
+walrus_nontree=$(logged numNontreeLinks)
+echo "file: $nodes nodes, $links links, $tree tree links;" \
+  "Walrus: $walrus_nodes nodes, $walrus_tree tree and $walrus_nontree non-tree links"
+[ "$walrus_nodes" = "$nodes" ] || fail "Walrus counts $walrus_nodes nodes, the file $nodes"
+[ "$walrus_tree" = "$tree" ] || fail "Walrus counts $walrus_tree tree links, the file $tree"
+[ $((walrus_tree + walrus_nontree)) = "$links" ] ||
+  fail "Walrus counts $((walrus_tree + walrus_nontree)) links, the file $links"
+
+# pixels DRAWN MATCHED SEEN COLOURS: something is drawn, nine in ten of its
+# pixels are (shaded) colours of the file, and at least half of those
+# colours are seen.
+set -- $(sed -n 's/^pixels //p' "$tmp/report")
+[ $# = 4 ] || fail "no pixel report"
+[ "$1" -ge 100 ] || fail "only $1 pixels drawn"
+[ $(($2 * 10)) -ge $(($1 * 9)) ] || fail "only $2 of $1 drawn pixels have the expected colours"
+[ $(($3 * 2)) -ge "$4" ] || fail "only $3 of the $4 expected colours seen"
+
+if has name; then
+  picked=$(sed -n 's/^picked name: "\(.*\)"$/\1/p' "$tmp/report")
+  [ -n "$picked" ] || fail "no name shown for the picked node"
+  tr ',' '\n' <"$tmp/links.csv" | grep -qxF "$picked" ||
+    fail "the picked node's name '$picked' is not in the input"
+fi
+echo "passed"
