@@ -46,16 +46,30 @@ function read_graph(bytes) {
     parent[i] = p;
   }
   const nonTree = new Int32Array(2 * numNonTree);
+  let loops = 0;
   for (let i = 0, s = 0; i < numNonTree; ++i) {
     s += signed();
     nonTree[2 * i] = s;
     nonTree[2 * i + 1] = s + signed();
+    if (nonTree[2 * i + 1] === s) ++loops;
   }
+  // The input order is kept as it came, for reroot.js to read when asked:
+  // two numbers for every tree link below a component's first node and every
+  // non-tree link, one for a self-loop.
+  let treeLinks = 0;
+  for (let i = 1; i < numNodes; ++i) if (parent[i] !== 0) ++treeLinks;
+  const orderAt = at;
+  for (let left = 2 * (treeLinks + numNonTree) - loops; left > 0; ++at) {
+    if (at >= bytes.length) throw new Error("the page's data is cut short");
+    if (bytes[at] < 0x80) --left;
+  }
+  const order = bytes.slice(orderAt, at);
   const names = new TextDecoder().decode(bytes.subarray(at)).split("\n");
   if (names.length !== numNodes) throw new Error("the page's data has the wrong number of names");
   names[names.length - 1] = "";
   names.unshift(names.pop());  // names[i] is node i's; the root has none
-  return {numNodes, parent, nonTree, names, depthFirst: (flags & 1) !== 0, rootColor, hues, ramp};
+  return {numNodes, parent, nonTree, order, names, depthFirst: (flags & 1) !== 0, rootColor, hues,
+          ramp};
 }
 
 // Compressed lists: the items of i are list[start[i] .. start[i + 1] - 1].

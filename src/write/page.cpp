@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include "base/output.h"
+#include "graph/link_ranks.h"
 #include "graph/wtree.h"
 #include "load/name_shards.h"
 #include "write/page_assets.h"
@@ -163,22 +164,42 @@ void append_display_name(std::string_view name, std::string* to) {
 
 namespace {
 
+// Appends the input order of links (page.h), given one after the other by
+// their gatherers, ranks there and ranks at their other ends.
+class order_writer {
+ public:
+  explicit order_writer(std::string* to) : to_(to) {}
+  void put(int32_t gatherer, uint32_t rank, int32_t other, uint32_t otherRank) {
+    put_varint(to_, gatherer == gatherer_ ? rank - rank_ - 1 : rank);
+    if (other != gatherer) put_varint(to_, otherRank);
+    gatherer_ = gatherer;
+    rank_ = rank;
+  }
+
+ private:
+  std::string* to_;
+  int32_t gatherer_ = -1;
+  uint32_t rank_ = 0;
+};
+
 // The data of the page (page.h) for the merged tree; *namesAt is set to
 // where the names begin.
-std::string page_data(const wtree& merged, const name_shards& names, const page_settings& settings,
-                      size_t* namesAt) {
+std::string page_data(const wtree& merged, const link_ranks& ranks, const name_shards& names,
+                      const page_settings& settings, size_t* namesAt) {
   const size_t n = static_cast<size_t>(merged.numNodes);
   std::vector<int32_t> parent(n, 0);
+  std::vector<uint32_t> treeLink(n, 0);  // the place of each node's tree link in merged.links
   std::vector<bool> inTree(merged.links.size(), false);
   for (int32_t p : merged.treeLinks) {
     const wlink& l = merged.links[static_cast<size_t>(p)];
     parent[static_cast<size_t>(l.destination)] = l.source;
+    treeLink[static_cast<size_t>(l.destination)] = static_cast<uint32_t>(p);
     inTree[static_cast<size_t>(p)] = true;
   }
   const size_t nonTree = merged.links.size() - merged.treeLinks.size();
 
   std::string d;
-  d.reserve(16 + 4 * (kComponentHueCount + kDepthRampCount) + 2 * n + 4 * nonTree);
+  d.reserve(16 + 4 * (kComponentHueCount + kDepthRampCount) + 4 * n + 6 * nonTree);
   d.append("SPT1");
   put_u32(&d, static_cast<uint32_t>(n));
   put_u32(&d, static_cast<uint32_t>(nonTree));
@@ -197,6 +218,18 @@ std::string page_data(const wtree& merged, const name_shards& names, const page_
     put_signed(&d, int64_t{l.destination} - l.source);
     source = l.source;
   }
+  order_writer treeOrder(&d);
+  for (size_t i = 1; i < n; ++i) {
+    if (parent[i] == 0) continue;
+    const size_t p = treeLink[i];
+    treeOrder.put(parent[i], ranks.atSource[p], static_cast<int32_t>(i), ranks.atDestination[p]);
+  }
+  order_writer nonTreeOrder(&d);
+  for (size_t i = 0; i < merged.links.size(); ++i) {
+    if (inTree[i]) continue;
+    const wlink& l = merged.links[i];
+    nonTreeOrder.put(l.source, ranks.atSource[i], l.destination, ranks.atDestination[i]);
+  }
   *namesAt = d.size();
   for (size_t i = 1; i < n; ++i) {
     append_display_name(names.name(merged.nodes[i - 1]), &d);
@@ -207,7 +240,7 @@ std::string page_data(const wtree& merged, const name_shards& names, const page_
 
 }  // namespace
 
-bool write_page(output& out, const wtree& merged, const name_shards& names,
+bool write_page(output& out, const wtree& merged, const link_ranks& ranks, const name_shards& names,
                 const page_settings& settings, std::string* err) {
   if (merged.numNodes > kMaxPageNodes) {
     *err = "the graph has " + std::to_string(merged.numNodes) +
@@ -216,7 +249,7 @@ bool write_page(output& out, const wtree& merged, const name_shards& names,
     return false;
   }
   size_t namesAt = 0;
-  std::string data = page_data(merged, names, settings, &namesAt);
+  std::string data = page_data(merged, ranks, names, settings, &namesAt);
   if (data.size() - namesAt > kMaxPageNames) {
     *err = "the names would take " + std::to_string((data.size() - namesAt) / 1000000) +
            " MB, more than a page can hold (" + std::to_string(kMaxPageNames / 1000000) +

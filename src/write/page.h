@@ -9,6 +9,20 @@
 //   nodes 1 .. numNodes-1:  varint zigzag(parent[i] - parent[i-1]), parent[0] read as 0
 //   every non-tree link:    varint zigzag(source - previous source)
 //                           varint zigzag(destination - source)
+//   the input order, for every input link: first the tree links, those of
+//   nodes 1 .. numNodes-1 whose parent is not 0, in node order; then the
+//   non-tree links in the order above. A link's rank at a node is the
+//   number of the node's input links before it in the input (a self-loop
+//   counts once); each link gives
+//                           varint its rank at its gatherer (the parent of a
+//                             tree link, the source of a non-tree one) less
+//                             one more than the previous link's rank there
+//                             when the previous link of the same kind has the
+//                             same gatherer (the walk gathers a node's links
+//                             in input order, so this is never negative)
+//                           varint its rank at its other end (the node of a
+//                             tree link, the destination of a non-tree one);
+//                             none for a self-loop
 //   nodes 1 .. numNodes-1:  the display name (append_display_name), then '\n'
 // A varint is 7 bits a byte, low bits first, the high bit set on every byte
 // but the last; zigzag(v) is 2v for v >= 0 and -2v-1 for v < 0.
@@ -21,6 +35,7 @@
 class name_shards;
 class output;
 class wtree;
+struct link_ranks;
 
 struct page_settings {
   bool depthColors = false;  // the page starts coloured by depth instead of by component
@@ -44,8 +59,9 @@ constexpr uint64_t kMaxPageNames = (uint64_t{1} << 29) - 24;
 constexpr int64_t kMaxPageNodes = 30000000;
 
 // Writes the page of the merged tree, whose nodes are named by their
-// identifiers in names, and flushes it. Returns false with *err set: when
-// the graph is too large for a page (nothing written then), or to "cannot
-// write NAME: REASON" when a byte was lost.
-bool write_page(output& out, const wtree& merged, const name_shards& names,
+// identifiers in names and whose links have the ranks ranks, and flushes
+// it. Returns false with *err set: when the graph is too large for a page
+// (nothing written then), or to "cannot write NAME: REASON" when a byte
+// was lost.
+bool write_page(output& out, const wtree& merged, const link_ranks& ranks, const name_shards& names,
                 const page_settings& settings, std::string* err);

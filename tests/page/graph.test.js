@@ -9,9 +9,11 @@ const {load_page} = require("./load.js");
 
 const p = load_page("graph.js", "colors.js", "search.js");
 
-// The data the program writes (src/write/page.h) for parents, non-tree links
-// and names, with small colour tables.
-function encode({parents, nonTree = [], names, flags = 0, hues = [0x111111, 0x222222],
+// The data the program writes (src/write/page.h) for parents, non-tree links,
+// the input order and names, with small colour tables. The input order is
+// given as its numbers, or else made as if the links came in the order of
+// the data.
+function encode({parents, nonTree = [], names, order, flags = 0, hues = [0x111111, 0x222222],
                  ramp = [0xa, 0xb, 0xc]}) {
   const bytes = [..."SPT1"].map((c) => c.charCodeAt(0));
   const u32 = (v) => bytes.push(v & 0xff, (v >>> 8) & 0xff, (v >>> 16) & 0xff, v >>> 24);
@@ -39,8 +41,28 @@ function encode({parents, nonTree = [], names, flags = 0, hues = [0x111111, 0x22
     signed(d - s);
     source = s;
   }
+  (order || data_order(parents, nonTree)).forEach(varint);
   for (const name of names) bytes.push(...Buffer.from(name + "\n"));
   return new Uint8Array(bytes);
+}
+
+// The input order's numbers when the input had the links in the order of
+// the data: tree links, then non-tree links.
+function data_order(parents, nonTree) {
+  const seen = new Array(parents.length + 1).fill(0);
+  const numbers = [];
+  let gatherer = -1, rank = 0;
+  const link = (g, other) => {
+    const r = seen[g]++;
+    numbers.push(g === gatherer ? r - rank - 1 : r);
+    if (other !== g) numbers.push(seen[other]++);
+    gatherer = g;
+    rank = r;
+  };
+  parents.forEach((q, i) => q !== 0 && link(q, i + 1));
+  gatherer = -1;
+  for (const [s, d] of nonTree) link(s, d);
+  return numbers;
 }
 
 // The merged tree of "a,b\nb,c\nd,e\nc,a\nf,f\nf,g\n": nodes a b c | d e | f g,
@@ -60,6 +82,16 @@ test("reads parents, non-tree links, names and tables", () => {
   assert.strictEqual(g.depthFirst, true);
   assert.strictEqual(g.rootColor, 0x808080);
   assert.deepStrictEqual(Array.from(g.ramp), [0xa, 0xb, 0xc]);
+});
+
+test("keeps the input order as it came: two numbers a link, one a self-loop", () => {
+  // "a,b\nb,c\nd,e\nc,a\nf,f\nf,g\n": tree links b c e g, then b-c and f-f
+  const order = [0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0];
+  assert.deepStrictEqual(Array.from(p.read_graph(encode({...example, order})).order), order);
+  // numbers are counted, not bytes: 300 takes two
+  const g = p.read_graph(encode({...example, order: [...order.slice(0, 10), 300]}));
+  assert.deepStrictEqual(Array.from(g.order), [...order.slice(0, 10), 0xac, 0x02]);
+  assert.deepStrictEqual(Array.from(g.names), ["", "a", "b", "c", "d", "e", "f", "g"]);
 });
 
 test("reads large steps, backward links and names with any text", () => {

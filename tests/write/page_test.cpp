@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include "base/output.h"
+#include "graph/link_ranks.h"
 #include "run/convert.h"
 #include "test_support.h"
 #include "write/palette.h"
@@ -108,7 +109,11 @@ TEST(Page, DataHoldsParentsNonTreeLinksNamesAndColours) {
     nonTree.push_back(s + r.signed_number());
   }
   EXPECT_EQ(nonTree, (std::vector<int64_t>{2, 3, 6, 6}));
-  EXPECT_EQ(data.substr(r.at), "a\nb\nc\nd\ne\nf\n");
+  // The input order. Ranks: a-b is 0 at a and b, b-c 1 at b and 0 at c, c-a
+  // 1 at c and at a, d-e 0 at both, f-f 0. Tree links b (a-b: 0 at a, 0 at
+  // b), c (c-a: 1 at a, given as 1 - 0 - 1 after a-b, 1 at c), e (0, 0);
+  // then the non-tree links b-c (1 at b, 0 at c) and f-f (0, once).
+  EXPECT_EQ(data.substr(r.at), string("\0\0\0\1\0\0\1\0\0", 9) + "a\nb\nc\nd\ne\nf\n");
 }
 
 TEST(Page, SelfContainedAndTheSameBytesEveryTime) {
@@ -168,7 +173,7 @@ TEST(Page, RefusesAGraphTooLargeForABrowser) {
   name_shards names;
   string bytes, err;
   output out(&bytes);
-  EXPECT_FALSE(write_page(out, merged, names, page_settings(), &err));
+  EXPECT_FALSE(write_page(out, merged, link_ranks(), names, page_settings(), &err));
   EXPECT_EQ(err,
             "the graph has 30000001 nodes, more than a page can lay out (30000000); "
             "write the graph file instead");
