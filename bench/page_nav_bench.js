@@ -1,7 +1,9 @@
-// Times the page's navigation scripts under Node (the engine of Chromium)
-// on pages made by spantree --html, one table row per page:
+// Times the page's navigation scripts (re-rooting, narrowing, pruning) on
+// pages made by spantree --html, one table row per page: under Node (the
+// engine of Chromium) with the scripts of src/page/, or with --chromium
+// inside the page itself, in headless Chromium.
 //
-//   node bench/page_nav_bench.js PAGE.html...
+//   node bench/page_nav_bench.js [--chromium] PAGE.html...
 //
 // for example on bench/gen's uniform graph of 5 M links (1 M nodes):
 //   spantree_gen uniform 5000000 1 > u.csv && spantree --html -o u.html u.csv
@@ -22,83 +24,107 @@
 "use strict";
 
 const fs = require("node:fs");
+const os = require("node:os");
 const path = require("node:path");
 const vm = require("node:vm");
 const zlib = require("node:zlib");
 
-const PAGE_DIR = path.join(__dirname, "..", "src", "page");
-const page = vm.createContext({TextDecoder});
-for (const f of ["hyperbolic.js", "graph.js", "layout.js", "reroot.js", "visibility.js"]) {
-  vm.runInContext(fs.readFileSync(path.join(PAGE_DIR, f), "utf8"), page, {filename: f});
-}
-const SHOW_ALL = vm.runInContext("SHOW_ALL", page);
-
-function data_of(html) {
-  const text = fs.readFileSync(html, "utf8");
-  const open = 'type="application/octet-stream">';
-  const from = text.indexOf(open) + open.length;
-  return new Uint8Array(zlib.inflateSync(Buffer.from(text.slice(from, text.indexOf("</script>", from)), "base64")));
-}
-
-// The median time of runs calls of f, in seconds, and f's last result.
-function timed(f, runs = 5) {
-  const times = [];
-  let result;
-  for (let i = 0; i < runs; ++i) {
-    const t = process.hrtime.bigint();
-    result = f();
-    times.push(Number(process.hrtime.bigint() - t) / 1e9);
-  }
-  times.sort((a, b) => a - b);
-  return {seconds: times[Math.floor(runs / 2)], result};
-}
-
-function row(html) {
-  const g = page.read_graph(data_of(html));
+// The row's cells for graph g, with the page's functions in page; runs in
+// Node and, as its text, in the page.
+function measure(page, SHOW_ALL, g) {
+  const timed = (f) => {
+    const times = [];
+    let result;
+    for (let i = 0; i < 5; ++i) {
+      const t = performance.now();
+      result = f();
+      times.push((performance.now() - t) / 1000);
+    }
+    times.sort((a, b) => a - b);
+    return {seconds: times[2], result};
+  };
   const tree = page.build_tree(g);
   const n = g.numNodes, links = tree.counts.links;
-  const order = timed(() => page.input_order(g));
-  const input = order.result;
+  const order = timed(() => page.input_order(g, tree));
 
-  // the largest component's first node and range
+  // the largest component: its first node and size
   let first = 0, size = 0;
-  for (let i = 1, c = 0; i < n; ++i) {
-    if (g.parent[i] !== 0) continue;
+  for (let i = 1; i < n;) {
     let end = i + 1;
     while (end < n && g.parent[end] !== 0) ++end;
     if (end - i > size) [first, size] = [i, end - i];
-    i = end - 1;
-    ++c;
+    i = end;
   }
-  const x = first + Math.floor(size / 2);
-  const reroot = timed(() => page.reroot_graph(g, input, [x]));
+  const reroot = timed(() => page.reroot_graph(g, order.result, [first + Math.floor(size / 2)]));
   const moved = timed(() => page.build_tree(reroot.result));
   const laid = timed(() => page.layout_tree(moved.result));
 
   const sizes = new Float64Array(n).fill(1);
   for (let i = n - 1; i > 0; --i) sizes[g.parent[i]] += sizes[i];
-  let near = 1, big = 0;
+  let near = 1, big = first;
   for (let i = 1; i < n; ++i) {
     if (Math.abs(sizes[i] - 10000) < Math.abs(sizes[near] - 10000)) near = i;
-    if (g.parent[i] === first && (big === 0 || sizes[i] > sizes[big])) big = i;
+    if (g.parent[i] === first && (big === first || sizes[i] > sizes[big])) big = i;
   }
-  const narrowed = {...SHOW_ALL, narrow: [near]}, pruned = {...SHOW_ALL, prune: [big || first]};
-  const narrow = timed(() => page.shown_view(tree, narrowed, near));
+  const narrow = timed(() => page.shown_view(tree, {...SHOW_ALL, narrow: [near]}, near));
   const narrowLaid = timed(() => page.layout_tree(narrow.result.tree));
-  const prune = timed(() => page.shown_view(tree, pruned, 0));
+  const prune = timed(() => page.shown_view(tree, {...SHOW_ALL, prune: [big]}, 0));
   const pruneLaid = timed(() => page.layout_tree(prune.result.tree));
   const whole = timed(() => page.layout_tree(tree));
   const s = (t) => t.seconds.toFixed(3);
-  const cells = [
-    path.basename(html), links, n, size, (g.order.length / links).toFixed(2), s(order), s(reroot),
-    s(moved), s(laid), narrow.result.tree.numNodes, s(narrow), s(narrowLaid),
-    prune.result.tree.numNodes, s(prune), s(pruneLaid), s(whole),
-  ];
-  console.log("| " + cells.join(" | ") + " |");
+  return [links, n, size, (g.order.length / links).toFixed(2), s(order), s(reroot), s(moved),
+          s(laid), narrow.result.tree.numNodes, s(narrow), s(narrowLaid), prune.result.tree.numNodes,
+          s(prune), s(pruneLaid), s(whole)];
 }
 
-console.log("| page | links | nodes | largest | order B/link | order s | reroot s | +tree s | " +
-            "+layout s | narrowed shown | narrow s | +layout s | pruned shown | prune s | " +
-            "+layout s | whole s |");
-console.log("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|");
-for (const html of process.argv.slice(2)) row(html);
+function node_row(html) {
+  const page = vm.createContext({TextDecoder, performance});
+  for (const f of ["hyperbolic.js", "graph.js", "layout.js", "reroot.js", "visibility.js"]) {
+    const file = path.join(__dirname, "..", "src", "page", f);
+    vm.runInContext(fs.readFileSync(file, "utf8"), page, {filename: file});
+  }
+  const text = fs.readFileSync(html, "utf8");
+  const open = 'type="application/octet-stream">';
+  const from = text.indexOf(open) + open.length;
+  const base64 = text.slice(from, text.indexOf("</script>", from));
+  const g = page.read_graph(new Uint8Array(zlib.inflateSync(Buffer.from(base64, "base64"))));
+  return measure(page, vm.runInContext("SHOW_ALL", page), g);
+}
+
+async function chromium_row(b, html) {
+  await b.open("file://" + path.resolve(html));
+  return b.eval(`window.spantreePage.then(async () => {
+    const g = read_graph(await inflate(document.getElementById("graph-data").textContent));
+    return (${measure})(window, SHOW_ALL, g);
+  })`);
+}
+
+async function main() {
+  const args = process.argv.slice(2);
+  const inChromium = args[0] === "--chromium";
+  const pages = inChromium ? args.slice(1) : args;
+  console.log("| page | links | nodes | largest | order B/link | order s | reroot s | +tree s | " +
+              "+layout s | narrowed shown | narrow s | +layout s | pruned shown | prune s | " +
+              "+layout s | whole s |");
+  console.log("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|");
+  let b = null, dir = null;
+  try {
+    if (inChromium) {
+      const {browser} = require("../tests/page/chromium.js");
+      dir = fs.mkdtempSync(path.join(os.tmpdir(), "spantree-nav-bench-"));
+      b = await browser.launch(dir);
+    }
+    for (const html of pages) {
+      const cells = inChromium ? await chromium_row(b, html) : node_row(html);
+      console.log("| " + [path.basename(html), ...cells].join(" | ") + " |");
+    }
+  } finally {
+    if (b) await b.close();
+    if (dir) fs.rmSync(dir, {recursive: true, force: true});
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

@@ -28,8 +28,8 @@ function read_graph(bytes) {
   const rootColor = u32();
   const hues = table();
   const ramp = table();
-  // Zigzag varints; values may pass 2^31, so no bit operations on them.
-  const signed = () => {
+  // Varints, and zigzag ones; values may pass 2^31, so no bit operations on them.
+  const unsigned = () => {
     let b = bytes[at++];
     if (b === undefined) throw new Error("the page's data is cut short");
     let v = b & 0x7f;
@@ -38,6 +38,10 @@ function read_graph(bytes) {
       if (b === undefined) throw new Error("the page's data is cut short");
       v += (b & 0x7f) * scale;
     }
+    return v;
+  };
+  const signed = () => {
+    const v = unsigned();
     return v % 2 === 0 ? v / 2 : -(v + 1) / 2;
   };
   const parent = new Int32Array(numNodes);
@@ -46,24 +50,16 @@ function read_graph(bytes) {
     parent[i] = p;
   }
   const nonTree = new Int32Array(2 * numNonTree);
-  let loops = 0;
   for (let i = 0, s = 0; i < numNonTree; ++i) {
     s += signed();
     nonTree[2 * i] = s;
     nonTree[2 * i + 1] = s + signed();
-    if (nonTree[2 * i + 1] === s) ++loops;
   }
-  // The input order is kept as it came, for reroot.js to read when asked:
-  // two numbers for every tree link below a component's first node and every
-  // non-tree link, one for a self-loop.
-  let treeLinks = 0;
-  for (let i = 1; i < numNodes; ++i) if (parent[i] !== 0) ++treeLinks;
-  const orderAt = at;
-  for (let left = 2 * (treeLinks + numNonTree) - loops; left > 0; ++at) {
-    if (at >= bytes.length) throw new Error("the page's data is cut short");
-    if (bytes[at] < 0x80) --left;
-  }
-  const order = bytes.slice(orderAt, at);
+  // The input order is kept as it came, for reroot.js to read when asked.
+  const orderBytes = unsigned();
+  if (at + orderBytes > bytes.length) throw new Error("the page's data is cut short");
+  const order = bytes.slice(at, at + orderBytes);
+  at += orderBytes;
   const names = new TextDecoder().decode(bytes.subarray(at)).split("\n");
   if (names.length !== numNodes) throw new Error("the page's data has the wrong number of names");
   names[names.length - 1] = "";

@@ -6,23 +6,17 @@
 "use strict";
 
 // Every node's links in input order, read from the data's input order
-// (src/write/page.h): node v's links lead to other[start[v] ..
-// start[v + 1] - 1], a self-loop once. Throws an Error when the order does
-// not fit the links.
-function input_order(g) {
-  const n = g.numNodes, parent = g.parent, nonTree = g.nonTree, bytes = g.order;
+// (src/write/page.h) with tree, build_tree(g): node v's links lead to
+// other[start[v] .. start[v + 1] - 1], a self-loop once. Each node's ranks
+// place its own links, which tree lists node by node: the reading goes
+// through memory in order. Throws an Error when the order does not fit the
+// links.
+function input_order(g, tree) {
+  const n = g.numNodes, parent = g.parent, bytes = g.order, degree = tree.links;
+  const {start: childStart, list: children} = tree.children;
+  const {start: endStart, list: ends} = tree.nonTreeOf;
   const start = new Int32Array(n + 1);
-  for (let i = 1; i < n; ++i) {
-    if (parent[i] !== 0) {
-      ++start[parent[i] + 1];
-      ++start[i + 1];
-    }
-  }
-  for (let j = 0; j < nonTree.length; j += 2) {
-    ++start[nonTree[j] + 1];
-    if (nonTree[j + 1] !== nonTree[j]) ++start[nonTree[j + 1] + 1];
-  }
-  for (let v = 0; v < n; ++v) start[v + 1] += start[v];
+  for (let v = 0; v < n; ++v) start[v + 1] = start[v] + degree[v];
   const other = new Int32Array(start[n]).fill(-1);
   const damaged = () => new Error("the page's data is damaged (its input order does not fit)");
   let at = 0;
@@ -37,29 +31,36 @@ function input_order(g) {
     }
     return v;
   };
-  const place = (v, rank, to) => {
-    const slot = start[v] + rank;
-    if (rank >= start[v + 1] - start[v] || other[slot] !== -1) throw damaged();
-    other[slot] = to;
-  };
-  // A link's rank at its gatherer is given against the previous link's of
-  // the same kind when that one has the same gatherer.
-  let gatherer = -1, rank = 0;
-  const link = (g, to) => {
-    const r = number() + (g === gatherer ? rank + 1 : 0);
-    place(g, r, to);
-    if (to !== g) place(to, number(), g);
-    gatherer = g;
-    rank = r;
-  };
-  for (let i = 1; i < n; ++i) if (parent[i] !== 0) link(parent[i], i);
-  gatherer = -1;
-  for (let j = 0; j < nonTree.length; j += 2) link(nonTree[j], nonTree[j + 1]);
+  // Kinds of links at a node: to a node below it (its parent, or a non-tree
+  // link gathered there), to a child, a non-tree link the node gathered.
+  const EARLIER = 0, CHILD = 1, GATHERED = 2;
+  for (let v = 1; v < n; ++v) {
+    const d = degree[v], base = start[v];
+    let left = d, sum = 0, kind = EARLIER, rank = 0;
+    // the last rank is the one left: the ranks add up to d (d - 1) / 2
+    const put = (to, k) => {
+      let r;
+      if (--left === 0) {
+        r = d * (d - 1) / 2 - sum;
+      } else {
+        r = number() + (k !== EARLIER && k === kind ? rank + 1 : 0);
+        sum += r;
+      }
+      if (r >= d || other[base + r] !== -1) throw damaged();
+      other[base + r] = to;
+      kind = k;
+      rank = r;
+    };
+    if (parent[v] !== 0) put(parent[v], EARLIER);
+    for (let j = childStart[v]; j < childStart[v + 1]; ++j) put(children[j], CHILD);
+    for (let j = endStart[v]; j < endStart[v + 1]; ++j) put(ends[j], ends[j] >= v ? GATHERED : EARLIER);
+  }
+  if (at !== bytes.length) throw damaged();
   return {start, other};
 }
 
 // The graph g (read_graph's) with the component of each node in roots walked
-// again from that node, over links (input_order(g)); of two roots in one
+// again from that node, over links (input_order(g, ...)); of two roots in one
 // component the later counts. Each such component keeps its place in the
 // node numbers, renumbered in the order of its new walk. Returns an object
 // with read_graph's fields (but no order: re-root again from g) and

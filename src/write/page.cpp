@@ -164,23 +164,89 @@ void append_display_name(std::string_view name, std::string* to) {
 
 namespace {
 
-// Appends the input order of links (page.h), given one after the other by
-// their gatherers, ranks there and ranks at their other ends.
-class order_writer {
+// The kinds of a node's links in the input order (page.h): a link to a node
+// numbered below it (its parent, or a non-tree link gathered there), to a
+// child, or a non-tree link it gathered.
+enum class link_kind { earlier, child, gathered };
+
+// Appends the ranks of one node's links in the input order: all but the
+// last, each less one more than the one before when both are of links the
+// node gathered, of one kind.
+class rank_writer {
  public:
-  explicit order_writer(std::string* to) : to_(to) {}
-  void put(int32_t gatherer, uint32_t rank, int32_t other, uint32_t otherRank) {
-    put_varint(to_, gatherer == gatherer_ ? rank - rank_ - 1 : rank);
-    if (other != gatherer) put_varint(to_, otherRank);
-    gatherer_ = gatherer;
+  rank_writer(std::string* to, size_t links) : to_(to), left_(links) {}
+  void put(uint32_t rank, link_kind kind) {
+    if (--left_ == 0) return;
+    put_varint(to_, kind != link_kind::earlier && kind == kind_ ? rank - rank_ - 1 : rank);
+    kind_ = kind;
     rank_ = rank;
   }
 
  private:
   std::string* to_;
-  int32_t gatherer_ = -1;
+  size_t left_;
+  link_kind kind_ = link_kind::earlier;
   uint32_t rank_ = 0;
 };
+
+// The input order of the page's links (page.h), node by node, for the tree
+// of parent (each node's tree link at treeLink) and the non-tree links, the
+// links of merged not inTree.
+std::string input_order(const wtree& merged, const link_ranks& ranks,
+                        const std::vector<int32_t>& parent, const std::vector<uint32_t>& treeLink,
+                        const std::vector<bool>& inTree) {
+  const size_t n = parent.size();
+  // Each node's children, and the ends of its non-tree links in the order of
+  // the links (a self-loop once), with their ranks there and whether the
+  // node gathered the link: grouped by counting.
+  std::vector<uint32_t> childStart(n + 1, 0), endStart(n + 1, 0);
+  for (size_t i = 1; i < n; ++i) ++childStart[static_cast<size_t>(parent[i]) + 1];
+  for (size_t i = 0; i < merged.links.size(); ++i) {
+    if (inTree[i]) continue;
+    const wlink& l = merged.links[i];
+    ++endStart[static_cast<size_t>(l.source) + 1];
+    if (l.destination != l.source) ++endStart[static_cast<size_t>(l.destination) + 1];
+  }
+  for (size_t v = 0; v < n; ++v) {
+    childStart[v + 1] += childStart[v];
+    endStart[v + 1] += endStart[v];
+  }
+  std::vector<int32_t> children(childStart[n]);
+  std::vector<uint32_t> fill(childStart.begin(), childStart.end() - 1);
+  for (size_t i = 1; i < n; ++i)
+    children[fill[static_cast<size_t>(parent[i])]++] = static_cast<int32_t>(i);
+  std::vector<uint32_t> endRank(endStart[n]);
+  std::vector<bool> endGathered(endStart[n]);
+  fill.assign(endStart.begin(), endStart.end() - 1);
+  for (size_t i = 0; i < merged.links.size(); ++i) {
+    if (inTree[i]) continue;
+    const wlink& l = merged.links[i];
+    // the reader knows a link the node gathered by its other end, not below
+    // the node (the walk numbers a link's other end above its gatherer)
+    uint32_t at = fill[static_cast<size_t>(l.source)]++;
+    endRank[at] = ranks.atSource[i];
+    endGathered[at] = l.destination >= l.source;
+    if (l.destination == l.source) continue;
+    at = fill[static_cast<size_t>(l.destination)]++;
+    endRank[at] = ranks.atDestination[i];
+    endGathered[at] = l.source >= l.destination;
+  }
+
+  std::string out;
+  for (size_t v = 1; v < n; ++v) {
+    const bool hung = parent[v] != 0;  // the link to the parent is an input link
+    rank_writer w(&out, (hung ? 1 : 0) + (childStart[v + 1] - childStart[v]) +
+                            (endStart[v + 1] - endStart[v]));
+    if (hung) w.put(ranks.atDestination[treeLink[v]], link_kind::earlier);
+    for (uint32_t c = childStart[v]; c < childStart[v + 1]; ++c) {
+      w.put(ranks.atSource[treeLink[static_cast<size_t>(children[c])]], link_kind::child);
+    }
+    for (uint32_t e = endStart[v]; e < endStart[v + 1]; ++e) {
+      w.put(endRank[e], endGathered[e] ? link_kind::gathered : link_kind::earlier);
+    }
+  }
+  return out;
+}
 
 // The data of the page (page.h) for the merged tree; *namesAt is set to
 // where the names begin.
@@ -218,18 +284,9 @@ std::string page_data(const wtree& merged, const link_ranks& ranks, const name_s
     put_signed(&d, int64_t{l.destination} - l.source);
     source = l.source;
   }
-  order_writer treeOrder(&d);
-  for (size_t i = 1; i < n; ++i) {
-    if (parent[i] == 0) continue;
-    const size_t p = treeLink[i];
-    treeOrder.put(parent[i], ranks.atSource[p], static_cast<int32_t>(i), ranks.atDestination[p]);
-  }
-  order_writer nonTreeOrder(&d);
-  for (size_t i = 0; i < merged.links.size(); ++i) {
-    if (inTree[i]) continue;
-    const wlink& l = merged.links[i];
-    nonTreeOrder.put(l.source, ranks.atSource[i], l.destination, ranks.atDestination[i]);
-  }
+  const std::string order = input_order(merged, ranks, parent, treeLink, inTree);
+  put_varint(&d, order.size());
+  d.append(order);
   *namesAt = d.size();
   for (size_t i = 1; i < n; ++i) {
     append_display_name(names.name(merged.nodes[i - 1]), &d);

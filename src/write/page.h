@@ -9,20 +9,18 @@
 //   nodes 1 .. numNodes-1:  varint zigzag(parent[i] - parent[i-1]), parent[0] read as 0
 //   every non-tree link:    varint zigzag(source - previous source)
 //                           varint zigzag(destination - source)
-//   the input order, for every input link: first the tree links, those of
-//   nodes 1 .. numNodes-1 whose parent is not 0, in node order; then the
-//   non-tree links in the order above. A link's rank at a node is the
-//   number of the node's input links before it in the input (a self-loop
-//   counts once); each link gives
-//                           varint its rank at its gatherer (the parent of a
-//                             tree link, the source of a non-tree one) less
-//                             one more than the previous link's rank there
-//                             when the previous link of the same kind has the
-//                             same gatherer (the walk gathers a node's links
-//                             in input order, so this is never negative)
-//                           varint its rank at its other end (the node of a
-//                             tree link, the destination of a non-tree one);
-//                             none for a self-loop
+//   varint the length in bytes of the input order, then the input order:
+//   for nodes 1 .. numNodes-1 in turn, the ranks there of the node's links,
+//   where a link's rank at a node is the number of the node's input links
+//   before it in the input (a self-loop counts once at its node). The
+//   node's links come in this order: the link to its parent (unless that is
+//   node 0), those to its children in node order, its non-tree links in the
+//   order above (a self-loop once). Each rank is a varint, less one more
+//   than the rank before it when both are of links the node gathered, of
+//   one kind: two to children, or two non-tree links whose other ends are
+//   not below the node (the walk gathers a node's links in input order, so
+//   this is never negative). The last link's rank is left out: it is the
+//   one left.
 //   nodes 1 .. numNodes-1:  the display name (append_display_name), then '\n'
 // A varint is 7 bits a byte, low bits first, the high bit set on every byte
 // but the last; zigzag(v) is 2v for v >= 0 and -2v-1 for v < 0.

@@ -11,19 +11,32 @@ const zlib = require("node:zlib");
 // The input order's numbers when the input had the links in the order of
 // the data: tree links, then non-tree links.
 function data_order(parents, nonTree) {
-  const seen = new Array(parents.length + 1).fill(0);
+  const n = parents.length + 1;
+  const seen = new Array(n).fill(0);
+  const atParent = [], atChild = [], ends = Array.from({length: n}, () => []);
+  parents.forEach((q, k) => {
+    if (q === 0) return;
+    atParent[k + 1] = seen[q]++;
+    atChild[k + 1] = seen[k + 1]++;
+  });
+  for (const [s, d] of nonTree) {
+    ends[s].push([d, seen[s]++]);
+    if (d !== s) ends[d].push([s, seen[d]++]);
+  }
+  // node by node: [rank, kind], kinds 0 (to a node below), 1 (to a child),
+  // 2 (a non-tree link gathered there)
   const numbers = [];
-  let gatherer = -1, rank = 0;
-  const link = (g, other) => {
-    const r = seen[g]++;
-    numbers.push(g === gatherer ? r - rank - 1 : r);
-    if (other !== g) numbers.push(seen[other]++);
-    gatherer = g;
-    rank = r;
-  };
-  parents.forEach((q, i) => q !== 0 && link(q, i + 1));
-  gatherer = -1;
-  for (const [s, d] of nonTree) link(s, d);
+  for (let v = 1; v < n; ++v) {
+    const links = [];
+    if (parents[v - 1] !== 0) links.push([atChild[v], 0]);
+    parents.forEach((q, k) => q === v && links.push([atParent[k + 1], 1]));
+    for (const [o, r] of ends[v]) links.push([r, o >= v ? 2 : 0]);
+    let kind = 0, rank = 0;
+    for (const [r, k] of links.slice(0, -1)) {
+      numbers.push(k !== 0 && k === kind ? r - rank - 1 : r);
+      [kind, rank] = [k, r];
+    }
+  }
   return numbers;
 }
 
@@ -58,7 +71,11 @@ function encode({parents, nonTree = [], names, order, flags = 0, hues = [0x11111
     signed(d - s);
     source = s;
   }
+  const at = bytes.length;
   (order || data_order(parents, nonTree)).forEach(varint);
+  const orderBytes = bytes.splice(at);
+  varint(orderBytes.length);
+  bytes.push(...orderBytes);
   for (const name of names) bytes.push(...Buffer.from(name + "\n"));
   return new Uint8Array(bytes);
 }

@@ -29,13 +29,13 @@ test("reads parents, non-tree links, names and tables", () => {
   assert.deepStrictEqual(Array.from(g.ramp), [0xa, 0xb, 0xc]);
 });
 
-test("keeps the input order as it came: two numbers a link, one a self-loop", () => {
-  // "a,b\nb,c\nd,e\nc,a\nf,f\nf,g\n": tree links b c e g, then b-c and f-f
-  const order = [0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0];
+test("keeps the input order as it came", () => {
+  // "a,b\nb,c\nd,e\nc,a\nf,f\nf,g\n": the ranks of a's, b's, c's and f's first
+  // links, each node's last left out
+  const order = [0, 0, 1, 1];
   assert.deepStrictEqual(Array.from(p.read_graph(encode({...example, order})).order), order);
-  // numbers are counted, not bytes: 300 takes two
-  const g = p.read_graph(encode({...example, order: [...order.slice(0, 10), 300]}));
-  assert.deepStrictEqual(Array.from(g.order), [...order.slice(0, 10), 0xac, 0x02]);
+  const g = p.read_graph(encode({...example, order: [0, 0, 1, 300]}));
+  assert.deepStrictEqual(Array.from(g.order), [0, 0, 1, 0xac, 0x02]);
   assert.deepStrictEqual(Array.from(g.names), ["", "a", "b", "c", "d", "e", "f", "g"]);
 });
 
@@ -46,15 +46,17 @@ test("reads large steps, backward links and names with any text", () => {
   const g = p.read_graph(encode({parents, nonTree: [[4, 1], [4, 4]], names}));
   assert.deepStrictEqual(Array.from(g.names).slice(1), names);
   assert.deepStrictEqual(Array.from(g.nonTree), [4, 1, 4, 4]);
-  const far = p.read_graph(encode({parents: [0], nonTree: [[big, 0]], names: ["x"]}));
+  const far = p.read_graph(encode({parents: [0], nonTree: [[big, 0]], names: ["x"], order: []}));
   assert.deepStrictEqual(Array.from(far.nonTree), [big, 0]);
 });
 
 test("damaged data is refused with a reason", () => {
   const good = encode(example);
+  const longOrder = encode({...example, order: new Array(100).fill(0)});
   const cases = [
     [new Uint8Array([1, 2, 3]), /no SPT1 header/],
     [good.slice(0, good.length - 20), /names|cut short/],
+    [longOrder.slice(0, longOrder.length - 60), /cut short/],  // inside the input order
     [encode({...example, names: example.names.slice(1)}), /wrong number of names/],
   ];
   for (const [bytes, message] of cases) assert.throws(() => p.read_graph(bytes), message);

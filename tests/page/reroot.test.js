@@ -15,8 +15,9 @@ const example = {
   parents: [0, 1, 1, 0, 4, 0, 6],
   nonTree: [[2, 3], [6, 6]],
   names: ["a", "b", "c", "d", "e", "f", "g"],
-  // tree links of b c e g, then b-c and f-f: c-a is 1 at a and at c
-  order: [0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0],
+  // node by node, each node's last rank left out: a's child b 0, b's parent
+  // a 0, c's parent a 1, f's child g 1 (f-f is 0 at f)
+  order: [0, 0, 1, 1],
 };
 
 // Every node's links in input order, as lists.
@@ -28,7 +29,7 @@ function lists({start, other}) {
 
 test("each node's links in input order, and walks from other nodes", () => {
   const g = p.read_graph(encode(example));
-  const links = p.input_order(g);
+  const links = p.input_order(g, p.build_tree(g));
   assert.deepStrictEqual(lists(links), [[], [2, 3], [1, 3], [2, 1], [5], [4], [6, 7], [6]]);
   // from c: c, then b and a as c's links give them; b-a is gathered at b
   // from g: g, then f, whose self-loop is gathered at f
@@ -50,18 +51,26 @@ test("each node's links in input order, and walks from other nodes", () => {
 });
 
 test("an input order that does not fit the links is refused", () => {
+  // a b c, a-c and b-c the non-tree links: c has three links from below
+  const triangle = {parents: [0, 1, 1], nonTree: [[1, 3], [2, 3]], names: ["a", "b", "c"]};
   const cases = [
-    ["a rank past the node's links", [0, 0, 0, 1, 0, 0, 2, 0, 1, 0, 0]],
-    ["a step past the node's links", [0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 0]],
-    ["two links at one place", [0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0]],
+    ["a rank past the node's links", example, [2, 0, 1, 1]],
+    ["a step past the node's links", triangle, [0, 2, 0, 0, 1]],
+    ["two links at one place", triangle, [0, 0, 0, 0, 0]],
+    ["numbers left over", example, [0, 0, 1, 1, 0]],
+    ["numbers missing", example, [0, 0, 1]],
   ];
-  for (const [what, order] of cases) {
-    assert.throws(() => p.input_order(p.read_graph(encode({...example, order}))), /input order/, what);
+  for (const [what, graph, order] of cases) {
+    const g = p.read_graph(encode({...graph, order}));
+    assert.throws(() => p.input_order(g, p.build_tree(g)), /input order/, what);
   }
+  assert.doesNotThrow(() => {
+    const g = p.read_graph(encode(triangle));
+    p.input_order(g, p.build_tree(g));
+  });
   // a link that leaves its component: b-c said to join b and d
-  const g = p.read_graph(encode({...example, nonTree: [[2, 4], [6, 6]],
-                                 order: [0, 0, 0, 0, 0, 0, 1, 0, 1, 1, 0]}));
-  assert.throws(() => p.reroot_graph(g, p.input_order(g), [1]), /leave/);
+  const g = p.read_graph(encode({...example, nonTree: [[2, 4], [6, 6]]}));
+  assert.throws(() => p.reroot_graph(g, p.input_order(g, p.build_tree(g)), [1]), /leave/);
 });
 
 // A seeded random number in [0, n).
@@ -154,7 +163,7 @@ test("the program's input order gives every node's links as the edge list has th
       expected[byName.get(a)].push(byName.get(b));
       if (a !== b) expected[byName.get(b)].push(byName.get(a));
     }
-    assert.deepStrictEqual(lists(p.input_order(g)), expected, JSON.stringify(links));
+    assert.deepStrictEqual(lists(p.input_order(g, p.build_tree(g))), expected, JSON.stringify(links));
   }
 });
 
@@ -164,7 +173,7 @@ test("re-rooting walks the component from the node over links in input order", (
     const links = random_links(rng);
     const g = page_of(t, links);
     if (!g) return;
-    const input = p.input_order(g);
+    const input = p.input_order(g, p.build_tree(g));
     const firsts = [];
     for (let i = 1; i < g.numNodes; ++i) if (g.parent[i] === 0) firsts.push(i);
     // from a component's first node: the page's own tree, number for number
@@ -210,7 +219,7 @@ test("re-rooting agrees with spantree --root, parent by parent", (t) => {
   for (let round = 0; round < ROUNDS; ++round) {
     const links = random_links(rng);
     const g = page_of(t, links);
-    const input = p.input_order(g);
+    const input = p.input_order(g, p.build_tree(g));
     for (let trial = 0; trial < 3; ++trial) {
       const x = 1 + rng(g.numNodes - 1);
       const run = program_page(links.map(([a, b]) => a + "," + b + "\n").join(""),

@@ -109,11 +109,11 @@ TEST(Page, DataHoldsParentsNonTreeLinksNamesAndColours) {
     nonTree.push_back(s + r.signed_number());
   }
   EXPECT_EQ(nonTree, (std::vector<int64_t>{2, 3, 6, 6}));
-  // The input order. Ranks: a-b is 0 at a and b, b-c 1 at b and 0 at c, c-a
-  // 1 at c and at a, d-e 0 at both, f-f 0. Tree links b (a-b: 0 at a, 0 at
-  // b), c (c-a: 1 at a, given as 1 - 0 - 1 after a-b, 1 at c), e (0, 0);
-  // then the non-tree links b-c (1 at b, 0 at c) and f-f (0, once).
-  EXPECT_EQ(data.substr(r.at), string("\0\0\0\1\0\0\1\0\0", 9) + "a\nb\nc\nd\ne\nf\n");
+  // The input order, node by node. Ranks: a-b is 0 at a and b, b-c 1 at b
+  // and 0 at c, c-a 1 at c and at a, d-e 0 at both, f-f 0. a: its children
+  // b (0) and c (1, the last, left out); b: its parent a (0), b-c (1, left
+  // out); c: its parent a (1), b-c (0, left out); d e f: one link each.
+  EXPECT_EQ(data.substr(r.at), string("\3\0\0\1", 4) + "a\nb\nc\nd\ne\nf\n");
 }
 
 TEST(Page, SelfContainedAndTheSameBytesEveryTime) {
