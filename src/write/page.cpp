@@ -5,6 +5,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "base/huge_pages.h"
 #include "base/output.h"
 #include "graph/link_ranks.h"
 #include "graph/wtree.h"
@@ -196,9 +197,9 @@ std::string input_order(const wtree& merged, const link_ranks& ranks,
                         const std::vector<int32_t>& parent, const std::vector<uint32_t>& treeLink,
                         const std::vector<bool>& inTree) {
   const size_t n = parent.size();
+  constexpr uint32_t kGathered = uint32_t{1} << 31;
   // Each node's children, and the ends of its non-tree links in the order of
-  // the links (a self-loop once), with their ranks there and whether the
-  // node gathered the link: grouped by counting.
+  // the links (a self-loop once): grouped by counting.
   std::vector<uint32_t> childStart(n + 1, 0), endStart(n + 1, 0);
   for (size_t i = 1; i < n; ++i) ++childStart[static_cast<size_t>(parent[i]) + 1];
   for (size_t i = 0; i < merged.links.size(); ++i) {
@@ -215,24 +216,34 @@ std::string input_order(const wtree& merged, const link_ranks& ranks,
   std::vector<uint32_t> fill(childStart.begin(), childStart.end() - 1);
   for (size_t i = 1; i < n; ++i)
     children[fill[static_cast<size_t>(parent[i])]++] = static_cast<int32_t>(i);
-  std::vector<uint32_t> endRank(endStart[n]);
-  std::vector<bool> endGathered(endStart[n]);
+  // Each end's rank, its top bit set when the node gathered the link. The
+  // destinations' counters and places land at random: those of the link 16
+  // ahead and then 8 ahead are prefetched, which at 5 M uniform links took
+  // the grouping from 0.17 to 0.26 s down to 0.08 to 0.16 s (3 runs each,
+  // the machine shared).
+  huge_vector<uint32_t> endRank(endStart[n]);
   fill.assign(endStart.begin(), endStart.end() - 1);
-  for (size_t i = 0; i < merged.links.size(); ++i) {
+  const size_t count = merged.links.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 16 < count) {
+      __builtin_prefetch(&fill[static_cast<size_t>(merged.links[i + 16].destination)]);
+    }
+    if (i + 8 < count) {
+      __builtin_prefetch(&endRank[fill[static_cast<size_t>(merged.links[i + 8].destination)]], 1);
+    }
     if (inTree[i]) continue;
     const wlink& l = merged.links[i];
     // the reader knows a link the node gathered by its other end, not below
     // the node (the walk numbers a link's other end above its gatherer)
     uint32_t at = fill[static_cast<size_t>(l.source)]++;
-    endRank[at] = ranks.atSource[i];
-    endGathered[at] = l.destination >= l.source;
+    endRank[at] = ranks.atSource[i] | (l.destination >= l.source ? kGathered : 0);
     if (l.destination == l.source) continue;
     at = fill[static_cast<size_t>(l.destination)]++;
-    endRank[at] = ranks.atDestination[i];
-    endGathered[at] = l.source >= l.destination;
+    endRank[at] = ranks.atDestination[i] | (l.source >= l.destination ? kGathered : 0);
   }
 
   std::string out;
+  out.reserve(endStart[n] + childStart[n] + n);
   for (size_t v = 1; v < n; ++v) {
     const bool hung = parent[v] != 0;  // the link to the parent is an input link
     rank_writer w(&out, (hung ? 1 : 0) + (childStart[v + 1] - childStart[v]) +
@@ -242,7 +253,8 @@ std::string input_order(const wtree& merged, const link_ranks& ranks,
       w.put(ranks.atSource[treeLink[static_cast<size_t>(children[c])]], link_kind::child);
     }
     for (uint32_t e = endStart[v]; e < endStart[v + 1]; ++e) {
-      w.put(endRank[e], endGathered[e] ? link_kind::gathered : link_kind::earlier);
+      w.put(endRank[e] & ~kGathered,
+            endRank[e] & kGathered ? link_kind::gathered : link_kind::earlier);
     }
   }
   return out;
