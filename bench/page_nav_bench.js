@@ -73,8 +73,8 @@ function measure(page, SHOW_ALL, g) {
   const whole = timed(() => page.layout_tree(tree));
   const s = (t) => t.seconds.toFixed(3);
   return [links, n, size, (g.order.length / links).toFixed(2), s(order), s(reroot), s(moved),
-          s(laid), narrow.result.tree.numNodes, s(narrow), s(narrowLaid), prune.result.tree.numNodes,
-          s(prune), s(pruneLaid), s(whole)];
+          s(laid), narrow.result.tree.numNodes, s(narrow), s(narrowLaid),
+          prune.result.tree.numNodes, s(prune), s(pruneLaid), s(whole)];
 }
 
 function node_row(html) {

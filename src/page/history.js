@@ -67,7 +67,9 @@ function parse_fragment(text, numNodes) {
 // The fragment of a view, without its "#": keys in the order they apply.
 function format_fragment(view) {
   const parts = [];
-  for (const key of VIEW_LISTS) if (view[key].length > 0) parts.push(key + "=" + view[key].join(","));
+  for (const key of VIEW_LISTS) {
+    if (view[key].length > 0) parts.push(key + "=" + view[key].join(","));
+  }
   if (view.depth !== null) parts.push("depth=" + view.depth);
   parts.push("node=" + view.node);
   return parts.join("&");
@@ -91,7 +93,8 @@ function map_view(view, f) {
 //              returns whether it was one
 //   back(), forward()   as the browser's buttons
 function create_history(win, numNodes, start, show) {
-  const read = () => (win.location.hash === "" ? start : parse_fragment(win.location.hash, numNodes));
+  const read = () =>
+    win.location.hash === "" ? start : parse_fragment(win.location.hash, numNodes);
   let current = read() || start;
   const follow = () => {
     const view = read();

@@ -53,21 +53,24 @@ function input_order(g, tree) {
     };
     if (parent[v] !== 0) put(parent[v], EARLIER);
     for (let j = childStart[v]; j < childStart[v + 1]; ++j) put(children[j], CHILD);
-    for (let j = endStart[v]; j < endStart[v + 1]; ++j) put(ends[j], ends[j] >= v ? GATHERED : EARLIER);
+    for (let j = endStart[v]; j < endStart[v + 1]; ++j) {
+      put(ends[j], ends[j] >= v ? GATHERED : EARLIER);
+    }
   }
   if (at !== bytes.length) throw damaged();
   return {start, other};
 }
 
 // The graph g (read_graph's) with the component of each node in roots walked
-// again from that node, over links (input_order(g, ...)); of two roots in one
-// component the later counts. Each such component keeps its place in the
-// node numbers, renumbered in the order of its new walk. Returns an object
-// with read_graph's fields (but no order: re-root again from g) and
+// again from that node, over inputOrder (input_order(g, build_tree(g))); of
+// two roots in one component the later counts. Each such component keeps
+// its place in the node numbers, renumbered in the order of its new walk.
+// Returns an object with read_graph's fields (but no order: re-root again
+// from g) and
 //   original  Int32Array: each node's number in g (the page's number)
 //   renumber  Int32Array: each number of g's node here
 // Throws a RangeError for a root that is no node of a component.
-function reroot_graph(g, links, roots) {
+function reroot_graph(g, inputOrder, roots) {
   const n = g.numNodes;
   const firsts = [];  // each component's first node, in order
   for (let i = 1; i < n; ++i) if (g.parent[i] === 0) firsts.push(i);
@@ -81,7 +84,9 @@ function reroot_graph(g, links, roots) {
   };
   const chosen = new Map();  // component -> its new root
   for (const r of roots) {
-    if (!Number.isInteger(r) || r < 1 || r >= n) throw new RangeError("no node " + r + " to root at");
+    if (!Number.isInteger(r) || r < 1 || r >= n) {
+      throw new RangeError("no node " + r + " to root at");
+    }
     chosen.set(component_of(r), r);
   }
   const original = new Int32Array(n), renumber = new Int32Array(n);
@@ -102,11 +107,13 @@ function reroot_graph(g, links, roots) {
   let made = 0;
   for (const w of walks) {
     w.from = made;
-    made = reroot_component(links, w, original, renumber, parent, fresh, made);
+    made = reroot_component(inputOrder, w, original, renumber, parent, fresh, made);
     w.to = made;
     for (let k = w.first; k < w.end; ++k) names[k] = g.names[original[k]];
   }
-  if (made !== fresh.length) throw new Error("the page's data is damaged (a component's links leave it)");
+  if (made !== fresh.length) {
+    throw new Error("the page's data is damaged (a component's links leave it)");
+  }
   // The non-tree links in the order of their sources, as the walk gathers
   // them: each new component's in place of its old ones.
   const nonTree = new Int32Array(g.nonTree.length);

@@ -23,7 +23,9 @@ const example = {
 // Every node's links in input order, as lists.
 function lists({start, other}) {
   const out = [];
-  for (let v = 0; v + 1 < start.length; ++v) out.push(Array.from(other.subarray(start[v], start[v + 1])));
+  for (let v = 0; v + 1 < start.length; ++v) {
+    out.push(Array.from(other.subarray(start[v], start[v + 1])));
+  }
   return out;
 }
 
@@ -47,7 +49,9 @@ test("each node's links in input order, and walks from other nodes", () => {
   assert.deepStrictEqual(Array.from(p.reroot_graph(g, links, [3, 2]).names).slice(1, 4),
                          ["b", "a", "c"]);
   assert.deepStrictEqual(Array.from(g.names), ["", "a", "b", "c", "d", "e", "f", "g"]);
-  for (const bad of [0, 8, -1, 1.5]) assert.throws(() => p.reroot_graph(g, links, [bad]), /no node/);
+  for (const bad of [0, 8, -1, 1.5]) {
+    assert.throws(() => p.reroot_graph(g, links, [bad]), /no node/);
+  }
 });
 
 test("an input order that does not fit the links is refused", () => {
@@ -144,7 +148,9 @@ function page_of(t, links) {
 // Each node's parent by name ("" under the root), from a graph's arrays.
 function parents_by_name(g) {
   const m = new Map();
-  for (let i = 1; i < g.numNodes; ++i) m.set(g.names[i], g.parent[i] === 0 ? "" : g.names[g.parent[i]]);
+  for (let i = 1; i < g.numNodes; ++i) {
+    m.set(g.names[i], g.parent[i] === 0 ? "" : g.names[g.parent[i]]);
+  }
   return m;
 }
 
@@ -163,7 +169,8 @@ test("the program's input order gives every node's links as the edge list has th
       expected[byName.get(a)].push(byName.get(b));
       if (a !== b) expected[byName.get(b)].push(byName.get(a));
     }
-    assert.deepStrictEqual(lists(p.input_order(g, p.build_tree(g))), expected, JSON.stringify(links));
+    assert.deepStrictEqual(lists(p.input_order(g, p.build_tree(g))), expected,
+                           JSON.stringify(links));
   }
 });
 
@@ -179,7 +186,8 @@ test("re-rooting walks the component from the node over links in input order", (
     // from a component's first node: the page's own tree, number for number
     for (const f of firsts) {
       const same = p.reroot_graph(g, input, [f]);
-      assert.deepStrictEqual([same.parent, same.nonTree, same.names], [g.parent, g.nonTree, g.names]);
+      assert.deepStrictEqual([same.parent, same.nonTree, same.names],
+                             [g.parent, g.nonTree, g.names]);
     }
     for (let trial = 0; trial < 4; ++trial) {
       const x = 1 + rng(g.numNodes - 1);

@@ -15,7 +15,8 @@ const p = load_page("hyperbolic.js", "graph.js", "layout.js", "visibility.js");
 //   └─── 3 ── 6
 //        └─── 7 ── 11
 const parents = [0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 7, 0, 12];
-const tree = p.build_tree(p.read_graph(encode({parents, names: parents.map((_, i) => "n" + (i + 1))})));
+const names = parents.map((_, i) => "n" + (i + 1));
+const tree = p.build_tree(p.read_graph(encode({parents, names})));
 const N = tree.numNodes;
 const SHOW_ALL = constant(p, "SHOW_ALL");
 
@@ -75,7 +76,8 @@ test("which nodes stay shown", () => {
     const layout = p.layout_tree(view.tree);
     assert.ok(layout.place.every(Number.isFinite), what);
   }
-  for (const [what, h] of [["nothing hidden", SHOW_ALL], ["a depth below every node", hide({depth: 9})]]) {
+  const nothing = [["nothing hidden", SHOW_ALL], ["a depth below every node", hide({depth: 9})]];
+  for (const [what, h] of nothing) {
     const view = p.shown_view(tree, h, 0);
     assert.deepStrictEqual([view.all, view.tree === tree, view.hidden], [true, true, 0], what);
   }
@@ -96,7 +98,8 @@ test("narrowing and widening", () => {
     ["shows the depth again first", hide({narrow: [2], depth: 1}), 2, hide({narrow: [2]})],
     ["shows prunes below the centre first", hide({narrow: [2], prune: [8, 7]}), 2,
      hide({narrow: [2], prune: [7]})],
-    ["a prune at the centre is not below it", hide({narrow: [2], prune: [2]}), 2, hide({prune: [2]})],
+    ["a prune at the centre is not below it", hide({narrow: [2], prune: [2]}), 2,
+     hide({prune: [2]})],
     ["nothing to widen", hide(), 3, hide()],
   ];
   for (const [what, h, centre, expected] of cases) {
@@ -119,7 +122,8 @@ test("widening toward the root goes to the nearest ancestor that branches", () =
     [hide({narrow: [8], prune: [9, 3], depth: 2}), 8, hide({narrow: [4], prune: [3]})],
   ];
   for (const [h, centre, expected] of cases) {
-    assert.deepStrictEqual(plain(p.widen_toward_root(tree, h, centre)), expected, JSON.stringify(h));
+    assert.deepStrictEqual(plain(p.widen_toward_root(tree, h, centre)), expected,
+                           JSON.stringify(h));
   }
 });
 
