@@ -28,8 +28,8 @@ function read_graph(bytes) {
   const rootColor = u32();
   const hues = table();
   const ramp = table();
-  // Zigzag varints; values may pass 2^31, so no bit operations on them.
-  const signed = () => {
+  // Varints, and zigzag ones; values may pass 2^31, so no bit operations on them.
+  const unsigned = () => {
     let b = bytes[at++];
     if (b === undefined) throw new Error("the page's data is cut short");
     let v = b & 0x7f;
@@ -38,6 +38,10 @@ function read_graph(bytes) {
       if (b === undefined) throw new Error("the page's data is cut short");
       v += (b & 0x7f) * scale;
     }
+    return v;
+  };
+  const signed = () => {
+    const v = unsigned();
     return v % 2 === 0 ? v / 2 : -(v + 1) / 2;
   };
   const parent = new Int32Array(numNodes);
@@ -51,11 +55,17 @@ function read_graph(bytes) {
     nonTree[2 * i] = s;
     nonTree[2 * i + 1] = s + signed();
   }
+  // The input order is kept as it came, for reroot.js to read when asked.
+  const orderBytes = unsigned();
+  if (at + orderBytes > bytes.length) throw new Error("the page's data is cut short");
+  const order = bytes.slice(at, at + orderBytes);
+  at += orderBytes;
   const names = new TextDecoder().decode(bytes.subarray(at)).split("\n");
   if (names.length !== numNodes) throw new Error("the page's data has the wrong number of names");
   names[names.length - 1] = "";
   names.unshift(names.pop());  // names[i] is node i's; the root has none
-  return {numNodes, parent, nonTree, names, depthFirst: (flags & 1) !== 0, rootColor, hues, ramp};
+  return {numNodes, parent, nonTree, order, names, depthFirst: (flags & 1) !== 0, rootColor, hues,
+          ramp};
 }
 
 // Compressed lists: the items of i are list[start[i] .. start[i + 1] - 1].

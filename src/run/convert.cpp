@@ -9,6 +9,7 @@
 #include "base/progress.h"
 #include "graph/level_walk.h"
 #include "graph/link_pool.h"
+#include "graph/link_ranks.h"
 #include "graph/wtree.h"
 #include "load/name_shards.h"
 #include "write/page.h"
@@ -102,6 +103,10 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
     }
   }
   wide.reset();
+  // The page holds where every link stands in the input, read from the
+  // pool's links before they go.
+  link_ranks ranks;
+  if (settings.page) ranks = rank_links(pool, merged);
   pool.release();
   if (settings.report) {
     label_counts written;
@@ -118,7 +123,7 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   if (settings.page) {
     page_settings page;
     page.depthColors = settings.color == color_mode::depth;
-    ok = write_page(out, merged, *names, page, err);
+    ok = write_page(out, merged, ranks, *names, page, err);
   } else {
     label_counts written;
     std::vector<uint32_t> colors = node_colors(merged, settings.color);

@@ -5,7 +5,9 @@
 #include <vector>
 #include <zlib.h>
 
+#include "base/huge_pages.h"
 #include "base/output.h"
+#include "graph/link_ranks.h"
 #include "graph/wtree.h"
 #include "load/name_shards.h"
 #include "write/page_assets.h"
@@ -163,22 +165,119 @@ void append_display_name(std::string_view name, std::string* to) {
 
 namespace {
 
+// The kinds of a node's links in the input order (page.h): a link to a node
+// numbered below it (its parent, or a non-tree link gathered there), to a
+// child, or a non-tree link it gathered.
+enum class link_kind { earlier, child, gathered };
+
+// Appends the ranks of one node's links in the input order: all but the
+// last, each less one more than the one before when both are of links the
+// node gathered, of one kind.
+class rank_writer {
+ public:
+  rank_writer(std::string* to, size_t links) : to_(to), left_(links) {}
+  void put(uint32_t rank, link_kind kind) {
+    if (--left_ == 0) return;
+    put_varint(to_, kind != link_kind::earlier && kind == kind_ ? rank - rank_ - 1 : rank);
+    kind_ = kind;
+    rank_ = rank;
+  }
+
+ private:
+  std::string* to_;
+  size_t left_;
+  link_kind kind_ = link_kind::earlier;
+  uint32_t rank_ = 0;
+};
+
+// The input order of the page's links (page.h), node by node, for the tree
+// of parent (each node's tree link at treeLink) and the non-tree links, the
+// links of merged not inTree.
+std::string input_order(const wtree& merged, const link_ranks& ranks,
+                        const std::vector<int32_t>& parent, const std::vector<uint32_t>& treeLink,
+                        const std::vector<bool>& inTree) {
+  const size_t n = parent.size();
+  constexpr uint32_t kGathered = uint32_t{1} << 31;
+  // Each node's children, and the ends of its non-tree links in the order of
+  // the links (a self-loop once): grouped by counting.
+  std::vector<uint32_t> childStart(n + 1, 0), endStart(n + 1, 0);
+  for (size_t i = 1; i < n; ++i) ++childStart[static_cast<size_t>(parent[i]) + 1];
+  for (size_t i = 0; i < merged.links.size(); ++i) {
+    if (inTree[i]) continue;
+    const wlink& l = merged.links[i];
+    ++endStart[static_cast<size_t>(l.source) + 1];
+    if (l.destination != l.source) ++endStart[static_cast<size_t>(l.destination) + 1];
+  }
+  for (size_t v = 0; v < n; ++v) {
+    childStart[v + 1] += childStart[v];
+    endStart[v + 1] += endStart[v];
+  }
+  std::vector<int32_t> children(childStart[n]);
+  std::vector<uint32_t> fill(childStart.begin(), childStart.end() - 1);
+  for (size_t i = 1; i < n; ++i)
+    children[fill[static_cast<size_t>(parent[i])]++] = static_cast<int32_t>(i);
+  // Each end's rank, its top bit set when the node gathered the link. The
+  // destinations' counters and places land at random: those of the link 16
+  // ahead and then 8 ahead are prefetched, which at 5 M uniform links took
+  // the grouping from 0.17 to 0.26 s down to 0.08 to 0.16 s (3 runs each,
+  // the machine shared).
+  huge_vector<uint32_t> endRank(endStart[n]);
+  fill.assign(endStart.begin(), endStart.end() - 1);
+  const size_t count = merged.links.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 16 < count) {
+      __builtin_prefetch(&fill[static_cast<size_t>(merged.links[i + 16].destination)]);
+    }
+    if (i + 8 < count) {
+      __builtin_prefetch(&endRank[fill[static_cast<size_t>(merged.links[i + 8].destination)]], 1);
+    }
+    if (inTree[i]) continue;
+    const wlink& l = merged.links[i];
+    // the reader knows a link the node gathered by its other end, not below
+    // the node (the walk numbers a link's other end above its gatherer)
+    uint32_t at = fill[static_cast<size_t>(l.source)]++;
+    endRank[at] = ranks.atSource[i] | (l.destination >= l.source ? kGathered : 0);
+    if (l.destination == l.source) continue;
+    at = fill[static_cast<size_t>(l.destination)]++;
+    endRank[at] = ranks.atDestination[i] | (l.source >= l.destination ? kGathered : 0);
+  }
+
+  std::string out;
+  out.reserve(endStart[n] + childStart[n] + n);
+  for (size_t v = 1; v < n; ++v) {
+    const bool hung = parent[v] != 0;  // the link to the parent is an input link
+    rank_writer w(&out, (hung ? 1 : 0) + (childStart[v + 1] - childStart[v]) +
+                            (endStart[v + 1] - endStart[v]));
+    if (hung) w.put(ranks.atDestination[treeLink[v]], link_kind::earlier);
+    for (uint32_t c = childStart[v]; c < childStart[v + 1]; ++c) {
+      w.put(ranks.atSource[treeLink[static_cast<size_t>(children[c])]], link_kind::child);
+    }
+    for (uint32_t e = endStart[v]; e < endStart[v + 1]; ++e) {
+      w.put(endRank[e] & ~kGathered,
+            endRank[e] & kGathered ? link_kind::gathered : link_kind::earlier);
+    }
+  }
+  return out;
+}
+
 // The data of the page (page.h) for the merged tree; *namesAt is set to
 // where the names begin.
-std::string page_data(const wtree& merged, const name_shards& names, const page_settings& settings,
-                      size_t* namesAt) {
+std::string page_data(const wtree& merged, const link_ranks& ranks, const name_shards& names,
+                      const page_settings& settings, size_t* namesAt) {
   const size_t n = static_cast<size_t>(merged.numNodes);
   std::vector<int32_t> parent(n, 0);
+  std::vector<uint32_t> treeLink(n, 0);  // the place of each node's tree link in merged.links
   std::vector<bool> inTree(merged.links.size(), false);
   for (int32_t p : merged.treeLinks) {
     const wlink& l = merged.links[static_cast<size_t>(p)];
     parent[static_cast<size_t>(l.destination)] = l.source;
+    treeLink[static_cast<size_t>(l.destination)] = static_cast<uint32_t>(p);
     inTree[static_cast<size_t>(p)] = true;
   }
   const size_t nonTree = merged.links.size() - merged.treeLinks.size();
 
   std::string d;
-  d.reserve(16 + 4 * (kComponentHueCount + kDepthRampCount) + 2 * n + 4 * nonTree);
+  d.reserve(16 + 4 * (kComponentHueCount + kDepthRampCount) + 4 * n + 6 * nonTree);
   d.append("SPT1");
   put_u32(&d, static_cast<uint32_t>(n));
   put_u32(&d, static_cast<uint32_t>(nonTree));
@@ -197,6 +296,9 @@ std::string page_data(const wtree& merged, const name_shards& names, const page_
     put_signed(&d, int64_t{l.destination} - l.source);
     source = l.source;
   }
+  const std::string order = input_order(merged, ranks, parent, treeLink, inTree);
+  put_varint(&d, order.size());
+  d.append(order);
   *namesAt = d.size();
   for (size_t i = 1; i < n; ++i) {
     append_display_name(names.name(merged.nodes[i - 1]), &d);
@@ -207,7 +309,7 @@ std::string page_data(const wtree& merged, const name_shards& names, const page_
 
 }  // namespace
 
-bool write_page(output& out, const wtree& merged, const name_shards& names,
+bool write_page(output& out, const wtree& merged, const link_ranks& ranks, const name_shards& names,
                 const page_settings& settings, std::string* err) {
   if (merged.numNodes > kMaxPageNodes) {
     *err = "the graph has " + std::to_string(merged.numNodes) +
@@ -216,7 +318,7 @@ bool write_page(output& out, const wtree& merged, const name_shards& names,
     return false;
   }
   size_t namesAt = 0;
-  std::string data = page_data(merged, names, settings, &namesAt);
+  std::string data = page_data(merged, ranks, names, settings, &namesAt);
   if (data.size() - namesAt > settings.maxNames) {
     *err = "the names would take " + std::to_string(data.size() - namesAt) +
            " bytes, more than a page can hold (" + std::to_string(settings.maxNames) +

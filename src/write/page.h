@@ -9,6 +9,18 @@
 //   nodes 1 .. numNodes-1:  varint zigzag(parent[i] - parent[i-1]), parent[0] read as 0
 //   every non-tree link:    varint zigzag(source - previous source)
 //                           varint zigzag(destination - source)
+//   varint the length in bytes of the input order, then the input order:
+//   for nodes 1 .. numNodes-1 in turn, the ranks there of the node's links,
+//   where a link's rank at a node is the number of the node's input links
+//   before it in the input (a self-loop counts once at its node). The
+//   node's links come in this order: the link to its parent (unless that is
+//   node 0), those to its children in node order, its non-tree links in the
+//   order above (a self-loop once). Each rank is a varint, less one more
+//   than the rank before it when both are of links the node gathered, of
+//   one kind: two to children, or two non-tree links whose other ends are
+//   not below the node (the walk gathers a node's links in input order, so
+//   this is never negative). The last link's rank is left out: it is the
+//   one left.
 //   nodes 1 .. numNodes-1:  the display name (append_display_name), then '\n'
 // A varint is 7 bits a byte, low bits first, the high bit set on every byte
 // but the last; zigzag(v) is 2v for v >= 0 and -2v-1 for v < 0.
@@ -21,6 +33,7 @@
 class name_shards;
 class output;
 class wtree;
+struct link_ranks;
 
 // The largest data, deflated, that a page holds: its base64 text must stay
 // below the longest string a browser's script engine makes (2^29 - 24
@@ -47,8 +60,9 @@ struct page_settings {
 void append_display_name(std::string_view name, std::string* to);
 
 // Writes the page of the merged tree, whose nodes are named by their
-// identifiers in names, and flushes it. Returns false with *err set: when
-// the graph is too large for a page (nothing written then), or to "cannot
-// write NAME: REASON" when a byte was lost.
-bool write_page(output& out, const wtree& merged, const name_shards& names,
+// identifiers in names and whose links have the ranks ranks, and flushes
+// it. Returns false with *err set: when the graph is too large for a page
+// (nothing written then), or to "cannot write NAME: REASON" when a byte
+// was lost.
+bool write_page(output& out, const wtree& merged, const link_ranks& ranks, const name_shards& names,
                 const page_settings& settings, std::string* err);

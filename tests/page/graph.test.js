@@ -6,42 +6,9 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const {load_page} = require("./load.js");
+const {encode} = require("./data.js");
 
 const p = load_page("graph.js", "colors.js", "search.js");
-
-// The data the program writes (src/write/page.h) for parents, non-tree links
-// and names, with small colour tables.
-function encode({parents, nonTree = [], names, flags = 0, hues = [0x111111, 0x222222],
-                 ramp = [0xa, 0xb, 0xc]}) {
-  const bytes = [..."SPT1"].map((c) => c.charCodeAt(0));
-  const u32 = (v) => bytes.push(v & 0xff, (v >>> 8) & 0xff, (v >>> 16) & 0xff, v >>> 24);
-  const varint = (v) => {
-    for (; v >= 128; v = Math.floor(v / 128)) bytes.push((v % 128) | 0x80);
-    bytes.push(v);
-  };
-  const signed = (v) => varint(v >= 0 ? 2 * v : -2 * v - 1);
-  u32(parents.length + 1);
-  u32(nonTree.length);
-  u32(flags);
-  u32(0x808080);
-  u32(hues.length);
-  hues.forEach(u32);
-  u32(ramp.length);
-  ramp.forEach(u32);
-  let previous = 0;
-  for (const q of parents) {
-    signed(q - previous);
-    previous = q;
-  }
-  let source = 0;
-  for (const [s, d] of nonTree) {
-    signed(s - source);
-    signed(d - s);
-    source = s;
-  }
-  for (const name of names) bytes.push(...Buffer.from(name + "\n"));
-  return new Uint8Array(bytes);
-}
 
 // The merged tree of "a,b\nb,c\nd,e\nc,a\nf,f\nf,g\n": nodes a b c | d e | f g,
 // non-tree links c-a... as the program numbers them.
@@ -62,6 +29,16 @@ test("reads parents, non-tree links, names and tables", () => {
   assert.deepStrictEqual(Array.from(g.ramp), [0xa, 0xb, 0xc]);
 });
 
+test("keeps the input order as it came", () => {
+  // "a,b\nb,c\nd,e\nc,a\nf,f\nf,g\n": the ranks of a's, b's, c's and f's first
+  // links, each node's last left out
+  const order = [0, 0, 1, 1];
+  assert.deepStrictEqual(Array.from(p.read_graph(encode({...example, order})).order), order);
+  const g = p.read_graph(encode({...example, order: [0, 0, 1, 300]}));
+  assert.deepStrictEqual(Array.from(g.order), [0, 0, 1, 0xac, 0x02]);
+  assert.deepStrictEqual(Array.from(g.names), ["", "a", "b", "c", "d", "e", "f", "g"]);
+});
+
 test("reads large steps, backward links and names with any text", () => {
   const names = ["", "\u00e9\u4e2d\ud83d\ude00", "<\/script>&\"", "\ufffd"];
   const parents = [0, 1, 2, 3];
@@ -69,15 +46,17 @@ test("reads large steps, backward links and names with any text", () => {
   const g = p.read_graph(encode({parents, nonTree: [[4, 1], [4, 4]], names}));
   assert.deepStrictEqual(Array.from(g.names).slice(1), names);
   assert.deepStrictEqual(Array.from(g.nonTree), [4, 1, 4, 4]);
-  const far = p.read_graph(encode({parents: [0], nonTree: [[big, 0]], names: ["x"]}));
+  const far = p.read_graph(encode({parents: [0], nonTree: [[big, 0]], names: ["x"], order: []}));
   assert.deepStrictEqual(Array.from(far.nonTree), [big, 0]);
 });
 
 test("damaged data is refused with a reason", () => {
   const good = encode(example);
+  const longOrder = encode({...example, order: new Array(100).fill(0)});
   const cases = [
     [new Uint8Array([1, 2, 3]), /no SPT1 header/],
     [good.slice(0, good.length - 20), /names|cut short/],
+    [longOrder.slice(0, longOrder.length - 60), /cut short/],  // inside the input order
     [encode({...example, names: example.names.slice(1)}), /wrong number of names/],
   ];
   for (const [bytes, message] of cases) assert.throws(() => p.read_graph(bytes), message);

@@ -11,6 +11,7 @@
 
 #include "base/output.h"
 #include "graph/link_pool.h"
+#include "graph/link_ranks.h"
 #include "load/loader.h"
 #include "load/name_shards.h"
 #include "run/convert.h"
@@ -111,7 +112,11 @@ TEST(Page, DataHoldsParentsNonTreeLinksNamesAndColours) {
     nonTree.push_back(s + r.signed_number());
   }
   EXPECT_EQ(nonTree, (std::vector<int64_t>{2, 3, 6, 6}));
-  EXPECT_EQ(data.substr(r.at), "a\nb\nc\nd\ne\nf\n");
+  // The input order, node by node. Ranks: a-b is 0 at a and b, b-c 1 at b
+  // and 0 at c, c-a 1 at c and at a, d-e 0 at both, f-f 0. a: its children
+  // b (0) and c (1, the last, left out); b: its parent a (0), b-c (1, left
+  // out); c: its parent a (1), b-c (0, left out); d e f: one link each.
+  EXPECT_EQ(data.substr(r.at), string("\3\0\0\1", 4) + "a\nb\nc\nd\ne\nf\n");
 }
 
 TEST(Page, SelfContainedAndTheSameBytesEveryTime) {
@@ -171,7 +176,7 @@ TEST(Page, RefusesAGraphTooLargeForABrowser) {
   name_shards names;
   string bytes, err;
   output out(&bytes);
-  EXPECT_FALSE(write_page(out, merged, names, page_settings(), &err));
+  EXPECT_FALSE(write_page(out, merged, link_ranks(), names, page_settings(), &err));
   EXPECT_EQ(err,
             "the graph has 30000001 nodes, more than a page can lay out (30000000); "
             "write the graph file instead");
@@ -190,6 +195,7 @@ TEST(Page, NamesPastTheLimitAreRefusedWithTheirExactSize) {
   pool.buildIndex(static_cast<int32_t>(names.size()));
   wtree merged;
   while (!pool.empty()) merged.walkTree(&pool);
+  const link_ranks ranks = rank_links(pool, merged);
   for (uint64_t limit : {uint64_t{4}, uint64_t{5}}) {
     SCOPED_TRACE(limit);
     page_settings settings;
@@ -197,7 +203,7 @@ TEST(Page, NamesPastTheLimitAreRefusedWithTheirExactSize) {
     string bytes;
     output out(&bytes);
     err.clear();
-    EXPECT_EQ(write_page(out, merged, names, settings, &err), limit >= 5);
+    EXPECT_EQ(write_page(out, merged, ranks, names, settings, &err), limit >= 5);
     EXPECT_EQ(err, limit < 5 ? "the names would take 5 bytes, more than a page can hold (4 bytes); "
                                "write the graph file instead"
                              : "");

@@ -1,0 +1,122 @@
+// The view as a URL fragment, and the view's history as the browser's: every
+// step (a centring, a narrowing, a widening, a pruning, a re-rooting) is one
+// entry, so that Back and Forward go through them and a reload or a copied
+// URL shows the same view.
+//
+// The fragment: keys joined by "&", each "key=value", values numbers or
+// lists of numbers joined by ",":
+//   root=R,...     components walked again from these nodes (reroot.js)
+//   narrow=N,...   the nodes narrowed to, the last one counting
+//   prune=N,...    the nodes whose subtrees are hidden
+//   depth=K        levels shown below the centred node
+//   node=N         the centred node (0, the root, included)
+// applied in that order, whatever their order in the text; all but node may
+// be left out. Numbers are those of the page's own file (the graph file
+// written without re-rooting). A fragment without node, with a number that
+// is no node (or the root where a component's node is asked), with a value
+// that is no number or a key twice cannot be read and is ignored; keys of
+// other names are passed over.
+"use strict";
+
+const VIEW_LISTS = ["root", "narrow", "prune"];
+
+// The view of fragment text (with or without its "#") on a graph of
+// numNodes nodes: {root, narrow, prune, depth, node}, or null when it cannot
+// be read.
+function parse_fragment(text, numNodes) {
+  const body = text.startsWith("#") ? text.slice(1) : text;
+  const values = new Map();
+  for (const part of body.split("&")) {
+    const equals = part.indexOf("=");
+    if (equals < 0) continue;
+    let key, value;
+    try {
+      key = decodeURIComponent(part.slice(0, equals));
+      value = decodeURIComponent(part.slice(equals + 1));
+    } catch (error) {
+      return null;  // a malformed %-escape
+    }
+    if (values.has(key)) return null;
+    values.set(key, value);
+  }
+  // a list of numbers, each at least low and below numNodes
+  const numbers = (text, low) => {
+    const list = text.split(",");
+    for (const item of list) if (!/^[0-9]{1,10}$/.test(item)) return null;
+    const out = list.map(Number);
+    return out.every((v) => v >= low && v < numNodes) ? out : null;
+  };
+  if (!values.has("node")) return null;
+  const node = numbers(values.get("node"), 0);
+  if (node === null || node.length !== 1) return null;
+  const view = {root: [], narrow: [], prune: [], depth: null, node: node[0]};
+  for (const key of VIEW_LISTS) {
+    if (!values.has(key)) continue;
+    const list = numbers(values.get(key), 1);
+    if (list === null) return null;
+    view[key] = list;
+  }
+  if (values.has("depth")) {
+    const depth = values.get("depth");
+    if (!/^[0-9]{1,9}$/.test(depth)) return null;
+    view.depth = Number(depth);
+  }
+  return view;
+}
+
+// The fragment of a view, without its "#": keys in the order they apply.
+function format_fragment(view) {
+  const parts = [];
+  for (const key of VIEW_LISTS) {
+    if (view[key].length > 0) parts.push(key + "=" + view[key].join(","));
+  }
+  if (view.depth !== null) parts.push("depth=" + view.depth);
+  parts.push("node=" + view.node);
+  return parts.join("&");
+}
+
+// The view with f applied to the numbers of its centred, narrowed and
+// pruned nodes, as from the page's numbers to those of a re-rooted graph
+// (reroot.js node_of_page) and back; roots stay the page's.
+function map_view(view, f) {
+  return {...view, narrow: view.narrow.map(f), prune: view.prune.map(f), node: f(view.node)};
+}
+
+// The view at the start (win.location's fragment when it can be read, else
+// start), and the history from there on win (a window: its location,
+// history and events). show(view) is called when Back, Forward or an
+// edited fragment brings another view; the page's first entry, without a
+// fragment, brings start back. A fragment that cannot be read changes
+// nothing.
+//   view       the view shown now
+//   step(v)    v as the next step (nothing when it is the view shown);
+//              returns whether it was one
+//   back(), forward()   as the browser's buttons
+function create_history(win, numNodes, start, show) {
+  const read = () =>
+    win.location.hash === "" ? start : parse_fragment(win.location.hash, numNodes);
+  let current = read() || start;
+  const follow = () => {
+    const view = read();
+    if (view === null || format_fragment(view) === format_fragment(current)) return;
+    current = view;
+    show(view);
+  };
+  // A fragment navigation fires both; the second finds the view shown.
+  win.addEventListener("popstate", follow);
+  win.addEventListener("hashchange", follow);
+  return {
+    get view() {
+      return current;
+    },
+    step(view) {
+      const fragment = format_fragment(view);
+      if (fragment === format_fragment(current)) return false;
+      current = view;
+      win.history.pushState(null, "", "#" + fragment);
+      return true;
+    },
+    back: () => win.history.back(),
+    forward: () => win.history.forward(),
+  };
+}

@@ -1,0 +1,134 @@
+// The view's URL fragment and its history on a window.
+"use strict";
+
+const test = require("node:test");
+const assert = require("node:assert");
+const {load_page} = require("./load.js");
+
+const p = load_page("history.js");
+const plain = (v) => JSON.parse(JSON.stringify(v));
+const view = (v) => ({root: [], narrow: [], prune: [], depth: null, ...v});
+
+test("fragments read, whatever the order of their keys; bad ones ignored", () => {
+  const n = 8;  // nodes 0 (the root) .. 7
+  const cases = [
+    ["#node=0", view({node: 0})],
+    ["node=7", view({node: 7})],
+    ["#root=2&narrow=3,4&prune=5,6&depth=2&node=4",
+     view({root: [2], narrow: [3, 4], prune: [5, 6], depth: 2, node: 4})],
+    ["#node=4&depth=12&prune=5&root=1,6", view({root: [1, 6], prune: [5], depth: 12, node: 4})],
+    ["#zoom=3&node=1&&top", view({node: 1})],  // other keys passed over
+    ["#node=1&prune=2%2C3", view({node: 1, prune: [2, 3]})],
+    ["#node=007", view({node: 7})],
+    ["", null],
+    ["#", null],
+    ["#narrow=2", null],  // no node
+    ["#node=", null],
+    ["#node=8", null],  // no such node
+    ["#node=-1", null],
+    ["#node=1e0", null],
+    ["#node= 1", null],
+    ["#node=1,2", null],
+    ["#node=1&node=2", null],
+    ["#node=1&prune=0", null],  // the root cannot be pruned, narrowed to or a component's
+    ["#node=1&root=0", null],
+    ["#node=1&narrow=9", null],
+    ["#node=1&prune=1,,2", null],
+    ["#node=1&prune=", null],
+    ["#node=1&depth=-1", null],
+    ["#node=1&depth=1.5", null],
+    ["#node=1&depth=1,2", null],
+    ["#node=%E0%A4%A", null],  // a broken escape
+    ["#node=99999999999", null],
+  ];
+  for (const [text, expected] of cases) {
+    assert.deepStrictEqual(plain(p.parse_fragment(text, n)), expected, text);
+  }
+});
+
+test("fragments written in the order their keys apply, and read back", () => {
+  const views = [
+    [view({node: 0}), "node=0"],
+    [view({prune: [5], depth: 2, node: 4}), "prune=5&depth=2&node=4"],
+    [view({root: [1, 6], narrow: [3, 4], prune: [5, 6], depth: 0, node: 4}),
+     "root=1,6&narrow=3,4&prune=5,6&depth=0&node=4"],
+  ];
+  for (const [v, text] of views) {
+    assert.strictEqual(p.format_fragment(v), text);
+    assert.deepStrictEqual(plain(p.parse_fragment("#" + text, 8)), v);
+  }
+  const moved = p.map_view(view({root: [1], narrow: [2], prune: [3, 4], depth: 1, node: 5}),
+                           (u) => 10 + u);
+  assert.deepStrictEqual(plain(moved),
+                         view({root: [1], narrow: [12], prune: [13, 14], depth: 1, node: 15}));
+});
+
+// A window with a location, a session history of one document whose entries
+// differ in their fragments, and events: Back and Forward fire popstate and
+// then hashchange, as a browser does between such entries.
+function fake_window(hash) {
+  const listeners = {popstate: [], hashchange: []};
+  const entries = [hash];
+  let at = 0;
+  const win = {
+    location: {hash},
+    addEventListener: (type, f) => listeners[type].push(f),
+    fire: (type) => listeners[type].forEach((f) => f({})),
+    go: (by) => {
+      if (at + by < 0 || at + by >= entries.length) return;
+      at += by;
+      win.location.hash = entries[at];
+      win.fire("popstate");
+      win.fire("hashchange");
+    },
+    history: {
+      pushState: (state, title, url) => {
+        assert.match(url, /^#/);
+        entries.splice(at + 1, entries.length, url);
+        at = entries.length - 1;
+        win.location.hash = url;
+      },
+      back: () => win.go(-1),
+      forward: () => win.go(1),
+    },
+    entries,
+  };
+  return win;
+}
+
+test("steps are entries of the browser's history; Back and Forward show them again", () => {
+  const start = view({node: 0});
+  const win = fake_window("");
+  const shown = [];
+  const h = p.create_history(win, 8, start, (v) => shown.push(p.format_fragment(v)));
+  assert.strictEqual(h.view, start);
+  assert.strictEqual(h.step(view({node: 3})), true);
+  assert.strictEqual(h.step(view({node: 3})), false, "the view shown is no new step");
+  assert.strictEqual(h.step(view({narrow: [3], node: 3})), true);
+  assert.deepStrictEqual(win.entries, ["", "#node=3", "#narrow=3&node=3"]);
+  h.back();
+  h.back();
+  h.back();  // nothing before the first entry
+  h.forward();
+  assert.deepStrictEqual(shown, ["node=3", "node=0", "node=3"]);
+  assert.strictEqual(p.format_fragment(h.view), "node=3");
+  // a step after Back drops the entries ahead
+  h.step(view({prune: [4], node: 3}));
+  assert.deepStrictEqual(win.entries, ["", "#node=3", "#prune=4&node=3"]);
+  // a fragment edited by hand: shown when it can be read, else ignored
+  win.location.hash = "#node=99";
+  win.fire("hashchange");
+  win.location.hash = "#node=6";
+  win.fire("popstate");
+  win.fire("hashchange");
+  assert.deepStrictEqual(shown, ["node=3", "node=0", "node=3", "node=6"]);
+  assert.strictEqual(h.view.node, 6);
+});
+
+test("a page opened with a fragment starts at its view, unless it cannot be read", () => {
+  const start = view({node: 0});
+  const none = () => assert.fail("nothing to show yet");
+  const opened = p.create_history(fake_window("#prune=2&node=5"), 8, start, none);
+  assert.deepStrictEqual(plain(opened.view), view({prune: [2], node: 5}));
+  assert.strictEqual(p.create_history(fake_window("#node=8"), 8, start, none).view, start);
+});

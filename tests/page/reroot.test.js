@@ -1,0 +1,241 @@
+// Re-rooting a component: the input order the program writes, read back,
+// and the tree walked from another node against a transcription of the
+// walk's rule and against `spantree --root`.
+"use strict";
+
+const test = require("node:test");
+const assert = require("node:assert");
+const {load_page} = require("./load.js");
+const {encode, SPANTREE, program_page} = require("./data.js");
+
+const p = load_page("graph.js", "reroot.js");
+
+// "a,b\nb,c\nd,e\nc,a\nf,f\nf,g\n" as the program numbers it: a b c | d e | f g.
+const example = {
+  parents: [0, 1, 1, 0, 4, 0, 6],
+  nonTree: [[2, 3], [6, 6]],
+  names: ["a", "b", "c", "d", "e", "f", "g"],
+  // node by node, each node's last rank left out: a's child b 0, b's parent
+  // a 0, c's parent a 1, f's child g 1 (f-f is 0 at f)
+  order: [0, 0, 1, 1],
+};
+
+// Every node's links in input order, as lists.
+function lists({start, other}) {
+  const out = [];
+  for (let v = 0; v + 1 < start.length; ++v) {
+    out.push(Array.from(other.subarray(start[v], start[v + 1])));
+  }
+  return out;
+}
+
+test("each node's links in input order, and walks from other nodes", () => {
+  const g = p.read_graph(encode(example));
+  const links = p.input_order(g, p.build_tree(g));
+  assert.deepStrictEqual(lists(links), [[], [2, 3], [1, 3], [2, 1], [5], [4], [6, 7], [6]]);
+  // from c: c, then b and a as c's links give them; b-a is gathered at b
+  // from g: g, then f, whose self-loop is gathered at f
+  const r = p.reroot_graph(g, links, [3, 7]);
+  assert.deepStrictEqual(Array.from(r.parent), [0, 0, 1, 1, 0, 4, 0, 6]);
+  assert.deepStrictEqual(Array.from(r.names), ["", "c", "b", "a", "d", "e", "g", "f"]);
+  assert.deepStrictEqual(Array.from(r.nonTree), [2, 3, 7, 7]);
+  assert.deepStrictEqual(Array.from(r.original), [0, 3, 2, 1, 4, 5, 7, 6]);
+  assert.deepStrictEqual(Array.from(r.renumber), [0, 3, 2, 1, 4, 5, 7, 6]);
+  assert.strictEqual(r.order, null);
+  assert.strictEqual(p.page_number(r, 6), 7);
+  assert.strictEqual(p.node_of_page(r, 7), 6);
+  assert.strictEqual(p.page_number(g, 6), 6);
+  // of two roots in a component the later counts; the data itself is kept
+  assert.deepStrictEqual(Array.from(p.reroot_graph(g, links, [3, 2]).names).slice(1, 4),
+                         ["b", "a", "c"]);
+  assert.deepStrictEqual(Array.from(g.names), ["", "a", "b", "c", "d", "e", "f", "g"]);
+  for (const bad of [0, 8, -1, 1.5]) {
+    assert.throws(() => p.reroot_graph(g, links, [bad]), /no node/);
+  }
+});
+
+test("an input order that does not fit the links is refused", () => {
+  // a b c, a-c and b-c the non-tree links: c has three links from below
+  const triangle = {parents: [0, 1, 1], nonTree: [[1, 3], [2, 3]], names: ["a", "b", "c"]};
+  const cases = [
+    ["a rank past the node's links", example, [2, 0, 1, 1]],
+    ["a step past the node's links", triangle, [0, 2, 0, 0, 1]],
+    ["two links at one place", triangle, [0, 0, 0, 0, 0]],
+    ["numbers left over", example, [0, 0, 1, 1, 0]],
+    ["numbers missing", example, [0, 0, 1]],
+  ];
+  for (const [what, graph, order] of cases) {
+    const g = p.read_graph(encode({...graph, order}));
+    assert.throws(() => p.input_order(g, p.build_tree(g)), /input order/, what);
+  }
+  assert.doesNotThrow(() => {
+    const g = p.read_graph(encode(triangle));
+    p.input_order(g, p.build_tree(g));
+  });
+  // a link that leaves its component: b-c said to join b and d
+  const g = p.read_graph(encode({...example, nonTree: [[2, 4], [6, 6]]}));
+  assert.throws(() => p.reroot_graph(g, p.input_order(g, p.build_tree(g)), [1]), /leave/);
+});
+
+// A seeded random number in [0, n).
+function random(seed) {
+  let s = seed >>> 0;
+  return (n) => {
+    s = (s + 0x6d2b79f5) >>> 0;
+    let t = Math.imul(s ^ (s >>> 15), 1 | s);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) % n;
+  };
+}
+
+// Random edge lists: names in blocks of eight that few links cross (so that
+// there are several components), a link in six repeated (half of them
+// reversed) and one in eight a self-loop.
+function random_links(rng) {
+  const names = 2 + rng(40), count = 1 + rng(90), links = [];
+  while (links.length < count) {
+    const a = rng(names);
+    if (links.length > 0 && rng(6) === 0) {
+      const [s, d] = links[rng(links.length)];
+      links.push(rng(2) ? [d, s] : [s, d]);
+    } else if (rng(8) === 0) {
+      links.push([a, a]);
+    } else {
+      const b = rng(10) === 0 ? rng(names) : Math.min(names - 1, (a & ~7) + rng(8));
+      links.push([a, b]);
+    }
+  }
+  return links.map(([a, b]) => ["n" + a, "n" + b]);
+}
+
+// The walk's rule, written out: the breadth-first walk from x, a node's
+// links taken in input order (a self-loop once). Returns the names in walk
+// order, each one's parent ("" for x) and the non-tree links as gathered.
+function walk_from(links, x) {
+  const adjacent = new Map();
+  const add = (a, b) => (adjacent.get(a) || adjacent.set(a, []).get(a)).push(b);
+  for (const [a, b] of links) {
+    add(a, b);
+    if (a !== b) add(b, a);
+  }
+  const number = new Map([[x, 0]]), order = [x], parent = new Map([[x, ""]]), nonTree = [];
+  for (let k = 0; k < order.length; ++k) {
+    for (const o of adjacent.get(order[k])) {
+      if (!number.has(o)) {
+        number.set(o, order.length);
+        order.push(o);
+        parent.set(o, order[k]);
+      } else if (number.get(o) >= k) {
+        nonTree.push([order[k], o]);
+      }
+    }
+  }
+  return {order, parent, nonTree};
+}
+
+// The program's page of links, read; undefined (the test skipped, saying
+// why) without the program.
+function page_of(t, links) {
+  if (!SPANTREE) {
+    t.skip("SPANTREE_BINARY is not set (ctest sets it to the program's path)");
+    return undefined;
+  }
+  const run = program_page(links.map(([a, b]) => a + "," + b + "\n").join(""));
+  assert.strictEqual(run.status, 0, run.stderr);
+  return p.read_graph(run.data);
+}
+
+// Each node's parent by name ("" under the root), from a graph's arrays.
+function parents_by_name(g) {
+  const m = new Map();
+  for (let i = 1; i < g.numNodes; ++i) {
+    m.set(g.names[i], g.parent[i] === 0 ? "" : g.names[g.parent[i]]);
+  }
+  return m;
+}
+
+const ROUNDS = 40;
+
+test("the program's input order gives every node's links as the edge list has them", (t) => {
+  const rng = random(18);
+  for (let round = 0; round < ROUNDS; ++round) {
+    const links = random_links(rng);
+    const g = page_of(t, links);
+    if (!g) return;
+    const byName = new Map();
+    for (let i = 1; i < g.numNodes; ++i) byName.set(g.names[i], i);
+    const expected = Array.from({length: g.numNodes}, () => []);
+    for (const [a, b] of links) {
+      expected[byName.get(a)].push(byName.get(b));
+      if (a !== b) expected[byName.get(b)].push(byName.get(a));
+    }
+    assert.deepStrictEqual(lists(p.input_order(g, p.build_tree(g))), expected,
+                           JSON.stringify(links));
+  }
+});
+
+test("re-rooting walks the component from the node over links in input order", (t) => {
+  const rng = random(20);
+  for (let round = 0; round < ROUNDS; ++round) {
+    const links = random_links(rng);
+    const g = page_of(t, links);
+    if (!g) return;
+    const input = p.input_order(g, p.build_tree(g));
+    const firsts = [];
+    for (let i = 1; i < g.numNodes; ++i) if (g.parent[i] === 0) firsts.push(i);
+    // from a component's first node: the page's own tree, number for number
+    for (const f of firsts) {
+      const same = p.reroot_graph(g, input, [f]);
+      assert.deepStrictEqual([same.parent, same.nonTree, same.names],
+                             [g.parent, g.nonTree, g.names]);
+    }
+    for (let trial = 0; trial < 4; ++trial) {
+      const x = 1 + rng(g.numNodes - 1);
+      const r = p.reroot_graph(g, input, [x]);
+      const w = walk_from(links, g.names[x]);
+      const what = JSON.stringify(links) + " from " + g.names[x];
+      const first = r.renumber[x];
+      const range = [first, first + w.order.length];
+      assert.deepStrictEqual(Array.from(r.names.slice(...range)), w.order, what);
+      const number = new Map(w.order.map((name, k) => [name, first + k]));
+      const nonTree = [];
+      for (let j = 0; j < r.nonTree.length; j += 2) {
+        if (r.nonTree[j] >= range[0] && r.nonTree[j] < range[1]) {
+          nonTree.push([r.names[r.nonTree[j]], r.names[r.nonTree[j + 1]]]);
+        }
+      }
+      assert.deepStrictEqual(nonTree, w.nonTree, what);
+      const expected = parents_by_name(g);
+      for (const [name, parent] of w.parent) expected.set(name, parent);
+      assert.deepStrictEqual(parents_by_name(r), expected, what);
+      // the other components keep their numbers
+      for (let i = 1; i < g.numNodes; ++i) {
+        if (!number.has(g.names[i])) assert.strictEqual(r.renumber[i], i, what);
+        assert.strictEqual(r.original[r.renumber[i]], i, what);
+      }
+    }
+  }
+});
+
+test("re-rooting agrees with spantree --root, parent by parent", (t) => {
+  if (!SPANTREE) return t.skip("SPANTREE_BINARY is not set (ctest sets it to the program's path)");
+  const probe = program_page("a,b\n", ["--root", "b"]);
+  if (probe.status === 2 && /unknown option '--root'/.test(probe.stderr)) {
+    return t.skip("this spantree has no --root yet: " + probe.stderr.split("\n")[0]);
+  }
+  const rng = random(21);
+  for (let round = 0; round < ROUNDS; ++round) {
+    const links = random_links(rng);
+    const g = page_of(t, links);
+    const input = p.input_order(g, p.build_tree(g));
+    for (let trial = 0; trial < 3; ++trial) {
+      const x = 1 + rng(g.numNodes - 1);
+      const run = program_page(links.map(([a, b]) => a + "," + b + "\n").join(""),
+                               ["--root", g.names[x]]);
+      assert.strictEqual(run.status, 0, run.stderr);
+      assert.deepStrictEqual(parents_by_name(p.reroot_graph(g, input, [x])),
+                             parents_by_name(p.read_graph(run.data)),
+                             JSON.stringify(links) + " from " + g.names[x]);
+    }
+  }
+});

@@ -1,0 +1,140 @@
+// Narrowing, widening and pruning: which nodes stay shown, and the tree of
+// them that the layout takes.
+"use strict";
+
+const test = require("node:test");
+const assert = require("node:assert");
+const {load_page, constant} = require("./load.js");
+const {encode} = require("./data.js");
+
+const p = load_page("hyperbolic.js", "graph.js", "layout.js", "visibility.js");
+
+// Two components, numbered breadth-first as the program numbers them:
+//   1 ── 2 ── 4 ── 8, 9          12 ── 13
+//   │    └─── 5 ── 10
+//   └─── 3 ── 6
+//        └─── 7 ── 11
+const parents = [0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 7, 0, 12];
+const names = parents.map((_, i) => "n" + (i + 1));
+const tree = p.build_tree(p.read_graph(encode({parents, names})));
+const N = tree.numNodes;
+const SHOW_ALL = constant(p, "SHOW_ALL");
+
+const hide = (h) => ({narrow: [], prune: [], depth: null, ...h});
+// A state made in the page's context, as this context's objects.
+const plain = (h) => JSON.parse(JSON.stringify(h));
+
+// The shown numbers in the tree given, and the shown tree checked against
+// the tree given: parents kept, each node's children in their order,
+// numbers breadth-first, the maps both ways, depths and the hidden count.
+function shown(view) {
+  if (view.all) return Array.from({length: N}, (_, i) => i);
+  const t = view.tree, nodes = view.nodes;
+  assert.strictEqual(t.numNodes, nodes.length);
+  assert.strictEqual(view.hidden, N - nodes.length);
+  assert.strictEqual(nodes[0], 0);
+  for (let k = 1; k < t.numNodes; ++k) {
+    assert.ok(t.parent[k] < k);
+    assert.strictEqual(nodes[t.parent[k]], tree.parent[nodes[k]]);
+    assert.strictEqual(t.depth[k], tree.depth[nodes[k]]);
+  }
+  for (let k = 0; k < t.numNodes; ++k) {
+    const kids = Array.from(t.children.list.subarray(t.children.start[k], t.children.start[k + 1]));
+    const all = Array.from(tree.children.list.subarray(tree.children.start[nodes[k]],
+                                                       tree.children.start[nodes[k] + 1]));
+    assert.deepStrictEqual(kids.map((c) => nodes[c]), all.filter((c) => view.local[c] >= 0));
+    for (const c of kids) assert.strictEqual(t.parent[c], k);
+  }
+  for (let u = 0; u < N; ++u) {
+    if (view.local[u] >= 0) assert.strictEqual(nodes[view.local[u]], u);
+  }
+  assert.strictEqual(Array.from(view.local).filter((k) => k >= 0).length, nodes.length);
+  return Array.from(nodes).sort((a, b) => a - b);
+}
+
+test("which nodes stay shown", () => {
+  const cases = [
+    ["narrowed to 2", hide({narrow: [2]}), 2, [0, 1, 2, 4, 5, 8, 9, 10]],
+    ["narrowed to 2, then 4", hide({narrow: [2, 4]}), 4, [0, 1, 2, 4, 8, 9]],
+    ["2 pruned", hide({prune: [2]}), 1, [0, 1, 3, 6, 7, 11, 12, 13]],
+    ["4 and 7 pruned", hide({prune: [4, 7]}), 0, [0, 1, 2, 3, 5, 6, 10, 12, 13]],
+    ["a leaf pruned", hide({prune: [13]}), 12, [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]],
+    ["to children at 1", hide({depth: 1}), 1, [0, 1, 2, 3, 12, 13]],
+    ["to the centre alone at 2", hide({depth: 0}), 2, [0, 1, 2, 3, 6, 7, 11, 12, 13]],
+    ["two levels below the root", hide({depth: 2}), 0, [0, 1, 2, 3, 12, 13]],
+    ["narrowed below a centre pruned to children", hide({narrow: [2], depth: 1}), 1, [0, 1, 2]],
+    ["narrowed inside a prune", hide({narrow: [4], prune: [2]}), 1, [0, 1]],
+    ["depth at a leaf hides nothing more", hide({narrow: [4], depth: 0}), 8, [0, 1, 2, 4, 8, 9]],
+  ];
+  for (const [what, h, centre, expected] of cases) {
+    const view = p.shown_view(tree, h, centre);
+    assert.strictEqual(view.all, false, what);
+    assert.deepStrictEqual(shown(view), expected, what);
+    const narrowed = h.narrow[h.narrow.length - 1];
+    assert.strictEqual(view.nodes[view.top], view.local[narrowed] >= 0 ? narrowed : 0, what);
+    // the layout takes the shown tree as it takes the whole one
+    const layout = p.layout_tree(view.tree);
+    assert.ok(layout.place.every(Number.isFinite), what);
+  }
+  const nothing = [["nothing hidden", SHOW_ALL], ["a depth below every node", hide({depth: 9})]];
+  for (const [what, h] of nothing) {
+    const view = p.shown_view(tree, h, 0);
+    assert.deepStrictEqual([view.all, view.tree === tree, view.hidden], [true, true, 0], what);
+  }
+  const pruned = p.shown_view(tree, hide({prune: [2]}), 1);
+  assert.deepStrictEqual([8, 3, 2, 0].map((u) => p.shown_ancestor(tree, pruned, u)), [1, 3, 1, 0]);
+});
+
+test("narrowing and widening", () => {
+  const narrowed = p.narrow_to(p.narrow_to(SHOW_ALL, 2), 4);
+  assert.deepStrictEqual(plain(narrowed.narrow), [2, 4]);
+  assert.strictEqual(p.narrow_to(narrowed, 4), narrowed);
+  assert.strictEqual(p.narrow_to(narrowed, 0), narrowed);
+  assert.deepStrictEqual(plain(SHOW_ALL), hide());
+  const cases = [
+    // [what, state, centre, after w]
+    ["undoes the last narrowing", hide({narrow: [2, 4]}), 4, hide({narrow: [2]})],
+    ["and then the one before", hide({narrow: [2]}), 2, hide()],
+    ["shows the depth again first", hide({narrow: [2], depth: 1}), 2, hide({narrow: [2]})],
+    ["shows prunes below the centre first", hide({narrow: [2], prune: [8, 7]}), 2,
+     hide({narrow: [2], prune: [7]})],
+    ["a prune at the centre is not below it", hide({narrow: [2], prune: [2]}), 2,
+     hide({prune: [2]})],
+    ["nothing to widen", hide(), 3, hide()],
+  ];
+  for (const [what, h, centre, expected] of cases) {
+    assert.deepStrictEqual(plain(p.widen_subtree(tree, h, centre)), expected, what);
+  }
+});
+
+test("widening toward the root goes to the nearest ancestor that branches", () => {
+  const cases = [
+    // [state, centre, after W]
+    [hide({narrow: [8]}), 8, hide({narrow: [4]})],
+    [hide({narrow: [10]}), 10, hide({narrow: [2]})],  // 5 has one child
+    [hide({narrow: [11]}), 11, hide({narrow: [3]})],
+    [hide({narrow: [2]}), 2, hide({narrow: [1]})],
+    [hide({narrow: [1]}), 1, hide()],
+    [hide({narrow: [13]}), 13, hide()],  // 12 has one child, then the root
+    [hide({depth: 1}), 9, hide({narrow: [4]})],  // not narrowed: from the centre
+    [hide({narrow: [2, 8]}), 8, hide({narrow: [2, 4]})],
+    [hide({narrow: [4, 8]}), 8, hide({narrow: [4]})],
+    [hide({narrow: [8], prune: [9, 3], depth: 2}), 8, hide({narrow: [4], prune: [3]})],
+  ];
+  for (const [h, centre, expected] of cases) {
+    assert.deepStrictEqual(plain(p.widen_toward_root(tree, h, centre)), expected,
+                           JSON.stringify(h));
+  }
+});
+
+test("pruning", () => {
+  let h = p.prune_subtree(tree, SHOW_ALL, 4);
+  assert.deepStrictEqual(plain(h.prune), [4]);
+  h = p.prune_subtree(tree, h, 2);
+  assert.deepStrictEqual(plain(h.prune), [2], "a prune above takes in the one below");
+  assert.strictEqual(p.prune_subtree(tree, h, 8), h, "inside a prune");
+  assert.strictEqual(p.prune_subtree(tree, h, 2), h);
+  assert.strictEqual(p.prune_subtree(tree, h, 0), h, "the root stays");
+  assert.deepStrictEqual(plain(p.prune_subtree(tree, h, 7).prune), [2, 7]);
+  assert.deepStrictEqual(plain(p.prune_to_depth(h, 3)), hide({prune: [2], depth: 3}));
+});
