@@ -4,36 +4,11 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const {load_page, constant} = require("./load.js");
+const {random, random_tree, tree_of: tree_in, distance} = require("./trees.js");
 
 const p = load_page("hyperbolic.js", "graph.js", "layout.js");
 const NODE_RADIUS = constant(p, "NODE_RADIUS");
-
-function random(seed) {
-  let s = seed >>> 0;
-  return () => {
-    s = (Math.imul(s, 1664525) + 1013904223) >>> 0;
-    return s / 4294967296;
-  };
-}
-
-// A tree numbered breadth-first, as the program numbers it: parents[i - 1]
-// is the parent of node i. Node v gets a few children, some many.
-function random_tree(seed, n) {
-  const next = random(seed);
-  const parents = [];
-  for (let v = 0, i = 1; i < n; ++v) {
-    const k = v === 0 ? 5 : next() < 0.1 ? 12 : Math.floor(next() * 3);
-    for (let j = 0; j < k && i < n; ++j, ++i) parents.push(v);
-    if (v >= i) break;  // no one left to expand
-  }
-  return parents;
-}
-
-function tree_of(parents) {
-  const n = parents.length + 1;
-  return p.build_tree({numNodes: n, parent: Int32Array.from([0, ...parents]),
-                       nonTree: new Int32Array(0)});
-}
+const tree_of = (parents) => tree_in(p, parents);
 
 // The motion from every node's frame to the root's.
 function frames(tree, layout) {
@@ -42,12 +17,6 @@ function frames(tree, layout) {
     f.push(p.mobius_compose(f[tree.parent[i]], Array.from(layout.place.slice(4 * i, 4 * i + 4))));
   }
   return f;
-}
-
-function distance(a, b) {
-  const dx = a[0] - b[0], dy = a[1] - b[1];
-  const den = (1 - a[0] * a[0] - a[1] * a[1]) * (1 - b[0] * b[0] - b[1] * b[1]);
-  return Math.acosh(1 + 2 * (dx * dx + dy * dy) / den);
 }
 
 for (const seed of [1, 2, 3]) {
