@@ -11,15 +11,16 @@ function random(seed) {
   };
 }
 
-// A tree numbered breadth-first, as the program numbers it: parents[i - 1]
-// is the parent of node i. Node v gets a few children, some many.
+// A tree of n nodes numbered breadth-first, as the program numbers them:
+// parents[i - 1] is the parent of node i. Node v gets a few children, some
+// many, and the last node made at least one while nodes are missing.
 function random_tree(seed, n) {
   const next = random(seed);
   const parents = [];
   for (let v = 0, i = 1; i < n; ++v) {
-    const k = v === 0 ? 5 : next() < 0.1 ? 12 : Math.floor(next() * 3);
+    let k = v === 0 ? 5 : next() < 0.1 ? 12 : Math.floor(next() * 3);
+    if (v === i - 1) k = Math.max(k, 1);
     for (let j = 0; j < k && i < n; ++j, ++i) parents.push(v);
-    if (v >= i) break;  // no one left to expand
   }
   return parents;
 }
