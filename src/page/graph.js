@@ -51,7 +51,8 @@ function read_graph(bytes) {
     nonTree[2 * i] = s;
     nonTree[2 * i + 1] = s + signed();
   }
-  const names = new TextDecoder().decode(bytes.subarray(at)).split("\n");
+  // ignoreBOM: a U+FEFF that begins the first name is part of it
+  const names = new TextDecoder("utf-8", {ignoreBOM: true}).decode(bytes.subarray(at)).split("\n");
   if (names.length !== numNodes) throw new Error("the page's data has the wrong number of names");
   names[names.length - 1] = "";
   names.unshift(names.pop());  // names[i] is node i's; the root has none

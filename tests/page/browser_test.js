@@ -304,13 +304,16 @@ async function scenario_hostile(a, dir) {
     "bad\xff\xfeutf8",
     "tab\tand\x1bescape",
     "<!-- comment",
+    "evil\u202etxt.exe",
+    "zero\u200bwidth\u2066isolate\u061c",
   ];
   const shown = [
     evil[0], evil[1], evil[2], "nul\\x00byte", "bad\ufffd\ufffdutf8", "tab\\tand\\x1Bescape",
-    evil[6],
+    evil[6], "evil\\u202Etxt.exe", "zero\\u200Bwidth\\u2066isolate\\u061C",
   ];
   const csv = path.join(dir, "hostile.csv");
-  const lines = evil.map((name, i) => Buffer.concat([Buffer.from(name, "latin1"),
+  const bytes = (name) => Buffer.from(name, /[^\x00-\xff]/.test(name) ? "utf8" : "latin1");
+  const lines = evil.map((name, i) => Buffer.concat([bytes(name),
                                                      Buffer.from(",hub" + (i % 2) + "\n")]));
   fs.writeFileSync(csv, Buffer.concat(lines));
   const html = path.join(dir, "hostile.html");
@@ -340,6 +343,14 @@ async function scenario_hostile(a, dir) {
   }
   await s.b.screenshot(shot_file(a, "hostile"));
   assert.strictEqual(await s.b.eval("typeof window.injected"), "undefined", "still no script ran");
+
+  // a byte-order mark that begins the first name is kept, as the graph file keeps it
+  const bom = path.join(dir, "bom.csv");
+  fs.writeFileSync(bom, Buffer.from("src,dst\n\xef\xbb\xbfa,b\n", "latin1"));
+  const bomHtml = path.join(dir, "bom.html");
+  execFileSync(a.spantree, ["--header", "--html", "-o", bomHtml, bom]);
+  await s.b.open("file://" + bomHtml);
+  assert.deepStrictEqual(await s.eval("return [p.names(1), p.names(2)];"), ["\\uFEFFa", "b"]);
   return s;
 }
 

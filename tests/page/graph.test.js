@@ -63,8 +63,9 @@ test("reads parents, non-tree links, names and tables", () => {
 });
 
 test("reads large steps, backward links and names with any text", () => {
-  const names = ["", "\u00e9\u4e2d\ud83d\ude00", "<\/script>&\"", "\ufffd"];
-  const parents = [0, 1, 2, 3];
+  // the first name begins with U+FEFF, which a decoder drops unless told not to
+  const names = ["\ufeffa", "\u00e9\u4e2d\ud83d\ude00", "<\/script>&\"", "\ufffd", ""];
+  const parents = [0, 1, 2, 3, 4];
   const big = 2 ** 31 - 2;  // steps whose zigzag passes 2^32: five-byte varints
   const g = p.read_graph(encode({parents, nonTree: [[4, 1], [4, 4]], names}));
   assert.deepStrictEqual(Array.from(g.names).slice(1), names);
