@@ -38,6 +38,7 @@ function create_frame_walk(tree, layout) {
     r: new Float64Array(cap),
     m: new Float64Array(4 * cap),
     at: new Int32Array(n),
+    angle,  // the layout's: a child's direction in its parent's frame
     cx: 0,
     cy: 0,
     radius: 1,

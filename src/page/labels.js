@@ -5,21 +5,36 @@
 const LABEL_MIN_PX = 3;
 const MAX_LABELS = 300;
 const LABEL_CELL_PX = 32;
+const LABEL_FONT = "12px system-ui, sans-serif";
+
+// text cut to at most max UTF-16 units, the last an ellipsis where it was
+// cut, never between the two halves of a character.
+function cut_text(text, max) {
+  if (text.length <= max) return text;
+  let end = max - 1;
+  const last = text.charCodeAt(end - 1);
+  if (last >= 0xd800 && last < 0xdc00) --end;
+  return text.slice(0, end) + "\u2026";
+}
 
 // A name as a label: at most 40 characters.
 function label_text(names, u) {
-  if (u === 0) return "root";
-  const name = names[u];
-  return name.length <= 40 ? name : name.slice(0, 39) + "\u2026";
+  return u === 0 ? "root" : cut_text(names[u], 40);
 }
 
 // Right of the node, else left, below or above. Boxes are kept in a grid of
-// LABEL_CELL_PX cells.
-function paint_labels(ctx, walk, names, width, height) {
+// LABEL_CELL_PX cells. Each label is a text of its own, so that no name
+// reorders its neighbours. No label covers a box of reserved ([x0, y0,
+// x1, y1] each), and node skip (-1: none) gets none. Returns the nodes
+// labelled.
+function paint_labels(ctx, walk, names, width, height, reserved, skip) {
   const {x: nodeX, y: nodeY, r: nodeR} = walk;
   const order = [];
-  for (let k = 0; k < walk.drawn; ++k) if (nodeR[k] >= LABEL_MIN_PX) order.push(k);
-  if (order.length === 0) return;
+  for (let k = 0; k < walk.drawn; ++k) {
+    if (nodeR[k] >= LABEL_MIN_PX && walk.node[k] !== skip) order.push(k);
+  }
+  const labelled = [];
+  if (order.length === 0) return labelled;
   order.sort((a, b) => nodeR[b] - nodeR[a]);
   const columns = Math.ceil(width / LABEL_CELL_PX) + 1, rows = Math.ceil(height / LABEL_CELL_PX) + 1;
   const grid = new Map();  // cell -> boxes [x0, y0, x1, y1, owner]
@@ -35,12 +50,14 @@ function paint_labels(ctx, walk, names, width, height) {
     const list = grid.get(cell);
     if (list) list.push(box); else grid.set(cell, [box]);
   });
+  for (const box of reserved) add([box[0], box[1], box[2], box[3], -1]);
   for (let k = 0; k < walk.drawn; ++k) {
     const r = nodeR[k];
     if (r >= 0.5) add([nodeX[k] - r, nodeY[k] - r, nodeX[k] + r, nodeY[k] + r, k]);
   }
-  ctx.font = "12px system-ui, sans-serif";
+  ctx.font = LABEL_FONT;
   ctx.textBaseline = "middle";
+  ctx.textAlign = "left";
   ctx.lineWidth = 3;
   ctx.strokeStyle = "rgba(16, 17, 20, 0.85)";
   ctx.fillStyle = "#e8e8e8";
@@ -66,9 +83,11 @@ function paint_labels(ctx, walk, names, width, height) {
       if (!free) continue;
       add([x, y, x + w, y + h, -1]);
       ++placed;
+      labelled.push(walk.node[k]);
       ctx.strokeText(text, x, y + h / 2);
       ctx.fillText(text, x, y + h / 2);
       break;
     }
   }
+  return labelled;
 }

@@ -1,11 +1,20 @@
 // Painting what the frame walk (frame_walk.js) drew onto the canvas: the
-// disk, the tree links as geodesics, the non-tree links, and the nodes, one
-// fill per colour.
+// disk, the tree links as geodesics, the path from the focus to the root,
+// the non-tree links, and the nodes, one fill per colour.
 "use strict";
 
-const NON_TREE_MIN_PX = 1.5;
-const MAX_NON_TREE_DRAWN = 20000;
 const STRAIGHT_LINK_PX = 4;
+// Non-tree links between drawn nodes: those of nodes at least this large,
+// the largest nodes' first, at most so many a frame, which keeps a drag
+// within its frame budget however many there are.
+const NON_TREE_MIN_PX = 1.5;
+const MAX_NON_TREE_DRAWN = 1500;
+// The links of one node (hovered or focused): at most so many lines, the
+// nearest first, and at most so many stubs toward ends out of sight.
+const MAX_NODE_LINES = 300;
+const MAX_STUBS = 32;
+const STUB_PX = 22;
+const PATH_STYLE = "rgba(110, 185, 255, 0.9)";
 
 function paint_disk(ctx, walk, width, height) {
   ctx.clearRect(0, 0, width, height);
@@ -43,58 +52,187 @@ function paint_tree_links(ctx, walk) {
   ctx.stroke();
 }
 
-// Adds the non-tree links of drawn node u to the path; returns how many.
-// With minPx, only those to drawn nodes, each pair once when both ends are
-// minPx or more across; without, every one, to wherever its far end is.
-function non_tree_path(ctx, walk, tree, u, minPx, limit) {
-  const {start, list} = tree.nonTreeOf;
-  let count = 0;
-  const ku = walk.at[u];
-  for (let j = start[u], end = start[u + 1]; j < end && count < limit; ++j) {
-    const v = list[j];
-    if (v === u) continue;
-    let x, y;
-    if (walk.isDrawn(v)) {
-      const kv = walk.at[v];
-      if (minPx > 0 && walk.r[kv] >= minPx && v < u) continue;
-      x = walk.x[kv];
-      y = walk.y[kv];
-    } else {
-      const m = minPx > 0 ? null : walk.motionOf(u, v);
-      if (m === null) continue;
-      const [zx, zy] = mobius_origin(m);
-      x = walk.cx + walk.radius * zx;
-      y = walk.cy + walk.radius * zy;
+// The path from drawn entry k to the root, over the tree links: up to the
+// last ancestor drawn, and from there along the link to its parent, out of
+// sight, as far as the rim. Returns the points it went through, and where
+// the focus's parent is (its entry, or the rim's point toward it), or null
+// at the root.
+function paint_root_path(ctx, walk, tree, k) {
+  const points = [[walk.x[k], walk.y[k]]];
+  let u = walk.node[k];
+  if (u === 0) return {points, parent: null};
+  ctx.lineWidth = 2;
+  ctx.strokeStyle = PATH_STYLE;
+  ctx.beginPath();
+  let parent = null;
+  while (u !== 0) {
+    const p = tree.parent[u];
+    if (walk.isDrawn(p)) {
+      const kp = walk.at[p];
+      link_path(ctx, walk, walk.x[k], walk.y[k], walk.x[kp], walk.y[kp]);
+      points.push([walk.x[kp], walk.y[kp]]);
+      if (parent === null) parent = {node: p, entry: kp, x: walk.x[kp], y: walk.y[kp]};
+      k = kp;
+      u = p;
+      continue;
     }
-    link_path(ctx, walk, walk.x[ku], walk.y[ku], x, y);
-    ++count;
+    // p seen from u: the geodesic from u through p meets the rim at the
+    // image of p's direction from u's frame, angle pi
+    const m = walk.motion(k);
+    const [rx, ry] = mobius_apply(m, -1, 0);
+    const x = walk.cx + walk.radius * rx, y = walk.cy + walk.radius * ry;
+    link_path(ctx, walk, walk.x[k], walk.y[k], x, y);
+    points.push([x, y]);
+    if (parent === null) parent = {node: p, entry: -1, x, y};
+    break;
   }
-  return count;
+  ctx.stroke();
+  return {points, parent};
 }
 
-// The non-tree links between nodes near the focus when shown, and those of
-// the hovered node (-1: none). Returns how many it drew.
-function paint_non_tree(ctx, walk, tree, shown, hover) {
+// Where the name of the focus's parent goes (path.parent of
+// paint_root_path), as a box [x0, y0, x1, y1] inside the canvas, with its
+// text; null when there is no parent.
+function path_label_box(ctx, walk, tree, names, path, width, height) {
+  const p = path.parent;
+  if (p === null) return null;
+  const text = "\u2191 " + label_text(names, p.node);
+  ctx.font = LABEL_FONT;
+  const w = ctx.measureText(text).width, h = 14;
+  // beside the parent, on the side away from the centre's
+  const r = p.entry >= 0 ? walk.r[p.entry] : 0;
+  const left = p.x > walk.cx;
+  let x = left ? p.x - r - 6 - w : p.x + r + 6;
+  let y = p.y - h / 2;
+  x = Math.max(4, Math.min(width - 4 - w, x));
+  y = Math.max(4, Math.min(height - 4 - h, y));
+  return {text, box: [x, y, x + w, y + h]};
+}
+
+function paint_path_label(ctx, label) {
+  if (label === null) return;
+  ctx.font = LABEL_FONT;
+  ctx.textBaseline = "middle";
+  ctx.textAlign = "left";
+  ctx.lineWidth = 3;
+  ctx.strokeStyle = "rgba(16, 17, 20, 0.9)";
+  ctx.fillStyle = PATH_STYLE;
+  const [x0, y0, , y1] = label.box;
+  ctx.strokeText(label.text, x0, (y0 + y1) / 2);
+  ctx.fillText(label.text, x0, (y0 + y1) / 2);
+}
+
+// The non-tree links between drawn nodes: of the nodes NON_TREE_MIN_PX or
+// more across, largest (nearest the centre) first, each pair once, at most
+// MAX_NON_TREE_DRAWN in one path. Returns how many it drew.
+function paint_non_tree(ctx, walk, tree) {
+  const order = [];
+  for (let k = 0; k < walk.drawn; ++k) if (walk.r[k] >= NON_TREE_MIN_PX) order.push(k);
+  order.sort((a, b) => walk.r[b] - walk.r[a]);
+  const {start, list} = tree.nonTreeOf;
+  const {x, y, r, at} = walk;
   let drawn = 0;
-  if (shown) {
-    ctx.lineWidth = 1;
-    ctx.strokeStyle = "rgba(255, 190, 90, 0.55)";
-    ctx.beginPath();
-    for (let k = 0; k < walk.drawn && drawn < MAX_NON_TREE_DRAWN; ++k) {
-      if (walk.r[k] < NON_TREE_MIN_PX) continue;
-      drawn += non_tree_path(ctx, walk, tree, walk.node[k], NON_TREE_MIN_PX,
-                             MAX_NON_TREE_DRAWN - drawn);
+  ctx.lineWidth = 1;
+  ctx.strokeStyle = "rgba(255, 190, 90, 0.55)";
+  ctx.beginPath();
+  for (let i = 0; i < order.length && drawn < MAX_NON_TREE_DRAWN; ++i) {
+    const k = order[i], u = walk.node[k];
+    for (let j = start[u], end = start[u + 1]; j < end && drawn < MAX_NON_TREE_DRAWN; ++j) {
+      const v = list[j];
+      if (v === u || !walk.isDrawn(v)) continue;
+      const kv = at[v];
+      // the pair once: from the larger end, or the lower number if as large
+      if (r[kv] > r[k] || (r[kv] === r[k] && v < u)) continue;
+      link_path(ctx, walk, x[k], y[k], x[kv], y[kv]);
+      ++drawn;
     }
-    ctx.stroke();
   }
-  if (hover >= 0 && walk.isDrawn(hover)) {
-    ctx.lineWidth = 1.5;
-    ctx.strokeStyle = "rgba(255, 230, 150, 0.9)";
-    ctx.beginPath();
-    drawn += non_tree_path(ctx, walk, tree, hover, 0, MAX_NON_TREE_DRAWN);
-    ctx.stroke();
-  }
+  ctx.stroke();
   return drawn;
+}
+
+// The non-tree links of drawn node u (firstSteps[j] is the first tree step
+// from u toward the end of its j-th: graph.js first_step): to ends drawn on
+// the canvas, a geodesic each, at most MAX_NODE_LINES, the nearest first;
+// toward ends out of sight, one short stub per first step, in its
+// direction, with the number of links it stands for, at most MAX_STUBS,
+// the largest first. Returns what it drew: {node, total, lines, lineEnds
+// (their far ends), stubs: [{via, count, x0, y0, x1, y1}], more (links
+// neither drawn nor stubbed)}.
+function paint_node_links(ctx, walk, tree, u, firstSteps, style, width, height) {
+  const {start, list} = tree.nonTreeOf;
+  const {x, y} = walk;
+  const ku = walk.at[u];
+  const ux = x[ku], uy = y[ku];
+  const zx = (ux - walk.cx) / walk.radius, zy = (uy - walk.cy) / walk.radius;
+  const qu = 1 - zx * zx - zy * zy;
+  const ends = [], keys = [];
+  const counts = new Map();  // first step -> links out of sight
+  let total = 0;
+  for (let j = start[u], end = start[u + 1]; j < end; ++j) {
+    const v = list[j];
+    if (v === u) continue;
+    ++total;
+    const kv = walk.isDrawn(v) ? walk.at[v] : -1;
+    if (kv >= 0 && x[kv] >= 0 && x[kv] <= width && y[kv] >= 0 && y[kv] <= height) {
+      // cosh(distance) - 1, up to a factor: nearer ends first
+      const vx = (x[kv] - walk.cx) / walk.radius, vy = (y[kv] - walk.cy) / walk.radius;
+      const dx = vx - zx, dy = vy - zy;
+      keys.push((dx * dx + dy * dy) / (qu * (1 - vx * vx - vy * vy)));
+      ends.push(kv);
+    } else {
+      const via = firstSteps[j - start[u]];
+      counts.set(via, (counts.get(via) || 0) + 1);
+    }
+  }
+  const order = Array.from(ends.keys());
+  if (order.length > MAX_NODE_LINES) order.sort((a, b) => keys[a] - keys[b]);
+  const lines = Math.min(order.length, MAX_NODE_LINES);
+  // many lines fainter, so that they do not fill the picture
+  ctx.globalAlpha = Math.max(0.3, Math.min(1, 60 / lines));
+  ctx.lineWidth = lines > 60 ? 1 : style.width;
+  ctx.strokeStyle = style.color;
+  ctx.beginPath();
+  const lineEnds = [];
+  for (let i = 0; i < lines; ++i) {
+    const kv = ends[order[i]];
+    link_path(ctx, walk, ux, uy, x[kv], y[kv]);
+    lineEnds.push(walk.node[kv]);
+  }
+  ctx.stroke();
+  ctx.globalAlpha = 1;
+  let more = ends.length - lines;
+
+  const groups = Array.from(counts).sort((a, b) => b[1] - a[1] || a[0] - b[0]);
+  for (let i = MAX_STUBS; i < groups.length; ++i) more += groups[i][1];
+  const stubs = [];
+  const m = walk.motion(ku);
+  const reach = walk.r[ku] + 3;
+  ctx.beginPath();
+  for (const [via, count] of groups.slice(0, MAX_STUBS)) {
+    // the direction of via in u's frame: its parent at angle pi, a child at its angle
+    const a = via === tree.parent[u] && u !== 0 ? Math.PI : walk.angle[via];
+    const [px, py] = mobius_apply(m, 1e-3 * Math.cos(a), 1e-3 * Math.sin(a));
+    const dx = walk.cx + walk.radius * px - ux, dy = walk.cy + walk.radius * py - uy;
+    const d = Math.hypot(dx, dy) || 1;
+    const stub = {via, count, x0: ux + reach * dx / d, y0: uy + reach * dy / d,
+                  x1: ux + (reach + STUB_PX) * dx / d, y1: uy + (reach + STUB_PX) * dy / d};
+    ctx.moveTo(stub.x0, stub.y0);
+    ctx.lineTo(stub.x1, stub.y1);
+    stubs.push(stub);
+  }
+  ctx.lineWidth = style.width + 1;
+  ctx.stroke();
+  ctx.font = "11px system-ui, sans-serif";
+  ctx.textBaseline = "middle";
+  ctx.fillStyle = style.color;
+  for (const s of stubs) {
+    const text = format_number(s.count);
+    ctx.textAlign = s.x1 >= ux ? "left" : "right";
+    ctx.fillText(text, s.x1 + (s.x1 >= ux ? 3 : -3), s.y1);
+  }
+  ctx.textAlign = "left";
+  return {node: u, total, lines, lineEnds, stubs, more};
 }
 
 // The drawn nodes in their colours (colors[node], 0xRRGGBB), one path and

@@ -1,13 +1,24 @@
 // The view: the state of what the page shows (anchor, motion, zoom,
 // colours, hover), the frame that paints it (frame_walk.js, paint.js,
-// labels.js), the centring animation, the hover box and the controls.
-// After every frame the drawn node nearest the centre becomes the anchor,
-// so the numbers stay small however far the focus travels.
+// labels.js) and the centring animation. After every frame the drawn node
+// nearest the centre, the focus, becomes the anchor, so the numbers stay
+// small however far the focus travels; and the node under the pointer is
+// picked again, since the view may have moved under it.
 "use strict";
 
 const CENTRE_SECONDS = 0.3;
+const DISK_SHARE = 0.48;  // the disk's radius at zoom 1, of the canvas's smaller side
+const MIN_ZOOM = 0.25;
+// The zoom stops where a node at the centre would be this share of the
+// canvas's smaller side in radius.
+const MAX_NODE_SHARE = 0.125;
+const MAX_ZOOM = MAX_NODE_SHARE / (DISK_SHARE * Math.tanh(NODE_RADIUS / 2));
+const HOVER_STYLE = {width: 1.5, color: "rgba(255, 230, 150, 0.9)"};
+const FOCUS_STYLE = {width: 1.5, color: "rgba(255, 170, 60, 0.85)"};
 
-function create_view(canvas, g, tree, layout, controls) {
+// ui: hover (the hover box: show(u, x, y, links), hide()) and
+// focusChanged(u), told of every new focus.
+function create_view(canvas, g, tree, layout, ui) {
   const ctx = canvas.getContext("2d");
   const walk = create_frame_walk(tree, layout);
 
@@ -21,10 +32,15 @@ function create_view(canvas, g, tree, layout, controls) {
     animation: null,
   };
   let colors = node_colors(g, tree, state.byDepth);
-  let nonTreeDrawn = 0;
+  // What the last frame drew besides the nodes, for the page's test window.
+  const last = {nonTree: 0, focus: -1, path: null, focusLinks: null, hoverLinks: null,
+                labelled: []};
   const frameLog = [];
   let width = 0, height = 0, cx = 0, cy = 0, radius = 1;
   let pending = false;
+  let pointer = null;  // a mouse over the canvas: {x, y, clientX, clientY}
+  let shownHover = {node: -1, more: -1, x: -1, y: -1};
+  const steps = new Map();  // node -> first steps of its non-tree links (first_step)
 
   function resize() {
     const dpr = window.devicePixelRatio || 1;
@@ -42,31 +58,89 @@ function create_view(canvas, g, tree, layout, controls) {
     requestAnimationFrame(draw);
   }
 
+  function diskRadius() {
+    return Math.max(1, DISK_SHARE * Math.min(width, height) * state.zoom);
+  }
+
+  function firstSteps(u) {
+    let s = steps.get(u);
+    if (s === undefined) {
+      const {start, list} = tree.nonTreeOf;
+      s = new Int32Array(start[u + 1] - start[u]);
+      for (let j = start[u]; j < start[u + 1]; ++j) {
+        s[j - start[u]] = list[j] === u ? u : first_step(tree, u, list[j]);
+      }
+      if (steps.size >= 4) steps.delete(steps.keys().next().value);
+      steps.set(u, s);
+    }
+    return s;
+  }
+
   function draw(now) {
     pending = false;
     const begin = performance.now();
     if (state.animation) stepAnimation(now);
-    radius = Math.max(1, 0.48 * Math.min(width, height) * state.zoom);
+    radius = diskRadius();
     cx = width / 2;
     cy = height / 2;
     walk.run(state.anchor, state.view, cx, cy, radius);
+    const focusEntry = walk.entryAt(cx, cy, Infinity);
+    const focus = walk.node[focusEntry];
+    state.hover = pointer === null ? -1 : nodeAt(pointer.x, pointer.y);
+
     paint_disk(ctx, walk, width, height);
     paint_tree_links(ctx, walk);
-    nonTreeDrawn = paint_non_tree(ctx, walk, tree, state.nonTree, state.hover);
+    last.nonTree = state.nonTree ? paint_non_tree(ctx, walk, tree) : 0;
+    last.path = paint_root_path(ctx, walk, tree, focusEntry);
+    last.focusLinks = state.nonTree && focus !== state.hover
+        ? paint_node_links(ctx, walk, tree, focus, firstSteps(focus), FOCUS_STYLE, width, height)
+        : null;
+    last.hoverLinks = state.hover >= 0
+        ? paint_node_links(ctx, walk, tree, state.hover, firstSteps(state.hover), HOVER_STYLE,
+                           width, height)
+        : null;
     paint_nodes(ctx, walk, colors, state.hover);
-    paint_labels(ctx, walk, g.names, width, height);
-    if (!state.animation) reanchor();
+    const pathLabel = path_label_box(ctx, walk, tree, g.names, last.path, width, height);
+    last.pathLabel = pathLabel;
+    last.labelled = paint_labels(ctx, walk, g.names, width, height,
+                                 pathLabel === null ? [] : [pathLabel.box],
+                                 pathLabel === null ? -1 : last.path.parent.node);
+    paint_path_label(ctx, pathLabel);
+
+    if (!state.animation) reanchor(focusEntry);
+    if (focus !== last.focus) {
+      last.focus = focus;
+      ui.focusChanged(focus);
+    }
+    showHover();
     frameLog.push({at: begin, ms: performance.now() - begin, drawn: walk.drawn,
                    visited: walk.visited});
     if (frameLog.length > 2000) frameLog.splice(0, 1000);
     if (state.animation) request();
   }
 
-  function reanchor() {
-    const best = walk.entryAt(cx, cy, Infinity);
-    if (best < 0) return;
-    state.anchor = walk.node[best];
-    state.view = mobius_normalize(walk.motion(best));
+  function reanchor(k) {
+    if (k < 0) return;
+    state.anchor = walk.node[k];
+    state.view = mobius_normalize(walk.motion(k));
+  }
+
+  // The hover box, made again only when its node or its numbers change, and
+  // moved when the pointer has.
+  function showHover() {
+    const u = state.hover, links = last.hoverLinks;
+    const more = links === null ? -1 : links.more;
+    const x = pointer === null ? -1 : pointer.clientX, y = pointer === null ? -1 : pointer.clientY;
+    const s = shownHover;
+    if (u === s.node && more === s.more && x === s.x && y === s.y) return;
+    if (u < 0) {
+      ui.hover.hide();
+    } else if (u !== s.node || more !== s.more) {
+      ui.hover.show(u, x, y, links);
+    } else {
+      ui.hover.move(x, y);
+    }
+    shownHover = {node: u, more, x, y};
   }
 
   function toDisk(px, py) {
@@ -79,11 +153,16 @@ function create_view(canvas, g, tree, layout, controls) {
     return [x, y];
   }
 
-  // The drawn node under a point: the nearest whose disc, or a few pixels
-  // round it, holds the point.
-  function nodeAt(px, py) {
-    const k = walk.entryAt(px, py, 4);
+  // The drawn node under a point: the nearest whose disc, or slop pixels
+  // round it (4 unless given), holds the point.
+  function nodeAt(px, py, slop = 4) {
+    const k = walk.entryAt(px, py, slop);
     return k < 0 ? -1 : walk.node[k];
+  }
+
+  // Whether node u is drawn at the centre.
+  function isCentred(u) {
+    return walk.isDrawn(u) && Math.hypot(walk.x[walk.at[u]] - cx, walk.y[walk.at[u]] - cy) <= 2;
   }
 
   // Moves node u to the centre along a diameter in CENTRE_SECONDS.
@@ -130,70 +209,62 @@ function create_view(canvas, g, tree, layout, controls) {
     request();
   }
 
-  function zoomBy(factor) {
-    state.zoom = Math.min(20, Math.max(0.25, state.zoom * factor));
+  // Scales the disk by factor, within its bounds, keeping what is under
+  // canvas point (px, py) there.
+  function zoomAt(px, py, factor) {
+    const before = [(px - cx) / radius, (py - cy) / radius];
+    state.zoom = Math.min(MAX_ZOOM, Math.max(MIN_ZOOM, state.zoom * factor));
+    radius = diskRadius();
+    const after = [(px - cx) / radius, (py - cy) / radius];
+    const r = Math.hypot(...after);
+    if (Math.hypot(...before) < 0.99 && r > 0) {
+      const k = Math.min(1, 0.99 / r);
+      drag(before, [after[0] * k, after[1] * k]);
+    }
     request();
   }
 
-  function showHover(u, px, py) {
-    const box = controls.hover;
-    if (u < 0) {
-      box.hidden = true;
-      return;
-    }
-    box.replaceChildren();
-    const name = document.createElement("div");
-    name.className = "name";
-    name.textContent = u === 0 ? "root" : g.names[u];
-    const facts = document.createElement("div");
-    facts.textContent = "depth " + tree.depth[u] + " \u00b7 " + tree.links[u] +
-        (tree.links[u] === 1 ? " link" : " links");
-    box.append(name, facts);
-    box.hidden = false;
-    const x = Math.min(px + 14, window.innerWidth - box.offsetWidth - 4);
-    const y = Math.min(py + 14, window.innerHeight - box.offsetHeight - 4);
-    box.style.left = Math.max(0, x) + "px";
-    box.style.top = Math.max(0, y) + "px";
-  }
-
-  // The pointer at (px, py) of the canvas, (clientX, clientY) of the
-  // window; px = -1: off the canvas.
-  function hoverAt(px, py, clientX, clientY) {
-    const u = px < 0 ? -1 : nodeAt(px, py);
-    showHover(u, clientX, clientY);
-    if (u !== state.hover) {
-      state.hover = u;
-      request();
-    }
+  // The mouse at canvas point (px, py), window point (clientX, clientY);
+  // null: off the canvas, or no mouse.
+  function pointerAt(p) {
+    pointer = p;
+    request();
   }
 
   function toggleNonTree() {
     state.nonTree = !state.nonTree;
-    controls.nonTree.setAttribute("aria-pressed", String(state.nonTree));
     request();
+    return state.nonTree;
   }
   function toggleColors() {
     state.byDepth = !state.byDepth;
     colors = node_colors(g, tree, state.byDepth);
-    controls.colors.textContent = state.byDepth ? "Colour: depth" : "Colour: component";
     request();
+    return state.byDepth;
   }
   function home() {
     state.zoom = 1;
     jumpTo(0);
   }
-  controls.home.addEventListener("click", home);
-  controls.nonTree.addEventListener("click", toggleNonTree);
-  controls.colors.addEventListener("click", toggleColors);
-  controls.colors.textContent = state.byDepth ? "Colour: depth" : "Colour: component";
-  wire_input(canvas, {toDisk, nodeAt, drag, centreOn, hoverAt, zoomBy, home, toggleNonTree,
-                      toggleColors});
+
   window.addEventListener("resize", resize);
   resize();
 
   return {
     state,
+    toDisk,
+    nodeAt,
+    isCentred,
     centreOn,
+    drag,
+    zoomAt,
+    zoomBy: (factor) => zoomAt(cx, cy, factor),
+    pointerAt,
+    toggleNonTree,
+    toggleColors,
+    home,
+    focus: () => last.focus,
+    last,
     frames: () => frameLog.slice(),
     nodes: () => {
       const out = [];
@@ -203,7 +274,6 @@ function create_view(canvas, g, tree, layout, controls) {
       return out;
     },
     centre: () => ({x: cx, y: cy, radius}),
-    nonTreeDrawn: () => nonTreeDrawn,
     colorOf: (u) => css_color(colors[u]),
   };
 }
