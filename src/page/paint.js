@@ -5,10 +5,12 @@
 
 const STRAIGHT_LINK_PX = 4;
 // Non-tree links between drawn nodes: those of nodes at least this large,
-// the largest nodes' first, at most so many a frame, which keeps a drag
-// within its frame budget however many there are.
+// the largest nodes' first, at most so many lines a frame with those of
+// the hovered and focused nodes, which keeps a drag within its frame
+// budget however many there are (in Chromium without GPU, 1,500 lines a
+// frame took it from 17 to 33 ms at the 95th percentile, 1,000 did not).
 const NON_TREE_MIN_PX = 1.5;
-const MAX_NON_TREE_DRAWN = 1500;
+const MAX_NON_TREE_DRAWN = 800;
 // The links of one node (hovered or focused): at most so many lines, the
 // nearest first, and at most so many stubs toward ends out of sight.
 const MAX_NODE_LINES = 300;
@@ -124,8 +126,9 @@ function paint_path_label(ctx, label) {
 
 // The non-tree links between drawn nodes: of the nodes NON_TREE_MIN_PX or
 // more across, largest (nearest the centre) first, each pair once, at most
-// MAX_NON_TREE_DRAWN in one path. Returns how many it drew.
-function paint_non_tree(ctx, walk, tree) {
+// `limit` in one path; none of the nodes of `skip`, whose links
+// paint_node_links draws. Returns how many it drew.
+function paint_non_tree(ctx, walk, tree, limit, skip) {
   const order = [];
   for (let k = 0; k < walk.drawn; ++k) if (walk.r[k] >= NON_TREE_MIN_PX) order.push(k);
   order.sort((a, b) => walk.r[b] - walk.r[a]);
@@ -135,11 +138,12 @@ function paint_non_tree(ctx, walk, tree) {
   ctx.lineWidth = 1;
   ctx.strokeStyle = "rgba(255, 190, 90, 0.55)";
   ctx.beginPath();
-  for (let i = 0; i < order.length && drawn < MAX_NON_TREE_DRAWN; ++i) {
+  for (let i = 0; i < order.length && drawn < limit; ++i) {
     const k = order[i], u = walk.node[k];
-    for (let j = start[u], end = start[u + 1]; j < end && drawn < MAX_NON_TREE_DRAWN; ++j) {
+    if (skip.includes(u)) continue;
+    for (let j = start[u], end = start[u + 1]; j < end && drawn < limit; ++j) {
       const v = list[j];
-      if (v === u || !walk.isDrawn(v)) continue;
+      if (v === u || !walk.isDrawn(v) || skip.includes(v)) continue;
       const kv = at[v];
       // the pair once: from the larger end, or the lower number if as large
       if (r[kv] > r[k] || (r[kv] === r[k] && v < u)) continue;
@@ -152,14 +156,14 @@ function paint_non_tree(ctx, walk, tree) {
 }
 
 // The non-tree links of drawn node u (firstSteps[j] is the first tree step
-// from u toward the end of its j-th: graph.js first_step): to ends drawn on
-// the canvas, a geodesic each, at most MAX_NODE_LINES, the nearest first;
-// toward ends out of sight, one short stub per first step, in its
-// direction, with the number of links it stands for, at most MAX_STUBS,
-// the largest first. Returns what it drew: {node, total, lines, lineEnds
-// (their far ends), stubs: [{via, count, x0, y0, x1, y1}], more (links
-// neither drawn nor stubbed)}.
-function paint_node_links(ctx, walk, tree, u, firstSteps, style, width, height) {
+// from u toward the end of its j-th: graph.js first_step) as
+// paint_node_links draws them: to ends drawn on the canvas, a geodesic
+// each, at most MAX_NODE_LINES, the nearest first; toward ends out of
+// sight, one short stub per first step, in its direction, with the number
+// of links it stands for, at most MAX_STUBS, the largest first. Returns
+// {node, total, lines, lineEnds (their far ends), stubs: [{via, count, x0,
+// y0, x1, y1}], more (links neither drawn nor stubbed)}.
+function node_links(walk, tree, u, firstSteps, width, height) {
   const {start, list} = tree.nonTreeOf;
   const {x, y} = walk;
   const ku = walk.at[u];
@@ -188,19 +192,7 @@ function paint_node_links(ctx, walk, tree, u, firstSteps, style, width, height) 
   const order = Array.from(ends.keys());
   if (order.length > MAX_NODE_LINES) order.sort((a, b) => keys[a] - keys[b]);
   const lines = Math.min(order.length, MAX_NODE_LINES);
-  // many lines fainter, so that they do not fill the picture
-  ctx.globalAlpha = Math.max(0.3, Math.min(1, 60 / lines));
-  ctx.lineWidth = lines > 60 ? 1 : style.width;
-  ctx.strokeStyle = style.color;
-  ctx.beginPath();
-  const lineEnds = [];
-  for (let i = 0; i < lines; ++i) {
-    const kv = ends[order[i]];
-    link_path(ctx, walk, ux, uy, x[kv], y[kv]);
-    lineEnds.push(walk.node[kv]);
-  }
-  ctx.stroke();
-  ctx.globalAlpha = 1;
+  const lineEnds = order.slice(0, lines).map((i) => walk.node[ends[i]]);
   let more = ends.length - lines;
 
   const groups = Array.from(counts).sort((a, b) => b[1] - a[1] || a[0] - b[0]);
@@ -208,31 +200,49 @@ function paint_node_links(ctx, walk, tree, u, firstSteps, style, width, height) 
   const stubs = [];
   const m = walk.motion(ku);
   const reach = walk.r[ku] + 3;
-  ctx.beginPath();
   for (const [via, count] of groups.slice(0, MAX_STUBS)) {
     // the direction of via in u's frame: its parent at angle pi, a child at its angle
     const a = via === tree.parent[u] && u !== 0 ? Math.PI : walk.angle[via];
     const [px, py] = mobius_apply(m, 1e-3 * Math.cos(a), 1e-3 * Math.sin(a));
     const dx = walk.cx + walk.radius * px - ux, dy = walk.cy + walk.radius * py - uy;
     const d = Math.hypot(dx, dy) || 1;
-    const stub = {via, count, x0: ux + reach * dx / d, y0: uy + reach * dy / d,
-                  x1: ux + (reach + STUB_PX) * dx / d, y1: uy + (reach + STUB_PX) * dy / d};
-    ctx.moveTo(stub.x0, stub.y0);
-    ctx.lineTo(stub.x1, stub.y1);
-    stubs.push(stub);
+    stubs.push({via, count, x0: ux + reach * dx / d, y0: uy + reach * dy / d,
+                x1: ux + (reach + STUB_PX) * dx / d, y1: uy + (reach + STUB_PX) * dy / d});
   }
+  return {node: u, total, lines, lineEnds, stubs, more};
+}
+
+// Draws what node_links planned, in style ({width, color}).
+function paint_node_links(ctx, walk, links, style) {
+  const ku = walk.at[links.node];
+  const ux = walk.x[ku], uy = walk.y[ku];
+  // many lines fainter, so that they do not fill the picture
+  ctx.globalAlpha = Math.max(0.3, Math.min(1, 60 / links.lines));
+  ctx.lineWidth = links.lines > 60 ? 1 : style.width;
+  ctx.strokeStyle = style.color;
+  ctx.beginPath();
+  for (const v of links.lineEnds) {
+    const kv = walk.at[v];
+    link_path(ctx, walk, ux, uy, walk.x[kv], walk.y[kv]);
+  }
+  ctx.stroke();
+  ctx.globalAlpha = 1;
   ctx.lineWidth = style.width + 1;
+  ctx.beginPath();
+  for (const s of links.stubs) {
+    ctx.moveTo(s.x0, s.y0);
+    ctx.lineTo(s.x1, s.y1);
+  }
   ctx.stroke();
   ctx.font = "11px system-ui, sans-serif";
   ctx.textBaseline = "middle";
   ctx.fillStyle = style.color;
-  for (const s of stubs) {
-    const text = format_number(s.count);
-    ctx.textAlign = s.x1 >= ux ? "left" : "right";
-    ctx.fillText(text, s.x1 + (s.x1 >= ux ? 3 : -3), s.y1);
+  for (const s of links.stubs) {
+    const right = s.x1 >= ux;
+    ctx.textAlign = right ? "left" : "right";
+    ctx.fillText(format_number(s.count), s.x1 + (right ? 3 : -3), s.y1);
   }
   ctx.textAlign = "left";
-  return {node: u, total, lines, lineEnds, stubs, more};
 }
 
 // The drawn nodes in their colours (colors[node], 0xRRGGBB), one path and

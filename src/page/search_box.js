@@ -9,6 +9,11 @@ const MATCHES_LISTED = 10;
 function wire_search(input, found, list, g, tree, navigation) {
   const find = create_name_search(g.names);
   let matches = [], at = -1;
+  // the names lowered for the search while nobody types, 8 ms at a time
+  const prepare = () => {
+    if (!find.prepare(8)) setTimeout(prepare, 0);
+  };
+  setTimeout(prepare, 0);
 
   const count = () => {
     if (input.value === "") return "";

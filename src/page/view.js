@@ -90,15 +90,20 @@ function create_view(canvas, g, tree, layout, ui) {
 
     paint_disk(ctx, walk, width, height);
     paint_tree_links(ctx, walk);
-    last.nonTree = state.nonTree ? paint_non_tree(ctx, walk, tree) : 0;
     last.path = paint_root_path(ctx, walk, tree, focusEntry);
-    last.focusLinks = state.nonTree && focus !== state.hover
-        ? paint_node_links(ctx, walk, tree, focus, firstSteps(focus), FOCUS_STYLE, width, height)
-        : null;
-    last.hoverLinks = state.hover >= 0
-        ? paint_node_links(ctx, walk, tree, state.hover, firstSteps(state.hover), HOVER_STYLE,
-                           width, height)
-        : null;
+    // the links of the hovered and focused nodes, and the rest within what
+    // the frame may draw, under them
+    const links = (u) => node_links(walk, tree, u, firstSteps(u), width, height);
+    last.hoverLinks = state.hover >= 0 ? links(state.hover) : null;
+    last.focusLinks = state.nonTree && focus !== state.hover ? links(focus) : null;
+    const lines = (l) => (l === null ? 0 : l.lines);
+    last.nonTree = state.nonTree
+        ? paint_non_tree(ctx, walk, tree,
+                         MAX_NON_TREE_DRAWN - lines(last.hoverLinks) - lines(last.focusLinks),
+                         [state.hover, focus])
+        : 0;
+    if (last.focusLinks !== null) paint_node_links(ctx, walk, last.focusLinks, FOCUS_STYLE);
+    if (last.hoverLinks !== null) paint_node_links(ctx, walk, last.hoverLinks, HOVER_STYLE);
     paint_nodes(ctx, walk, colors, state.hover);
     const pathLabel = path_label_box(ctx, walk, tree, g.names, last.path, width, height);
     last.pathLabel = pathLabel;
