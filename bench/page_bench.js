@@ -20,7 +20,8 @@
 //   drawn     nodes drawn in the median frame of the drag; visited, looked at
 //   search    the longest time of the search box's input handler over the
 //             keystrokes of typing a name (node n/2's) one character at a
-//             time, the first (which lowers every name once) included
+//             time, 3 s after the first picture (by when the page has
+//             lowered the names for the search, in slices)
 //   budget    12 bytes per link + 12 per node + the names + the page's own code
 "use strict";
 
@@ -79,7 +80,8 @@ async function centre_hub(b) {
 // The longest time, in ms, of the search box's input handler while a name
 // is typed into it.
 async function search_ms(b) {
-  return b.eval(`window.spantreePage.then((p) => {
+  return b.eval(`window.spantreePage.then(async (p) => {
+    await new Promise((r) => setTimeout(r, 3000 - (performance.now() - p.timing.firstFrame)));
     const name = p.names(Math.ceil(p.counts.nodes / 2));
     const s = document.getElementById("search");
     let longest = 0;

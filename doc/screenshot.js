@@ -42,7 +42,8 @@ function package_graph() {
   for (let i = 0; i < 900; ++i) {
     const kind = next();
     const base = pick(words) + (next() < 0.5 ? "" : "-" + pick(words));
-    const name = kind < 0.45 ? "python3-" + base : kind < 0.6 ? "lib" + base + Math.floor(1 + next() * 9)
+    const name = kind < 0.45 ? "python3-" + base
+        : kind < 0.6 ? "lib" + base + Math.floor(1 + next() * 9)
         : kind < 0.7 ? "node-" + base : base + (next() < 0.3 ? "-utils" : "");
     if (names.has(name)) continue;
     names.add(name);
@@ -89,6 +90,7 @@ async function main() {
       await b.eval(`document.getElementById("search").focus()`);
       await b.insertText("python3");
       await b.key("Enter");
+      await b.key("Escape");  // the list of matches closed, python3 still centred
       await b.eval(`document.activeElement.blur(); document.getElementById("nontree").click()`);
       await b.eval(settle);
       await b.mouse("mouseMoved", 450, 320);

@@ -25,16 +25,14 @@ function label_text(names, u) {
 // Right of the node, else left, below or above. Boxes are kept in a grid of
 // LABEL_CELL_PX cells. Each label is a text of its own, so that no name
 // reorders its neighbours. No label covers a box of reserved ([x0, y0,
-// x1, y1] each), and node skip (-1: none) gets none. Returns the nodes
-// labelled.
+// x1, y1] each), and node skip (-1: none) gets none.
 function paint_labels(ctx, walk, names, width, height, reserved, skip) {
   const {x: nodeX, y: nodeY, r: nodeR} = walk;
   const order = [];
   for (let k = 0; k < walk.drawn; ++k) {
     if (nodeR[k] >= LABEL_MIN_PX && walk.node[k] !== skip) order.push(k);
   }
-  const labelled = [];
-  if (order.length === 0) return labelled;
+  if (order.length === 0) return;
   order.sort((a, b) => nodeR[b] - nodeR[a]);
   const columns = Math.ceil(width / LABEL_CELL_PX) + 1, rows = Math.ceil(height / LABEL_CELL_PX) + 1;
   const grid = new Map();  // cell -> boxes [x0, y0, x1, y1, owner]
@@ -83,11 +81,9 @@ function paint_labels(ctx, walk, names, width, height, reserved, skip) {
       if (!free) continue;
       add([x, y, x + w, y + h, -1]);
       ++placed;
-      labelled.push(walk.node[k]);
       ctx.strokeText(text, x, y + h / 2);
       ctx.fillText(text, x, y + h / 2);
       break;
     }
   }
-  return labelled;
 }

@@ -31,7 +31,6 @@ function create_legend(element, g, tree) {
     const swatch = document.createElement("span");
     swatch.className = "swatch";
     swatch.style.background = css_color(color);
-    swatch.dataset.color = css_color(color);
     const label = document.createElement("span");
     label.textContent = text;
     item.append(swatch, label);

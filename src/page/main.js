@@ -65,15 +65,12 @@ async function start() {
           (sum, l) => sum + (l === null ? 0 : l.total - l.more), 0),
       nodeLinks: () => JSON.parse(JSON.stringify({focus: last.focusLinks, hover: last.hoverLinks})),
       path: () => JSON.parse(JSON.stringify({...last.path, label: last.pathLabel})),
-      labelled: () => last.labelled.slice(),
       history: navigation.steps,
       panel: panel.shown,
       colorOf: view.colorOf,
       frames: view.frames,
       names: (u) => (u === 0 ? "root" : g.names[u]),
       links: (u) => tree.links[u],
-      parent: (u) => tree.parent[u],
-      depth: (u) => tree.depth[u],
     });
   } catch (error) {
     message.textContent = "This page cannot show the graph: " + error.message;

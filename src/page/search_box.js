@@ -18,8 +18,9 @@ function wire_search(input, found, list, g, tree, navigation) {
   const count = () => {
     if (input.value === "") return "";
     if (matches.length === 0) return "no match";
-    if (at < 0) return format_number(matches.length) + (matches.length === 1 ? " match" : " matches");
-    return format_number(at + 1) + " of " + format_number(matches.length);
+    const many = format_number(matches.length);
+    if (at < 0) return many + (matches.length === 1 ? " match" : " matches");
+    return format_number(at + 1) + " of " + many;
   };
 
   // The ten listed: the first ten, or the ten round the current match.

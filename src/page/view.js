@@ -33,8 +33,8 @@ function create_view(canvas, g, tree, layout, ui) {
   };
   let colors = node_colors(g, tree, state.byDepth);
   // What the last frame drew besides the nodes, for the page's test window.
-  const last = {nonTree: 0, focus: -1, path: null, focusLinks: null, hoverLinks: null,
-                labelled: []};
+  const last = {nonTree: 0, focus: -1, path: null, pathLabel: null, focusLinks: null,
+                hoverLinks: null};
   const frameLog = [];
   let width = 0, height = 0, cx = 0, cy = 0, radius = 1;
   let pending = false;
@@ -107,9 +107,8 @@ function create_view(canvas, g, tree, layout, ui) {
     paint_nodes(ctx, walk, colors, state.hover);
     const pathLabel = path_label_box(ctx, walk, tree, g.names, last.path, width, height);
     last.pathLabel = pathLabel;
-    last.labelled = paint_labels(ctx, walk, g.names, width, height,
-                                 pathLabel === null ? [] : [pathLabel.box],
-                                 pathLabel === null ? -1 : last.path.parent.node);
+    paint_labels(ctx, walk, g.names, width, height, pathLabel === null ? [] : [pathLabel.box],
+                 pathLabel === null ? -1 : last.path.parent.node);
     paint_path_label(ctx, pathLabel);
 
     if (!state.animation) reanchor(focusEntry);

@@ -638,12 +638,18 @@ async function check_long_names(s, h) {
 async function check_legend(s, a, h) {
   const palette = (args) => execFileSync(a.palette, args).toString().trim().split("\n")
                                 .map((x) => "#" + x);
-  const rows = () => s.b.eval(`Array.from(document.querySelectorAll("#legend li"), (li) =>
-      [li.querySelector(".swatch").dataset.color, li.textContent])`);
+  // each row's swatch as #rrggbb, and its text
+  const rows = () => s.b.eval(`Array.from(document.querySelectorAll("#legend li"), (li) => [
+      "#" + getComputedStyle(li.querySelector(".swatch")).backgroundColor.match(/\\d+/g)
+                .map((v) => Number(v).toString(16).padStart(2, "0")).join(""),
+      li.textContent])`);
   assert.strictEqual(await s.text("colors"), "Colour: component");
   // by component: the largest components, in their colours, with their sizes
   const sizes = [];
-  for (let i = 1; i < h.facts.n; ++i) sizes[h.facts.component[i]] = (sizes[h.facts.component[i]] || 0) + 1;
+  for (let i = 1; i < h.facts.n; ++i) {
+    const k = h.facts.component[i];
+    sizes[k] = (sizes[k] || 0) + 1;
+  }
   const largest = Array.from(sizes.keys()).sort((x, y) => sizes[y] - sizes[x] || x - y).slice(0, 5);
   let r = await rows();
   assert.deepStrictEqual(r.map((e) => e[0]), palette(largest.map((k) => "c:" + k)));
@@ -657,7 +663,8 @@ async function check_legend(s, a, h) {
   assert.strictEqual(depths[0], 1);
   assert.strictEqual(depths[depths.length - 1], h.facts.deepest);
   assert.ok(depths.every((d, i) => i === 0 || d > depths[i - 1]));
-  assert.deepStrictEqual(r.map((e) => e[0]), palette(depths.map((d) => `d:${d}:${h.facts.deepest}`)));
+  assert.deepStrictEqual(r.map((e) => e[0]),
+                         palette(depths.map((d) => `d:${d}:${h.facts.deepest}`)));
   await s.b.key("c", "KeyC");
   await s.settle();
 }
@@ -735,7 +742,7 @@ async function scenario_touch(a, dir) {
                   Math.round(grabbed.y) + 40);
   await s.settle();
   const moved = await s.at(grabbed.node);
-  const off = Math.hypot(moved.x - (Math.round(grabbed.x) + 50), moved.y - (Math.round(grabbed.y) + 40));
+  const off = Math.hypot(moved.x - Math.round(grabbed.x) - 50, moved.y - Math.round(grabbed.y) - 40);
   assert.ok(off < 2, `the dragged node is ${off} px from the finger`);
   assert.strictEqual(await s.eval("return p.hovered();"), -1, "no hover on touch");
 

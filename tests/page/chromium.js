@@ -41,7 +41,9 @@ class browser {
     await b.command("Log.enable");
     await b.command("Emulation.setDeviceMetricsOverride",
                     {width, height, deviceScaleFactor: 1, mobile: touch});
-    if (touch) await b.command("Emulation.setTouchEmulationEnabled", {enabled: true, maxTouchPoints: 5});
+    if (touch) {
+      await b.command("Emulation.setTouchEmulationEnabled", {enabled: true, maxTouchPoints: 5});
+    }
     return b;
   }
 

@@ -82,8 +82,9 @@ class browser {
     const profile = path.join(dir, "profile");
     fs.mkdirSync(path.join(home, "cache"), {recursive: true});
     fs.mkdirSync(profile);
-    const touchPrefs = touch ? {"dom.w3c_touch_events.enabled": 1, "ui.primaryPointerCapabilities": 1,
-                                "ui.allPointerCapabilities": 1} : {};
+    const touchPrefs = touch ? {"dom.w3c_touch_events.enabled": 1,
+                                "ui.primaryPointerCapabilities": 1, "ui.allPointerCapabilities": 1}
+                             : {};
     fs.writeFileSync(path.join(profile, "user.js"),
                      Object.entries({...prefs, ...touchPrefs})
                          .map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});\n`)

@@ -168,7 +168,8 @@ test("search: exact, then but for case, prefixes, prefixes but for case, substri
 test("search: a query typed one key at a time finds what it finds at once", () => {
   const next = random(17);
   const letters = ["a", "A", "b", "-", "\u03a3", "\u03c3", "\u03c2", "\u039f", "\u0130"];
-  const word = (k) => Array.from({length: k}, () => letters[Math.floor(next() * letters.length)]).join("");
+  const letter = () => letters[Math.floor(next() * letters.length)];
+  const word = (k) => Array.from({length: k}, letter).join("");
   const names = [""].concat(Array.from({length: 400}, () => word(1 + Math.floor(next() * 6))));
   const typed = p.create_name_search(names);
   for (let round = 0; round < 200; ++round) {
