@@ -15,8 +15,11 @@
 //   browser   resident memory of all of Chromium's processes after a load, the most of
 //             3 (pages shared between processes counted in each)
 //   render    time inside the page's draw function per frame of the drag
+//             (this and the figures below each the median of three drags)
 //   frame     time between frames during the drag (what a user sees; 16.7 ms
-//             at best, the display's rate)
+//             at best, the display's rate), of the frames after which a
+//             pointer move came within 16.7 ms: after the others the page had
+//             nothing to draw, and the time tells of the input's delivery
 //   drawn     nodes drawn in the median frame of the drag; visited, looked at
 //   search    the longest time of the search box's input handler over the
 //             keystrokes of typing a name (node n/2's) one character at a
@@ -98,7 +101,12 @@ async function search_ms(b) {
 }
 
 async function drag(b) {
-  const since = await b.eval("performance.now()");
+  const since = await b.eval(`(() => {
+    window.benchMoves = [];
+    document.getElementById("disk").addEventListener("pointermove",
+                                                     () => window.benchMoves.push(performance.now()));
+    return performance.now();
+  })()`);
   const cx = 500, cy = 400;
   await b.mouse("mouseMoved", cx, cy);
   await b.mouse("mousePressed", cx, cy, {button: "left", buttons: 1, clickCount: 1});
@@ -117,9 +125,17 @@ async function drag(b) {
   await new Promise((r) => setTimeout(r, 100));
   const frames = (await b.eval("window.spantreePage.then((p) => p.frames())"))
                      .filter((f) => f.at >= since);
+  const moves = await b.eval("window.benchMoves");
   const render = frames.map((f) => f.ms);
+  // The intervals in which the page had a move to show by the next display
+  // frame: without one it draws nothing, and the interval tells of the
+  // input's delivery, not of the page.
   const gaps = [];
-  for (let i = 1; i < frames.length; ++i) gaps.push(frames[i].at - frames[i - 1].at);
+  for (let i = 1, m = 0; i < frames.length; ++i) {
+    const from = frames[i - 1].at;
+    while (m < moves.length && moves[m] <= from) ++m;
+    if (m < moves.length && moves[m] <= from + 1000 / 60) gaps.push(frames[i].at - from);
+  }
   return {frames: frames.length, render95: percentile(render, 0.95),
           frame95: percentile(gaps, 0.95), drawn: percentile(frames.map((f) => f.drawn), 0.5),
           visited: percentile(frames.map((f) => f.visited), 0.5)};
@@ -155,7 +171,10 @@ async function main() {
       const hovered = await b.eval("window.spantreePage.then((p) => p.hovered())");
       if (hovered !== hub) throw new Error(`the hub ${hub} is not hovered (${hovered} is)`);
     }
-    const d = await drag(b);
+    // three drags, each figure the median of the three
+    const drags = [await drag(b), await drag(b), await drag(b)];
+    const d = {};
+    for (const key of Object.keys(drags[0])) d[key] = percentile(drags.map((x) => x[key]), 0.5);
     if (b.errors.length > 0) throw new Error("page errors: " + b.errors.join("; "));
     // the names as the page holds them, in UTF-8: for the generated
     // inputs, the input's bytes
