@@ -60,7 +60,8 @@ function read_graph(bytes) {
   if (at + orderBytes > bytes.length) throw new Error("the page's data is cut short");
   const order = bytes.slice(at, at + orderBytes);
   at += orderBytes;
-  const names = new TextDecoder().decode(bytes.subarray(at)).split("\n");
+  // ignoreBOM: a U+FEFF that begins the first name is part of it
+  const names = new TextDecoder("utf-8", {ignoreBOM: true}).decode(bytes.subarray(at)).split("\n");
   if (names.length !== numNodes) throw new Error("the page's data has the wrong number of names");
   names[names.length - 1] = "";
   names.unshift(names.pop());  // names[i] is node i's; the root has none
@@ -137,5 +138,23 @@ function build_tree(g) {
     largestNodes: largest < 0 ? 0 : componentNodes[largest],
     largestLinks: largest < 0 ? 0 : componentLinks[largest],
   };
-  return {numNodes: n, parent, children, depth, deepest, component, links, nonTreeOf, counts};
+  return {numNodes: n, parent, children, depth, deepest, component, componentNodes, links,
+          nonTreeOf, counts};
+}
+
+// A count as the page writes every count: 1,234,567.
+function format_number(v) {
+  return v.toLocaleString("en-US");
+}
+
+// The first node on the tree path from u toward v (u !== v): u's child
+// whose subtree holds v, else u's parent (node 0 for a component's first
+// node; u = 0 has no parent, so v is then in a child's subtree). Climbs
+// from v, so it costs v's depth below u's.
+function first_step(tree, u, v) {
+  const {parent, depth} = tree;
+  if (u !== 0 && depth[v] <= depth[u]) return parent[u];
+  let w = v;
+  while (depth[w] > depth[u] + 1) w = parent[w];
+  return parent[w] === u ? w : parent[u];
 }

@@ -10,11 +10,22 @@ function mobius_identity() {
 
 // m after n: z -> m(n(z)).
 function mobius_compose(m, n) {
-  const [ar, ai, br, bi] = m;
-  const [cr, ci, dr, di] = n;
+  const out = [0, 0, 0, 0];
+  mobius_compose_into(out, 0, m[0], m[1], m[2], m[3], n[0], n[1], n[2], n[3]);
+  return out;
+}
+
+// (ar, ai, br, bi) after (cr, ci, dr, di), written to out[at .. at + 3]:
+// the product of mobius_compose without making an array. The frame walk
+// (frame_walk.js) makes one for every node it looks at, every frame, into
+// its typed arrays; taking numbers rather than arrays, it makes no garbage,
+// and it is small enough that the engines inline it there.
+function mobius_compose_into(out, at, ar, ai, br, bi, cr, ci, dr, di) {
   // a' = a c + b conj(d), b' = a d + b conj(c)
-  return [ar * cr - ai * ci + br * dr + bi * di, ar * ci + ai * cr + bi * dr - br * di,
-          ar * dr - ai * di + br * cr + bi * ci, ar * di + ai * dr + bi * cr - br * ci];
+  out[at] = ar * cr - ai * ci + br * dr + bi * di;
+  out[at + 1] = ar * ci + ai * cr + bi * dr - br * di;
+  out[at + 2] = ar * dr - ai * di + br * cr + bi * ci;
+  out[at + 3] = ar * di + ai * dr + bi * cr - br * ci;
 }
 
 function mobius_inverse(m) {

@@ -49,12 +49,19 @@ function layout_tree(tree) {
     if (first === end) continue;
     let total = 0;
     for (let j = first; j < end; ++j) total += size[list[j]];
-    let cursor = -wedge[v];
+    // The shares' bounds come from running sums of sizes: they never fall,
+    // the first is -w and the last w, so that no rounding can take a share
+    // out of the wedge or across a sibling's (a share of w * size / total
+    // can round to more than w, which turned an only child's wedge inside out).
+    const w = wedge[v];
+    let before = 0, lo = -w;
     for (let j = first; j < end; ++j) {
       const c = list[j];
-      const half = wedge[v] * size[c] / total;
-      const theta = cursor + half;
-      cursor += 2 * half;
+      before += size[c];
+      const hi = j === end - 1 ? w : Math.min(w, -w + 2 * w * (before / total));
+      const half = (hi - lo) / 2;
+      const theta = lo + half;
+      lo = hi;
       const d = Math.min(LAYOUT_MAX_STEP,
                          Math.max(LAYOUT_MIN_STEP, Math.asinh(LAYOUT_SPACING / (2 * half))));
       const s = Math.tanh(d / 2);

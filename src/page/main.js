@@ -1,6 +1,7 @@
 // Starts the page: unpacks the data, lays the tree out, starts the view and
-// wires the search box and the counts. window.spantreePage is a read-only
-// window on what the page drew, for tests and benchmarks.
+// wires the search box, the trail, the panels and the counts.
+// window.spantreePage is a read-only window on what the page drew, for
+// tests and benchmarks.
 "use strict";
 
 async function inflate(base64) {
@@ -15,73 +16,42 @@ async function inflate(base64) {
 }
 
 function counts_text(c) {
-  const f = (v) => v.toLocaleString("en-US");
+  const f = format_number;
   return "nodes " + f(c.nodes) + " + root\nlinks " + f(c.links) + "\ncomponents " +
       f(c.components) + "\nlargest " + f(c.largestNodes) + " nodes, " + f(c.largestLinks) +
       " links";
 }
 
-function wire_search(input, found, g, view) {
-  let query = null, matches = [], at = -1;
-  const show = () => {
-    if (matches.length === 0) {
-      found.textContent = query ? "no match" : "";
-      return;
-    }
-    found.textContent = (at + 1) + " of " + matches.length;
-    view.centreOn(matches[at]);
-  };
-  const search = () => {
-    if (input.value !== query) {
-      query = input.value;
-      matches = find_names(g.names, query);
-      at = matches.length > 0 ? 0 : -1;
-    } else if (matches.length > 0) {
-      at = (at + 1) % matches.length;
-    }
-    show();
-  };
-  input.addEventListener("keydown", (event) => {
-    if (event.key === "Enter") {
-      event.preventDefault();
-      search();
-    } else if (event.key === "Escape") {
-      input.blur();
-    }
-  });
-  input.addEventListener("input", () => {
-    query = null;
-    if (input.value === "") {
-      matches = [];
-      found.textContent = "";
-      return;
-    }
-    search();
-  });
-}
-
 async function start() {
   const timing = {start: performance.now()};
   const message = document.getElementById("message");
+  const $ = (id) => document.getElementById(id);
   try {
-    const bytes = await inflate(document.getElementById("graph-data").textContent);
+    const bytes = await inflate($("graph-data").textContent);
     timing.inflated = performance.now();
     const g = read_graph(bytes);
     const tree = build_tree(g);
     timing.read = performance.now();
     const layout = layout_tree(tree);
     timing.laidOut = performance.now();
-    const controls = {
-      hover: document.getElementById("hover"),
-      home: document.getElementById("home"),
-      nonTree: document.getElementById("nontree"),
-      colors: document.getElementById("colors"),
-    };
-    const view = create_view(document.getElementById("disk"), g, tree, layout, controls);
-    wire_search(document.getElementById("search"), document.getElementById("found"), g, view);
-    document.getElementById("counts").textContent = counts_text(tree.counts);
+    const hover = create_hover_box($("hover"), g, tree);
+    const panel = create_node_panel($("node-panel"), g, tree);
+    let trail = null;
+    const view = create_view($("disk"), g, tree, layout, {
+      hover,
+      focusChanged: (u) => trail(u),
+    });
+    const navigation = create_navigation(view);
+    trail = create_trail($("trail"), g, tree, navigation);
+    const legend = create_legend($("legend"), g, tree);
+    wire_input($("disk"), view, navigation, panel);
+    wire_controls({home: $("home"), nonTree: $("nontree"), colors: $("colors")}, view, navigation,
+                  panel, legend);
+    wire_search($("search"), $("found"), $("matches"), g, tree, navigation);
+    $("counts").textContent = counts_text(tree.counts);
     await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
     timing.firstFrame = performance.now();
+    const last = view.last;
     return Object.freeze({
       timing: Object.freeze(timing),
       counts: Object.freeze({...tree.counts}),
@@ -89,10 +59,18 @@ async function start() {
       centre: view.centre,
       focus: () => view.state.anchor,
       animating: () => view.state.animation !== null,
-      nonTreeDrawn: view.nonTreeDrawn,
+      hovered: () => view.state.hover,
+      zoom: () => ({zoom: view.state.zoom, max: MAX_ZOOM, min: MIN_ZOOM}),
+      nonTreeDrawn: () => last.nonTree + [last.focusLinks, last.hoverLinks].reduce(
+          (sum, l) => sum + (l === null ? 0 : l.total - l.more), 0),
+      nodeLinks: () => JSON.parse(JSON.stringify({focus: last.focusLinks, hover: last.hoverLinks})),
+      path: () => JSON.parse(JSON.stringify({...last.path, label: last.pathLabel})),
+      history: navigation.steps,
+      panel: panel.shown,
       colorOf: view.colorOf,
       frames: view.frames,
       names: (u) => (u === 0 ? "root" : g.names[u]),
+      links: (u) => tree.links[u],
     });
   } catch (error) {
     message.textContent = "This page cannot show the graph: " + error.message;

@@ -69,6 +69,21 @@ int sequence_length(const unsigned char* s, size_t left) {
   return length;
 }
 
+// The code point of the valid three- or two-byte sequence at s when it is
+// invisible or changes the direction of text: U+200B-U+200F, U+202A-U+202E,
+// U+2060, U+2066-U+2069, U+061C, U+FEFF; else 0.
+unsigned hidden_character(const unsigned char* s, int length) {
+  unsigned c = 0;
+  if (length == 2) {
+    c = (s[0] & 0x1fu) << 6 | (s[1] & 0x3fu);
+  } else if (length == 3) {
+    c = (s[0] & 0x0fu) << 12 | (s[1] & 0x3fu) << 6 | (s[2] & 0x3fu);
+  }
+  bool hidden = (c >= 0x200b && c <= 0x200f) || (c >= 0x202a && c <= 0x202e) || c == 0x2060 ||
+                (c >= 0x2066 && c <= 0x2069) || c == 0x061c || c == 0xfeff;
+  return hidden ? c : 0;
+}
+
 void put_base64(output& out, const unsigned char* data, size_t size) {
   static constexpr char kDigits[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -156,6 +171,9 @@ void append_display_name(std::string_view name, std::string* to) {
     } else if (c == 0xc2 && s[i + 1] < 0xa0) {
       put_escape(to, "\\u00", s[i + 1], 2);
       i += 2;
+    } else if (unsigned hidden = hidden_character(s + i, length)) {
+      put_escape(to, "\\u", hidden, 4);
+      i += static_cast<size_t>(length);
     } else {
       to->append(name.data() + i, static_cast<size_t>(length));
       i += static_cast<size_t>(length);

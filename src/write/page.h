@@ -53,10 +53,13 @@ struct page_settings {
   uint64_t maxNames = kMaxPageNames;
 };
 
-// Appends name as the page shows it, valid UTF-8 without control characters:
-// every maximal invalid UTF-8 sequence becomes U+FFFD (as a browser's
-// decoder does), tab and carriage return become \t and \r, other C0
-// controls and DEL \xHH, C1 controls \u00HH; everything else is kept.
+// Appends name as the page shows it, valid UTF-8 without control characters
+// or characters that hide or reorder text: every maximal invalid UTF-8
+// sequence becomes U+FFFD (as a browser's decoder does), tab and carriage
+// return become \t and \r, other C0 controls and DEL \xHH, C1 controls
+// \u00HH, and the invisible and direction-changing characters U+200B-U+200F,
+// U+202A-U+202E, U+2060, U+2066-U+2069, U+061C and U+FEFF \uHHHH;
+// everything else is kept.
 void append_display_name(std::string_view name, std::string* to);
 
 // Writes the page of the merged tree, whose nodes are named by their

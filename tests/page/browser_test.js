@@ -7,7 +7,10 @@
 //
 // The browser is chromium unless named; firefox needs node's WebSocket.
 // Scenarios: example (the bundled example, every control), large (about
-// 200,000 generated nodes), hostile (names that try to break the page).
+// 200,000 generated nodes), hostile (names that try to break the page), hub
+// (a graph with a hub deep under its first name: search, trail, path,
+// stubs, capped links, long names, legend), touch (the same at phone size,
+// by touch alone).
 // Facts the page shows are checked against the program's own outputs: the
 // graph file (parents, depths, components), --stats, and palette_print.
 "use strict";
@@ -17,6 +20,8 @@ const {execFileSync, spawnSync} = require("node:child_process");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
+
+const {hub_graph, LONG_NAME, RLO_NAME} = require("./hub_graph.js");
 
 const drivers = {chromium: "./chromium.js", firefox: "./firefox.js"};
 
@@ -109,15 +114,51 @@ class page_session {
   async text(id) {
     return this.b.eval(`document.getElementById(${JSON.stringify(id)}).textContent`);
   }
+  // Types query into an empty search box, which centres nothing.
   async search(query) {
     await this.b.eval(`(() => { const s = document.getElementById("search"); s.value = "";
-                                s.focus(); })()`);
+                                s.dispatchEvent(new Event("input")); s.focus(); })()`);
     await this.b.insertText(query);
     await this.settle();
   }
-  async enter() {
-    await this.b.key("Enter");
+  async enter(options) {
+    await this.b.key("Enter", "Enter", options);
     await this.settle();
+  }
+  // Types query and centres its first match.
+  async find(query) {
+    await this.search(query);
+    await this.enter();
+    await this.b.eval("document.activeElement.blur()");
+  }
+  // The node the page should pick under (x, y): the drawn node nearest to
+  // it whose disc, or 4 pixels round it, holds it; -1 if none.
+  async nodeUnder(x, y) {
+    let best = -1, bestDistance = Infinity;
+    for (const d of await this.nodes()) {
+      const distance = Math.hypot(d.x - x, d.y - y);
+      if (distance <= Math.max(d.r, 4) && distance < bestDistance) {
+        bestDistance = distance;
+        best = d.node;
+      }
+    }
+    return best;
+  }
+  // The hover box and the highlighted links belong to the node now under
+  // the pointer at (x, y), or there are none.
+  async assertHoverFresh(x, y, what) {
+    const under = await this.nodeUnder(x, y);
+    assert.strictEqual(await this.eval("return p.hovered();"), under, `${what}: the node hovered`);
+    const box = await this.b.eval(`(() => { const b = document.getElementById("hover");
+      return b.hidden ? null : b.querySelector(".name").textContent; })()`);
+    if (under < 0) {
+      assert.strictEqual(box, null, `${what}: no hover box`);
+      assert.strictEqual(await this.eval("return p.nodeLinks().hover;"), null, `${what}: links`);
+    } else {
+      const name = await this.eval(`return p.names(${under});`);
+      assert.ok(box !== null && name.startsWith(box.replace(/\u2026$/, "")), `${what}: the box`);
+      assert.strictEqual(await this.eval("return p.nodeLinks().hover.node;"), under, `${what}: links`);
+    }
   }
 }
 
@@ -177,8 +218,8 @@ async function check_common(s, a, csv, facts) {
   await s.settle();
   const name = await s.eval(`return p.names(${h.node});`);
   const links = facts.degree[h.node];
-  assert.strictEqual(await s.text("hover"),
-                     `${name}depth ${facts.depth[h.node]} \u00b7 ${links} link${links === 1 ? "" : "s"}`);
+  assert.strictEqual(await s.text("hover"), `${name}depth ${f(facts.depth[h.node])} \u00b7 ` +
+                                                `${f(links)} link${links === 1 ? "" : "s"}`);
   await s.b.mouse("mouseMoved", 2, 2 * c.y - 2);
   await s.settle();
   // non-tree links: none until toggled
@@ -237,13 +278,19 @@ async function scenario_example(a, dir) {
   const off = Math.hypot(moved.x - (grabbed.x + 40), moved.y - (grabbed.y + 30));
   assert.ok(off < 1.5, `the dragged node is ${off} px from the pointer`);
 
-  // search: exact, then prefixes in node order, Enter steps on
+  // search: typing shows the matches, Enter centres the first (the exact
+  // name), then the prefixes in node order
+  const unmoved = await s.eval("return p.focus();");
   await s.search("host-1045");
+  assert.strictEqual(await s.eval("return p.focus();"), unmoved, "typing centres nothing");
+  assert.strictEqual(await s.text("found"), "1 match");
+  await s.enter();
   const exact = await s.eval("return p.focus();");
   assert.strictEqual(await s.eval(`return p.names(${exact});`), "host-1045");
   await s.assertCentred(exact, "search");
   assert.strictEqual(await s.text("found"), "1 of 1");
   await s.search("host-10");
+  await s.enter();
   const first = await s.eval("return p.focus();");
   await s.enter();
   const second = await s.eval("return p.focus();");
@@ -254,8 +301,7 @@ async function scenario_example(a, dir) {
   await s.b.eval("document.activeElement.blur()");
 
   // hovering draws the node's own non-tree links, to wherever their far ends are
-  await s.search("core-fra1");
-  await s.b.eval("document.activeElement.blur()");
+  await s.find("core-fra1");
   const hub = await s.eval("return p.focus();");
   assert.ok(facts.nonTree[hub] >= 2, "core-fra1 has non-tree links");
   const c = await s.eval("return p.centre();");
@@ -290,7 +336,7 @@ async function scenario_large(a, dir) {
   // a name found by search comes to the centre, however far it was
   const deep = facts.depth.indexOf(facts.deepest);
   const name = await s.eval(`return p.names(${deep});`);
-  await s.search(name);
+  await s.find(name);
   await s.assertCentred(deep, "search for the deepest node");
   return s;
 }
@@ -304,13 +350,16 @@ async function scenario_hostile(a, dir) {
     "bad\xff\xfeutf8",
     "tab\tand\x1bescape",
     "<!-- comment",
+    "evil\u202etxt.exe",
+    "zero\u200bwidth\u2066isolate\u061c",
   ];
   const shown = [
     evil[0], evil[1], evil[2], "nul\\x00byte", "bad\ufffd\ufffdutf8", "tab\\tand\\x1Bescape",
-    evil[6],
+    evil[6], "evil\\u202Etxt.exe", "zero\\u200Bwidth\\u2066isolate\\u061C",
   ];
   const csv = path.join(dir, "hostile.csv");
-  const lines = evil.map((name, i) => Buffer.concat([Buffer.from(name, "latin1"),
+  const bytes = (name) => Buffer.from(name, /[^\x00-\xff]/.test(name) ? "utf8" : "latin1");
+  const lines = evil.map((name, i) => Buffer.concat([bytes(name),
                                                      Buffer.from(",hub" + (i % 2) + "\n")]));
   fs.writeFileSync(csv, Buffer.concat(lines));
   const html = path.join(dir, "hostile.html");
@@ -328,7 +377,7 @@ async function scenario_hostile(a, dir) {
   for (const want of [shown[0], shown[3], shown[4]]) {
     const u = names.indexOf(want) + 1;
     await s.b.eval(`document.activeElement && document.activeElement.blur()`);
-    await s.search(want);
+    await s.find(want);
     await s.assertCentred(u, "search for " + JSON.stringify(want));
     const c = await s.eval("return p.centre();");
     // off the node first: a browser sends no move to where the pointer is
@@ -340,6 +389,381 @@ async function scenario_hostile(a, dir) {
   }
   await s.b.screenshot(shot_file(a, "hostile"));
   assert.strictEqual(await s.b.eval("typeof window.injected"), "undefined", "still no script ran");
+
+  // a byte-order mark that begins the first name is kept, as the graph file keeps it
+  const bom = path.join(dir, "bom.csv");
+  fs.writeFileSync(bom, Buffer.from("src,dst\n\xef\xbb\xbfa,b\n", "latin1"));
+  const bomHtml = path.join(dir, "bom.html");
+  execFileSync(a.spantree, ["--header", "--html", "-o", bomHtml, bom]);
+  await s.b.open("file://" + bomHtml);
+  assert.deepStrictEqual(await s.eval("return [p.names(1), p.names(2)];"), ["\\uFEFFa", "b"]);
+  return s;
+}
+
+// The page of the hub graph (hub_graph.js), opened; with every name by node.
+async function open_hub_graph(a, dir, options) {
+  const csv = path.join(dir, "hub.csv");
+  fs.writeFileSync(csv, hub_graph());
+  const html = path.join(dir, "hub.html");
+  execFileSync(a.spantree, ["--html", "-o", html, csv]);
+  const facts = graph_facts(execFileSync(a.spantree, [csv]).toString());
+  const b = await a.driver.launch(dir, options);
+  running = b;
+  await b.open("file://" + html);
+  const s = new page_session(b);
+  await s.settle();
+  const names = await s.eval(`return Array.from({length: ${facts.n}}, (_, i) => p.names(i));`);
+  const node = (name) => {
+    const u = names.indexOf(name);
+    assert.ok(u > 0, "the graph has " + name);
+    return u;
+  };
+  return {s, csv, facts, names, node};
+}
+
+// The search box's list: [name, depth, current] per entry.
+async function listed(s) {
+  return s.b.eval(`Array.from(document.querySelectorAll("#matches li"), (li) =>
+      [li.querySelector(".name").textContent, li.querySelector(".depth").textContent,
+       li.classList.contains("current")])`);
+}
+
+async function check_search_keys(s, h) {
+  const f = (v) => v.toLocaleString("en-US");
+  const order = ["dep-7", "Dep-7", ...Array.from({length: 10}, (_, i) => "dep-7" + i), "DEP-7x",
+                 "x-dep-7"];
+  const steps = (await s.eval("return p.history();")).length;
+  await s.search("dep-7");
+  assert.strictEqual(await s.eval("return p.focus();"), 0, "typing centres nothing");
+  assert.strictEqual(await s.text("found"), `${order.length} matches`);
+  const depth = (name) => "depth " + h.facts.depth[h.node(name)];
+  assert.deepStrictEqual(await listed(s), order.slice(0, 10).map((n) => [n, depth(n), false]));
+  const expect = async (i, what) => {
+    await s.assertCentred(h.node(order[i]), what);
+    assert.strictEqual(await s.text("found"), `${i + 1} of ${order.length}`, what);
+    const list = await listed(s);
+    assert.deepStrictEqual(list.filter((e) => e[2]).map((e) => e[0]), [order[i]], what);
+  };
+  await s.enter();
+  await expect(0, "Enter: the exact name first");
+  await s.enter();
+  await expect(1, "Enter: the name but for case next");
+  await s.enter({shift: true});
+  await expect(0, "Shift+Enter: back");
+  await s.b.key("ArrowUp");
+  await s.settle();
+  await expect(order.length - 1, "Up from the first: the last");
+  assert.strictEqual((await listed(s)).length, order.length - 10, "the list at its second ten");
+  await s.b.key("ArrowDown");
+  await s.settle();
+  await expect(0, "Down from the last: the first");
+  await s.b.eval(`document.querySelectorAll("#matches li")[4].dispatchEvent(
+                    new PointerEvent("pointerdown", {bubbles: true}))`);
+  await s.settle();
+  await expect(4, "a click on a listed match");
+  assert.strictEqual((await s.eval("return p.history();")).length, steps + 6,
+                     "each centring one step of the history");
+  await s.b.key("Escape");
+  await s.settle();
+  assert.strictEqual(await s.b.eval(`document.getElementById("search").value`), "");
+  assert.strictEqual(await s.b.eval(`document.getElementById("matches").hidden`), true);
+  // no gap where the count would be: Root right after the box
+  const gap = await s.b.eval(`(() => { const f = document.getElementById("find").getBoundingClientRect(),
+      h = document.getElementById("home").getBoundingClientRect(); return h.left - f.right; })()`);
+  assert.ok(gap >= 0 && gap <= 8, `${gap} px between the search box and Root`);
+  // counts formatted as the corner formats them
+  await s.search("-");
+  const all = h.names.filter((n) => n.toLowerCase().includes("-")).length;
+  assert.ok(all > 1000);
+  assert.strictEqual(await s.text("found"), `${f(all)} matches`);
+  await s.b.key("Escape");
+  await s.b.eval("document.activeElement.blur()");
+}
+
+async function check_trail_and_path(s, h) {
+  await s.find("dep-17");
+  const trail = () => s.b.eval(`Array.from(document.getElementById("trail").children)
+      .filter((e) => !e.classList.contains("sep")).map((e) => e.tagName + ":" + e.textContent)`);
+  assert.deepStrictEqual(await trail(), ["BUTTON:root", "BUTTON:first", "BUTTON:c1", "BUTTON:c2",
+                                         "BUTTON:c3", "BUTTON:hub", "SPAN:dep-17"]);
+  // the path to the root, and the parent's name beside it
+  let path = await s.eval("return p.path();");
+  assert.strictEqual(path.parent.node, h.node("hub"));
+  assert.strictEqual(path.label.text, "\u2191 hub");
+  const c = await s.eval("return p.centre();");
+  const [bx0, by0, bx1, by1] = path.label.box;
+  assert.ok(bx0 >= 0 && by0 >= 0 && bx1 <= 2 * c.x && by1 <= 2 * c.y, "the parent's name on screen");
+  const steps = (await s.eval("return p.history();")).length;
+  await s.b.eval(`Array.from(document.querySelectorAll("#trail button"))
+                    .find((b) => b.textContent === "c2").click()`);
+  await s.settle();
+  await s.assertCentred(h.node("c2"), "a click on the trail");
+  assert.strictEqual((await s.eval("return p.history();")).length, steps + 1);
+  // a parent out of sight: the path goes on to the rim toward it
+  await s.find("far-5");
+  path = await s.eval("return p.path();");
+  assert.strictEqual(path.parent.node, h.node("c1"));
+  assert.strictEqual(path.parent.entry, -1, "c1 is too far away to be drawn");
+  const end = path.points[path.points.length - 1];
+  const off = Math.hypot(end[0] - c.x, end[1] - c.y) - c.radius;
+  assert.ok(Math.abs(off) < 1, `the path ends ${off} px from the rim`);
+  assert.strictEqual(path.label.text, "\u2191 c1");
+}
+
+async function check_stubs(s, h) {
+  await s.b.eval(`document.getElementById("nontree").click()`);
+  await s.find("dep-10");
+  const links = (await s.eval("return p.nodeLinks();")).focus;
+  // dep-10's links: to s-10, out of sight, and the hub twice (a tree link and its repeat)
+  assert.strictEqual(links.node, h.node("dep-10"));
+  assert.strictEqual(links.total, 2);
+  const drawn = links.lines + links.stubs.reduce((sum, t) => sum + t.count, 0);
+  assert.strictEqual(drawn + links.more, links.total);
+  const stub = links.stubs.find((t) => t.via === h.node("hub"));
+  assert.ok(stub && stub.count >= 1, "a stub toward s-10, by way of the hub");
+  // the stub points at the hub: the first tree step toward s-10
+  const hub = await s.at(h.node("hub"));
+  const c = await s.eval("return p.centre();");
+  const along = ((stub.x1 - stub.x0) * (hub.x - c.x) + (stub.y1 - stub.y0) * (hub.y - c.y)) /
+      (Math.hypot(stub.x1 - stub.x0, stub.y1 - stub.y0) * Math.hypot(hub.x - c.x, hub.y - c.y));
+  assert.ok(along > 0.99, `the stub points ${Math.acos(along)} rad off the hub`);
+  await s.b.eval(`document.getElementById("nontree").click()`);
+  await s.settle();
+}
+
+async function check_hover_after_moves(s, h) {
+  await s.b.key("Home");
+  await s.settle();
+  // a click on a node: the box then tells of whatever is under the pointer
+  const target = await small_node(s);
+  const [x, y] = [Math.round(target.x), Math.round(target.y)];
+  await s.b.mouse("mouseMoved", x, y);
+  await s.settle();
+  await s.assertHoverFresh(x, y, "before the click");
+  await s.b.click(x, y);
+  await s.settle();
+  await s.assertHoverFresh(x, y, "after the click");
+  await s.find("hub");
+  await s.assertHoverFresh(x, y, "after a search");
+  const c = await s.eval("return p.centre();");
+  await s.b.mouse("mouseMoved", Math.round(c.x), Math.round(c.y));
+  await s.settle();
+  assert.strictEqual(await s.eval("return p.hovered();"), h.node("hub"));
+  await s.b.eval(`document.getElementById("home").click()`);
+  await s.settle();
+  await s.assertHoverFresh(Math.round(c.x), Math.round(c.y), "after Root");
+}
+
+async function check_capped_links(s, h) {
+  await s.find("hub");
+  const c = await s.eval("return p.centre();");
+  await s.b.mouse("mouseMoved", Math.round(c.x) + 2, Math.round(c.y) + 2);
+  await s.settle();
+  const links = (await s.eval("return p.nodeLinks();")).hover;
+  const hub = h.node("hub");
+  assert.strictEqual(links.node, hub);
+  assert.strictEqual(links.total, h.facts.nonTree[hub], "every non-tree link of the hub");
+  assert.strictEqual(links.lines, 300, "at most 300 lines");
+  const stubbed = links.stubs.reduce((sum, t) => sum + t.count, 0);
+  assert.strictEqual(links.lines + stubbed + links.more, links.total);
+  assert.ok(links.more > 0);
+  assert.match(await s.b.eval(`document.querySelector("#hover .more").textContent`),
+               new RegExp(`, and ${links.more.toLocaleString("en-US")} more$`));
+  // the lines go to the nearest ends: none on screen nearer than the farthest drawn
+  const nodes = new Map((await s.nodes()).map((d) => [d.node, d]));
+  const at = nodes.get(hub);
+  const distance = (d) => {
+    const z = (e) => [(e.x - c.x) / c.radius, (e.y - c.y) / c.radius];
+    const [p, q] = [z(at), z(d)];
+    const dd = (p[0] - q[0]) ** 2 + (p[1] - q[1]) ** 2;
+    return dd / ((1 - p[0] ** 2 - p[1] ** 2) * (1 - q[0] ** 2 - q[1] ** 2));
+  };
+  const drawn = new Set(links.lineEnds);
+  const far = Math.max(...links.lineEnds.map((v) => distance(nodes.get(v))));
+  for (const [v, d] of nodes) {
+    if (drawn.has(v) || v === hub || d.x < 0 || d.y < 0 || d.x > 2 * c.x || d.y > 2 * c.y) continue;
+    if (/^(dep|s)-\d+$/.test(h.names[v])) {  // every one an end of the hub's non-tree links
+      assert.ok(distance(d) >= far * (1 - 1e-9), `${h.names[v]} is nearer than a drawn end`);
+    }
+  }
+  await s.b.mouse("mouseMoved", 2, 2 * c.y - 2);
+}
+
+async function check_long_names(s, h) {
+  const c = await s.eval("return p.centre();");
+  const long = h.node(LONG_NAME);
+  await s.find("long-");
+  await s.assertCentred(long, "the 10 KB name");
+  await s.b.mouse("mouseMoved", 2, 2 * c.y - 2);
+  await s.b.mouse("mouseMoved", Math.round(c.x), Math.round(c.y));
+  await s.settle();
+  const box = await s.b.eval(`(() => { const b = document.getElementById("hover");
+      const r = b.getBoundingClientRect();
+      return {w: r.width, h: r.height, name: b.querySelector(".name").textContent}; })()`);
+  assert.ok(box.w <= 420 && box.h <= 0.4 * 2 * c.y + 2, `a box of ${box.w} x ${box.h} px`);
+  assert.ok(box.name.endsWith("\u2026") && LONG_NAME.startsWith(box.name.slice(0, -1)),
+            "the name cut with an ellipsis");
+  // a click on the centred node opens its panel, with the whole name to copy
+  await s.b.click(Math.round(c.x), Math.round(c.y));
+  await s.settle();
+  assert.strictEqual(await s.eval("return p.panel();"), long);
+  const panel = await s.b.eval(`(() => { const e = document.getElementById("node-panel");
+      const r = e.getBoundingClientRect();
+      return {name: e.querySelector(".name").textContent, bottom: r.bottom, right: r.right,
+              select: getComputedStyle(e.querySelector(".name")).userSelect}; })()`);
+  assert.strictEqual(panel.name, LONG_NAME, "the whole name in the panel");
+  assert.ok(panel.bottom <= 2 * c.y && panel.right <= 2 * c.x, "the panel inside the window");
+  assert.notStrictEqual(panel.select, "none");
+  await s.b.key("Escape");
+  assert.strictEqual(await s.eval("return p.panel();"), -1, "Escape closes the panel");
+
+  // a right-to-left override shows as its escape; each name isolated
+  const evil = h.node("evil\\u202Etxt.exe");  // RLO_NAME as the page shows it
+  await s.find("evil");
+  await s.assertCentred(evil, "the U+202E name");
+  await s.b.mouse("mouseMoved", Math.round(c.x) + 1, Math.round(c.y));
+  await s.settle();
+  assert.strictEqual(await s.b.eval(`document.querySelector("#hover .name").textContent`),
+                     "evil\\u202Etxt.exe");
+  await s.search("evil");
+  const isolated = await s.b.eval(`Array.from(document.querySelectorAll(
+      "#hover .name, #matches .name, #trail button, #trail .focus"),
+      (e) => getComputedStyle(e).unicodeBidi)`);
+  assert.ok(isolated.length >= 4 && isolated.every((v) => v === "isolate"), String(isolated));
+  await s.b.key("Escape");
+  await s.b.eval("document.activeElement.blur()");
+  await s.b.mouse("mouseMoved", 2, 2 * c.y - 2);
+}
+
+async function check_legend(s, a, h) {
+  const palette = (args) => execFileSync(a.palette, args).toString().trim().split("\n")
+                                .map((x) => "#" + x);
+  // each row's swatch as #rrggbb, and its text
+  const rows = () => s.b.eval(`Array.from(document.querySelectorAll("#legend li"), (li) => [
+      "#" + getComputedStyle(li.querySelector(".swatch")).backgroundColor.match(/\\d+/g)
+                .map((v) => Number(v).toString(16).padStart(2, "0")).join(""),
+      li.textContent])`);
+  assert.strictEqual(await s.text("colors"), "Colour: component");
+  // by component: the largest components, in their colours, with their sizes
+  const sizes = [];
+  for (let i = 1; i < h.facts.n; ++i) {
+    const k = h.facts.component[i];
+    sizes[k] = (sizes[k] || 0) + 1;
+  }
+  const largest = Array.from(sizes.keys()).sort((x, y) => sizes[y] - sizes[x] || x - y).slice(0, 5);
+  let r = await rows();
+  assert.deepStrictEqual(r.map((e) => e[0]), palette(largest.map((k) => "c:" + k)));
+  assert.deepStrictEqual(r.map((e) => Number(/^([\d,]+) nodes/.exec(e[1])[1].replace(/,/g, ""))),
+                         largest.map((k) => sizes[k]));
+  // by depth: the ramp's colours at depths from 1 to the deepest, numbered
+  await s.b.key("c", "KeyC");
+  await s.settle();
+  r = await rows();
+  const depths = r.map((e) => Number(/^depth (\d+)$/.exec(e[1])[1]));
+  assert.strictEqual(depths[0], 1);
+  assert.strictEqual(depths[depths.length - 1], h.facts.deepest);
+  assert.ok(depths.every((d, i) => i === 0 || d > depths[i - 1]));
+  assert.deepStrictEqual(r.map((e) => e[0]),
+                         palette(depths.map((d) => `d:${d}:${h.facts.deepest}`)));
+  await s.b.key("c", "KeyC");
+  await s.settle();
+}
+
+async function scenario_hub(a, dir) {
+  const h = await open_hub_graph(a, dir);
+  const s = h.s;
+  await check_search_keys(s, h);
+  await check_trail_and_path(s, h);
+  await check_stubs(s, h);
+  await check_hover_after_moves(s, h);
+  await check_capped_links(s, h);
+  await check_long_names(s, h);
+  await check_legend(s, a, h);
+  // the wheel stops where a node at the centre would fill an eighth of the window
+  const c = await s.eval("return p.centre();");
+  for (let i = 0; i < 10; ++i) await s.b.mouse("mouseWheel", c.x, c.y, {deltaX: 0, deltaY: -500});
+  await s.settle();
+  const z = await s.eval("return p.zoom();");
+  assert.strictEqual(z.zoom, z.max, "zoomed in as far as it goes");
+  const big = Math.max(...(await s.nodes()).map((d) => d.r));
+  assert.ok(big <= Math.min(c.x, c.y) * 2 / 8 + 1e-6, `a node ${big} px across`);
+  await s.b.key("Home");
+  await s.find("hub");
+  await s.b.eval(`document.getElementById("nontree").click()`);
+  await s.b.mouse("mouseMoved", Math.round(c.x), Math.round(c.y));
+  await s.settle();
+  await s.b.screenshot(shot_file(a, "hub"));
+  return s;
+}
+
+// A drawn node r_min to r_max px in radius, away from the centre and the
+// window's edges (margin px).
+async function node_between(s, rMin, rMax, margin, exclude = -1) {
+  const c = await s.eval("return p.centre();");
+  const pick = (await s.nodes()).filter((d) => d.r >= rMin && d.r <= rMax && d.node !== exclude &&
+      d.x > margin && d.x < 2 * c.x - margin && d.y > margin + 120 && d.y < 2 * c.y - margin - 120 &&
+      Math.hypot(d.x - c.x, d.y - c.y) > 30).sort((x, y) => y.r - x.r)[0];
+  assert.ok(pick, `a node ${rMin} to ${rMax} px in radius is drawn`);
+  return pick;
+}
+
+async function scenario_touch(a, dir) {
+  const h = await open_hub_graph(a, dir, {width: 390, height: 844, touch: true});
+  const s = h.s;
+  const c = await s.eval("return p.centre();");
+  // every control at least 44 CSS px for a finger
+  assert.strictEqual(await s.b.eval("matchMedia('(pointer: coarse)').matches"), true);
+  const big_enough = async (selector) => {
+    const sizes = await s.b.eval(`Array.from(document.querySelectorAll(${JSON.stringify(selector)}),
+        (e) => { const r = e.getBoundingClientRect(); return [e.id || e.textContent, r.width, r.height]; })`);
+    assert.ok(sizes.length > 0, selector);
+    for (const [what, w, ht] of sizes) assert.ok(w >= 44 && ht >= 44, `${what}: ${w} x ${ht} px`);
+  };
+  await big_enough("#panel button, #panel input");
+
+  // a pinch zooms about its middle: what is there stays there
+  const mark = await node_between(s, 4, 30, 60);
+  const before = (await s.eval("return p.centre();")).radius;
+  await s.b.pinch(Math.round(mark.x), Math.round(mark.y), 60, 100);
+  await s.settle();
+  const zoomed = (await s.eval("return p.centre();")).radius;
+  assert.ok(zoomed > 1.3 * before, `a pinch out zooms in: ${before} to ${zoomed}`);
+  const still = await s.at(mark.node);
+  assert.ok(Math.hypot(still.x - mark.x, still.y - mark.y) < 3, "the pinch's middle stays put");
+  await s.b.pinch(Math.round(c.x), Math.round(c.y), 120, 60);
+  await s.settle();
+  assert.ok((await s.eval("return p.centre();")).radius < zoomed, "a pinch in zooms out");
+  await s.b.eval(`document.getElementById("home").click()`);
+  await s.settle();
+
+  // one finger drags: the node under it follows
+  const grabbed = await node_between(s, 4, 30, 80);
+  await s.b.swipe(Math.round(grabbed.x), Math.round(grabbed.y), Math.round(grabbed.x) + 50,
+                  Math.round(grabbed.y) + 40);
+  await s.settle();
+  const moved = await s.at(grabbed.node);
+  const off = Math.hypot(moved.x - Math.round(grabbed.x) - 50, moved.y - Math.round(grabbed.y) - 40);
+  assert.ok(off < 2, `the dragged node is ${off} px from the finger`);
+  assert.strictEqual(await s.eval("return p.hovered();"), -1, "no hover on touch");
+
+  // a tap centres a node; a long press opens a node's panel; a tap on the
+  // centred node opens its panel
+  const tapped = await node_between(s, 3, 30, 40);
+  await s.b.tap(Math.round(tapped.x), Math.round(tapped.y));
+  await s.settle();
+  await s.assertCentred(tapped.node, "a tap");
+  assert.strictEqual(await s.eval("return p.panel();"), -1, "a tap opens no panel");
+  const pressed = await node_between(s, 3, 30, 40, tapped.node);
+  await s.b.longPress(Math.round(pressed.x), Math.round(pressed.y), 800);
+  await s.settle();
+  assert.strictEqual(await s.eval("return p.panel();"), pressed.node, "a long press opens the panel");
+  assert.strictEqual(await s.eval("return p.focus();"), tapped.node, "a long press centres nothing");
+  await big_enough("#trail button, #node-panel button");
+  await s.b.eval(`document.querySelector("#node-panel .close").click()`);
+  await s.b.tap(Math.round(c.x), Math.round(c.y));
+  await s.settle();
+  assert.strictEqual(await s.eval("return p.panel();"), tapped.node, "a tap on the centred node");
+  await s.b.screenshot(shot_file(a, "touch"));
   return s;
 }
 
@@ -360,7 +784,8 @@ function stopped() {
 
 async function main() {
   const a = {browser: "chromium", ...parse_args(process.argv.slice(2))};
-  const scenarios = {example: scenario_example, large: scenario_large, hostile: scenario_hostile};
+  const scenarios = {example: scenario_example, large: scenario_large, hostile: scenario_hostile,
+                     hub: scenario_hub, touch: scenario_touch};
   assert.ok(scenarios[a.scenario], "unknown scenario " + a.scenario);
   assert.ok(drivers[a.browser], "unknown browser " + a.browser);
   a.driver = require(drivers[a.browser]).browser;

@@ -8,9 +8,13 @@ const fs = require("node:fs");
 const path = require("node:path");
 const {find_browser} = require("./find_browser.js");
 
+// The virtual key codes Chromium needs to act on a key.
+const keyCodes = {Enter: 13, Escape: 27, Home: 36, ArrowUp: 38, ArrowDown: 40};
+
 class browser {
-  // Starts Chromium with a window of width x height CSS pixels at device scale 1.
-  static async launch(dir, {width = 1000, height = 800} = {}) {
+  // Starts Chromium with a window of width x height CSS pixels at device
+  // scale 1; with touch, as a phone: a touch screen and no mouse.
+  static async launch(dir, {width = 1000, height = 800, touch = false} = {}) {
     const home = path.join(dir, "home");
     fs.mkdirSync(path.join(home, "cache"), {recursive: true});
     const args = [
@@ -36,7 +40,10 @@ class browser {
     await b.command("Runtime.enable");
     await b.command("Log.enable");
     await b.command("Emulation.setDeviceMetricsOverride",
-                    {width, height, deviceScaleFactor: 1, mobile: false});
+                    {width, height, deviceScaleFactor: 1, mobile: touch});
+    if (touch) {
+      await b.command("Emulation.setTouchEmulationEnabled", {enabled: true, maxTouchPoints: 5});
+    }
     return b;
   }
 
@@ -142,10 +149,47 @@ class browser {
     await this.mouse("mouseReleased", x, y, {button: "left", buttons: 0, clickCount: 1});
   }
 
-  async key(key, code = key) {
-    await this.command("Input.dispatchKeyEvent", {type: "keyDown", key, code,
-                                                   windowsVirtualKeyCode: key === "Enter" ? 13 : 0});
-    await this.command("Input.dispatchKeyEvent", {type: "keyUp", key, code});
+  // A key pressed and released, with Shift held when shift is set.
+  async key(key, code = key, {shift = false} = {}) {
+    const windowsVirtualKeyCode = keyCodes[key] ?? 0, modifiers = shift ? 8 : 0;
+    await this.command("Input.dispatchKeyEvent",
+                       {type: "keyDown", key, code, windowsVirtualKeyCode, modifiers});
+    await this.command("Input.dispatchKeyEvent",
+                       {type: "keyUp", key, code, windowsVirtualKeyCode, modifiers});
+  }
+
+  // Touch gestures, as touch events of the emulated touch screen (launch
+  // with touch: true): a tap, a press held for ms, a one-finger swipe, and
+  // a pinch of two fingers about (x, y) from d0 to d1 apart.
+  async touch(type, points) {
+    await this.command("Input.dispatchTouchEvent",
+                       {type, touchPoints: points.map(([x, y], id) => ({x, y, id}))});
+  }
+  async tap(x, y) {
+    await this.touch("touchStart", [[x, y]]);
+    await this.touch("touchEnd", []);
+  }
+  async longPress(x, y, ms) {
+    await this.touch("touchStart", [[x, y]]);
+    await new Promise((r) => setTimeout(r, ms));
+    await this.touch("touchEnd", []);
+  }
+  async swipe(x0, y0, x1, y1, steps = 10) {
+    await this.touch("touchStart", [[x0, y0]]);
+    for (let i = 1; i <= steps; ++i) {
+      await this.touch("touchMove", [[x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps]]);
+      await new Promise((r) => setTimeout(r, 16));
+    }
+    await this.touch("touchEnd", []);
+  }
+  async pinch(x, y, d0, d1, steps = 10) {
+    const at = (d) => [[x - d / 2, y], [x + d / 2, y]];
+    await this.touch("touchStart", at(d0));
+    for (let i = 1; i <= steps; ++i) {
+      await this.touch("touchMove", at(d0 + (d1 - d0) * i / steps));
+      await new Promise((r) => setTimeout(r, 16));
+    }
+    await this.touch("touchEnd", []);
   }
 
   // Text inserted into the focused element as one input, without keys.

@@ -46,7 +46,8 @@ const prefs = {
 };
 
 // WebDriver's code points for the named keys that have no character.
-const keyValues = {Enter: "\uE007", Home: "\uE011"};
+const keyValues = {Enter: "\uE007", Home: "\uE011", Escape: "\uE00C", ArrowUp: "\uE013",
+                   ArrowDown: "\uE015", Shift: "\uE008"};
 
 // A value as the page serialised it, back into JavaScript.
 function value_of(v) {
@@ -71,8 +72,9 @@ function value_of(v) {
 
 class browser {
   // Starts Firefox with a viewport of width x height CSS pixels at device
-  // scale 1.
-  static async launch(dir, {width = 1000, height = 800} = {}) {
+  // scale 1; with touch, as a phone: touch events on, and a coarse pointer
+  // without hover as the only one, for the page's media queries.
+  static async launch(dir, {width = 1000, height = 800, touch = false} = {}) {
     if (typeof WebSocket !== "function") {
       throw new Error("no WebSocket in this node: run it with --experimental-websocket");
     }
@@ -80,8 +82,11 @@ class browser {
     const profile = path.join(dir, "profile");
     fs.mkdirSync(path.join(home, "cache"), {recursive: true});
     fs.mkdirSync(profile);
+    const touchPrefs = touch ? {"dom.w3c_touch_events.enabled": 1,
+                                "ui.primaryPointerCapabilities": 1, "ui.allPointerCapabilities": 1}
+                             : {};
     fs.writeFileSync(path.join(profile, "user.js"),
-                     Object.entries(prefs)
+                     Object.entries({...prefs, ...touchPrefs})
                          .map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});\n`)
                          .join(""));
     const child = spawn(find_browser("FIREFOX", ["firefox-esr", "firefox"]), [
@@ -233,13 +238,58 @@ class browser {
     await this.mouse("mouseReleased", x, y);
   }
 
-  // A key pressed and released: a character, or Enter or Home. Firefox
-  // derives the code from the key, so code is not needed.
-  async key(key) {
+  // A key pressed and released: a character or a key of keyValues, with
+  // Shift held when shift is set. Firefox derives the code from the key, so
+  // code is not needed.
+  async key(key, code = key, {shift = false} = {}) {
     const value = keyValues[key] ?? key;
     if ([...value].length !== 1) throw new Error("no WebDriver key for " + key);
-    await this.perform({type: "key", id: "keyboard",
-                        actions: [{type: "keyDown", value}, {type: "keyUp", value}]});
+    let actions = [{type: "keyDown", value}, {type: "keyUp", value}];
+    if (shift) {
+      actions = [{type: "keyDown", value: keyValues.Shift}, ...actions,
+                 {type: "keyUp", value: keyValues.Shift}];
+    }
+    await this.perform({type: "key", id: "keyboard", actions});
+  }
+
+  // Touch gestures as chromium.js makes them, as WebDriver's touch
+  // pointers: a tap, a press held for ms, a one-finger swipe, and a pinch
+  // of two fingers about (x, y) from d0 to d1 apart.
+  finger(id, actions) {
+    return {type: "pointer", id, parameters: {pointerType: "touch"}, actions};
+  }
+  async tap(x, y) {
+    await this.perform(this.finger("finger0", [{type: "pointerMove", x, y},
+                                               {type: "pointerDown", button: 0},
+                                               {type: "pointerUp", button: 0}]));
+  }
+  async longPress(x, y, ms) {
+    await this.perform(this.finger("finger0", [{type: "pointerMove", x, y},
+                                               {type: "pointerDown", button: 0},
+                                               {type: "pause", duration: ms},
+                                               {type: "pointerUp", button: 0}]));
+  }
+  async swipe(x0, y0, x1, y1, steps = 10) {
+    const actions = [{type: "pointerMove", x: x0, y: y0}, {type: "pointerDown", button: 0}];
+    for (let i = 1; i <= steps; ++i) {
+      actions.push({type: "pointerMove", duration: 16, x: Math.round(x0 + (x1 - x0) * i / steps),
+                    y: Math.round(y0 + (y1 - y0) * i / steps)});
+    }
+    actions.push({type: "pointerUp", button: 0});
+    await this.perform(this.finger("finger0", actions));
+  }
+  async pinch(x, y, d0, d1, steps = 10) {
+    const finger = (side) => {
+      const at = (d) => ({x: Math.round(x + side * d / 2), y});
+      const actions = [{type: "pointerMove", ...at(d0)}, {type: "pointerDown", button: 0}];
+      for (let i = 1; i <= steps; ++i) {
+        actions.push({type: "pointerMove", duration: 16, ...at(d0 + (d1 - d0) * i / steps)});
+      }
+      actions.push({type: "pointerUp", button: 0});
+      return actions;
+    };
+    await this.send("input.performActions", {context: this.context, actions: [
+      this.finger("finger0", finger(-1)), this.finger("finger1", finger(1))]});
   }
 
   // Text typed into the focused element, one key per character: WebDriver

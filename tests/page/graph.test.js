@@ -7,6 +7,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const {load_page} = require("./load.js");
 const {encode} = require("./data.js");
+const {random, random_tree, tree_of} = require("./trees.js");
 
 const p = load_page("graph.js", "colors.js", "search.js");
 
@@ -40,8 +41,9 @@ test("keeps the input order as it came", () => {
 });
 
 test("reads large steps, backward links and names with any text", () => {
-  const names = ["", "\u00e9\u4e2d\ud83d\ude00", "<\/script>&\"", "\ufffd"];
-  const parents = [0, 1, 2, 3];
+  // the first name begins with U+FEFF, which a decoder drops unless told not to
+  const names = ["\ufeffa", "\u00e9\u4e2d\ud83d\ude00", "<\/script>&\"", "\ufffd", ""];
+  const parents = [0, 1, 2, 3, 4];
   const big = 2 ** 31 - 2;  // steps whose zigzag passes 2^32: five-byte varints
   const g = p.read_graph(encode({parents, nonTree: [[4, 1], [4, 4]], names}));
   assert.deepStrictEqual(Array.from(g.names).slice(1), names);
@@ -122,17 +124,61 @@ test("node colours: the root grey, then by component or by depth", () => {
                          [0x808080, 0x1, 0x2, 0x2, 0x1, 0x2, 0x1, 0x2]);
 });
 
-test("search finds exact names first, then prefixes, each in node order", () => {
-  const names = ["", "ab", "abc", "b", "ab", "abd", "xab"];
+test("search: exact, then but for case, prefixes, prefixes but for case, substrings", () => {
+  const names = ["", "ab", "xAB", "AB", "abc", "ab", "ABD", "Ab", "zab", "b", "AbX", "\\u202Eab"];
+  const find = p.create_name_search(names);
   const cases = [
-    ["ab", [1, 4, 2, 5]],
-    ["abc", [2]],
-    ["b", [3]],
+    // each node once, in its first group, each group in node order
+    ["ab", [1, 5, 3, 7, 4, 6, 10, 2, 8, 11]],
+    ["AB", [3, 1, 5, 7, 6, 4, 10, 2, 8, 11]],
+    ["abc", [4]],
+    ["b", [9, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11]],
+    ["x", [2, 10]],
+    ["\\u202E", [11]],  // the escape as the page shows it
     ["zz", []],
     ["", []],
     ["root", []],
   ];
   for (const [query, expected] of cases) {
-    assert.deepStrictEqual(Array.from(p.find_names(names, query)), expected, query);
+    assert.deepStrictEqual(Array.from(find(query)), expected, query);
+  }
+});
+
+test("search: a query typed one key at a time finds what it finds at once", () => {
+  const next = random(17);
+  const letters = ["a", "A", "b", "-", "\u03a3", "\u03c3", "\u03c2", "\u039f", "\u0130"];
+  const letter = () => letters[Math.floor(next() * letters.length)];
+  const word = (k) => Array.from({length: k}, letter).join("");
+  const names = [""].concat(Array.from({length: 400}, () => word(1 + Math.floor(next() * 6))));
+  const typed = p.create_name_search(names);
+  for (let round = 0; round < 200; ++round) {
+    let query = word(1 + Math.floor(next() * 3));
+    if (next() < 0.3) query = query.slice(0, -1) || "a";  // a key taken back
+    const keys = [...query];
+    for (let k = 1; k <= keys.length; ++k) {
+      const q = keys.slice(0, k).join("");
+      assert.deepStrictEqual(typed(q), p.create_name_search(names)(q), JSON.stringify(q));
+    }
+  }
+});
+
+test("the first tree step from a node toward another", () => {
+  // two components under the root, so that some paths pass it
+  const parents = random_tree(5, 300).map((q, i) => (i === 150 ? 0 : q));
+  const tree = tree_of(p, parents);
+  const up = (u) => {
+    const path = [u];
+    while (u !== 0) path.push(u = tree.parent[u]);
+    return path;
+  };
+  const next = random(23);
+  for (let round = 0; round < 2000; ++round) {
+    const u = Math.floor(next() * tree.numNodes), v = Math.floor(next() * tree.numNodes);
+    if (u === v) continue;
+    // the path u .. meet .. v: its second node
+    const fromU = up(u), fromV = up(v);
+    const meet = fromU.find((a) => fromV.includes(a));
+    const expected = meet === u ? fromV[fromV.indexOf(u) - 1] : tree.parent[u];
+    assert.strictEqual(p.first_step(tree, u, v), expected, `${u} toward ${v}`);
   }
 });

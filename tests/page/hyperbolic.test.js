@@ -4,17 +4,9 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const {load_page} = require("./load.js");
+const {random, distance} = require("./trees.js");
 
 const h = load_page("hyperbolic.js");
-
-// A seeded generator, so that failures repeat.
-function random(seed) {
-  let s = seed >>> 0;
-  return () => {
-    s = (Math.imul(s, 1664525) + 1013904223) >>> 0;
-    return s / 4294967296;
-  };
-}
 
 function random_point(next, within = 0.95) {
   const r = within * Math.sqrt(next()), a = 2 * Math.PI * next();
@@ -24,14 +16,6 @@ function random_point(next, within = 0.95) {
 function random_motion(next) {
   const [x, y] = random_point(next);
   return h.mobius_compose(h.mobius_translation(x, y), h.mobius_rotation(2 * Math.PI * next()));
-}
-
-// Hyperbolic distance in the Poincare disk.
-function distance(p, q) {
-  const dx = p[0] - q[0], dy = p[1] - q[1];
-  const num = 2 * (dx * dx + dy * dy);
-  const den = (1 - p[0] * p[0] - p[1] * p[1]) * (1 - q[0] * q[0] - q[1] * q[1]);
-  return Math.acosh(1 + num / den);
 }
 
 function close(actual, expected, tolerance, what) {

@@ -4,36 +4,11 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const {load_page, constant} = require("./load.js");
+const {random, random_tree, tree_of: tree_in, distance} = require("./trees.js");
 
 const p = load_page("hyperbolic.js", "graph.js", "layout.js");
 const NODE_RADIUS = constant(p, "NODE_RADIUS");
-
-function random(seed) {
-  let s = seed >>> 0;
-  return () => {
-    s = (Math.imul(s, 1664525) + 1013904223) >>> 0;
-    return s / 4294967296;
-  };
-}
-
-// A tree numbered breadth-first, as the program numbers it: parents[i - 1]
-// is the parent of node i. Node v gets a few children, some many.
-function random_tree(seed, n) {
-  const next = random(seed);
-  const parents = [];
-  for (let v = 0, i = 1; i < n; ++v) {
-    const k = v === 0 ? 5 : next() < 0.1 ? 12 : Math.floor(next() * 3);
-    for (let j = 0; j < k && i < n; ++j, ++i) parents.push(v);
-    if (v >= i) break;  // no one left to expand
-  }
-  return parents;
-}
-
-function tree_of(parents) {
-  const n = parents.length + 1;
-  return p.build_tree({numNodes: n, parent: Int32Array.from([0, ...parents]),
-                       nonTree: new Int32Array(0)});
-}
+const tree_of = (parents) => tree_in(p, parents);
 
 // The motion from every node's frame to the root's.
 function frames(tree, layout) {
@@ -42,12 +17,6 @@ function frames(tree, layout) {
     f.push(p.mobius_compose(f[tree.parent[i]], Array.from(layout.place.slice(4 * i, 4 * i + 4))));
   }
   return f;
-}
-
-function distance(a, b) {
-  const dx = a[0] - b[0], dy = a[1] - b[1];
-  const den = (1 - a[0] * a[0] - a[1] * a[1]) * (1 - b[0] * b[0] - b[1] * b[1]);
-  return Math.acosh(1 + 2 * (dx * dx + dy * dy) / den);
 }
 
 for (const seed of [1, 2, 3]) {
@@ -73,6 +42,59 @@ for (const seed of [1, 2, 3]) {
     }
   });
 }
+
+// Every share inside its parent's wedge, siblings' shares apart, every
+// wedge and share positive; with `pairs`, no two nodes closer than two node
+// radii (every pair compared, so for small trees only).
+function assert_layout_sound(tree, what, pairs) {
+  const layout = p.layout_tree(tree);
+  const {angle, share, wedge} = layout;
+  const {start, list} = tree.children;
+  const slack = 1e-12;
+  // messages made only on failure: this runs for millions of nodes
+  const check = (ok, message) => ok || assert.fail(`${what}: ${message()}`);
+  for (let v = 0; v < tree.numNodes; ++v) {
+    check(wedge[v] > 0 && wedge[v] <= Math.PI, () => `node ${v} has wedge ${wedge[v]}`);
+    let previous = -wedge[v];
+    // children in node order lie at rising angles, as the walk assumes
+    for (let j = start[v]; j < start[v + 1]; ++j) {
+      const c = list[j];
+      check(share[c] > 0, () => `node ${c} has share ${share[c]}`);
+      check(angle[c] - share[c] >= previous - slack,
+            () => `node ${c}'s share overlaps its sibling's or leaves ${v}'s wedge`);
+      previous = angle[c] + share[c];
+    }
+    check(previous <= wedge[v] + slack, () => `the shares at ${v} leave its wedge`);
+  }
+  if (!pairs) return;
+  const at = frames(tree, layout).map((m) => p.mobius_origin(m));
+  for (let u = 0; u < tree.numNodes; ++u) {
+    for (let w = u + 1; w < tree.numNodes; ++w) {
+      check(distance(at[u], at[w]) >= 2 * NODE_RADIUS, () => `nodes ${u} and ${w} touch`);
+    }
+  }
+}
+
+// A tree of n nodes whose root has one child: the shape of a graph of one
+// component, where an only child's share once came out wider than its wedge.
+const one_component = (n) => tree_of([0, ...random_tree(n, n - 1).map((q) => q + 1)]);
+
+test("shares stay in their wedges for every size of one component", () => {
+  for (let n = 2; n <= 3000; ++n) assert_layout_sound(one_component(n), `${n} nodes`, n <= 120);
+});
+
+test("shares stay in their wedges for forests, chains, stars and large trees", () => {
+  const cases = [
+    ["forest", random_tree(21, 2500), false],
+    ["chain", Array.from({length: 3000}, (_, i) => i), false],
+    ["star", new Array(100000).fill(0), false],
+    ["star under one node", [0, ...new Array(5000).fill(1)], false],
+    // every tenth node has nine leaves and the next such node
+    ["chain of stars", Array.from({length: 300}, (_, i) => 10 * Math.floor(i / 10)), true],
+  ];
+  for (const [name, parents, pairs] of cases) assert_layout_sound(tree_of(parents), name, pairs);
+  for (const n of [65537, 1000003]) assert_layout_sound(one_component(n), `${n} nodes`, false);
+});
 
 test("siblings share their parent's wedge in proportion to subtree size", () => {
   // root: a (3 nodes), b (1 node), c (6 nodes)

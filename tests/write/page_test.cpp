@@ -154,6 +154,20 @@ TEST(Page, DisplayNames) {
       {"a\tb\rc", "a\\tb\\rc"},
       {string("\0\x01\x1f\x7f", 4), "\\x00\\x01\\x1F\\x7F"},
       {"\xC2\x85\xC2\x9F\xC2\xA0", "\\u0085\\u009F\xC2\xA0"},
+      // invisible and direction-changing characters, and their neighbours kept
+      {"evil\xE2\x80\xAEtxt.exe", "evil\\u202Etxt.exe"},
+      {"\xEF\xBB\xBF"
+       "a",
+       "\\uFEFFa"},
+      {"\xE2\x80\x8A\xE2\x80\x8B\xE2\x80\x8F\xE2\x80\x90",
+       "\xE2\x80\x8A\\u200B\\u200F\xE2\x80\x90"},
+      {"\xE2\x80\xA9\xE2\x80\xAA\xE2\x80\xAE\xE2\x80\xAF",
+       "\xE2\x80\xA9\\u202A\\u202E\xE2\x80\xAF"},
+      {"\xE2\x81\x9F\xE2\x81\xA0\xE2\x81\xA1", "\xE2\x81\x9F\\u2060\xE2\x81\xA1"},
+      {"\xE2\x81\xA5\xE2\x81\xA6\xE2\x81\xA9\xE2\x81\xAA",
+       "\xE2\x81\xA5\\u2066\\u2069\xE2\x81\xAA"},
+      {"\xD8\x9B\xD8\x9C\xD8\x9D", "\xD8\x9B\\u061C\xD8\x9D"},
+      {"\xEF\xBB\xBE\xEF\xBB\xBF", "\xEF\xBB\xBE\\uFEFF"},
       {"\xFF", kBad},
       {"\xE2\x82", kBad},                               // a sequence cut short is one character
       {string("\xE2\x82") + "a", kBad + "a"},           // ... also before more text

@@ -1,0 +1,89 @@
+// Names beside the drawn nodes: the largest first, each where it covers no
+// name placed before and no other node.
+"use strict";
+
+const LABEL_MIN_PX = 3;
+const MAX_LABELS = 300;
+const LABEL_CELL_PX = 32;
+const LABEL_FONT = "12px system-ui, sans-serif";
+
+// text cut to at most max UTF-16 units, the last an ellipsis where it was
+// cut, never between the two halves of a character.
+function cut_text(text, max) {
+  if (text.length <= max) return text;
+  let end = max - 1;
+  const last = text.charCodeAt(end - 1);
+  if (last >= 0xd800 && last < 0xdc00) --end;
+  return text.slice(0, end) + "\u2026";
+}
+
+// A name as a label: at most 40 characters.
+function label_text(names, u) {
+  return u === 0 ? "root" : cut_text(names[u], 40);
+}
+
+// Right of the node, else left, below or above. Boxes are kept in a grid of
+// LABEL_CELL_PX cells. Each label is a text of its own, so that no name
+// reorders its neighbours. No label covers a box of reserved ([x0, y0,
+// x1, y1] each), and node skip (-1: none) gets none.
+function paint_labels(ctx, walk, names, width, height, reserved, skip) {
+  const {x: nodeX, y: nodeY, r: nodeR} = walk;
+  const order = [];
+  for (let k = 0; k < walk.drawn; ++k) {
+    if (nodeR[k] >= LABEL_MIN_PX && walk.node[k] !== skip) order.push(k);
+  }
+  if (order.length === 0) return;
+  order.sort((a, b) => nodeR[b] - nodeR[a]);
+  const columns = Math.ceil(width / LABEL_CELL_PX) + 1, rows = Math.ceil(height / LABEL_CELL_PX) + 1;
+  const grid = new Map();  // cell -> boxes [x0, y0, x1, y1, owner]
+  const cells = (x0, y0, x1, y1, visit) => {
+    const c0 = Math.max(0, Math.floor(x0 / LABEL_CELL_PX)), c1 = Math.min(columns - 1, Math.floor(x1 / LABEL_CELL_PX));
+    const r0 = Math.max(0, Math.floor(y0 / LABEL_CELL_PX)), r1 = Math.min(rows - 1, Math.floor(y1 / LABEL_CELL_PX));
+    for (let r = r0; r <= r1; ++r) {
+      for (let c = c0; c <= c1; ++c) if (visit(r * columns + c) === false) return false;
+    }
+    return true;
+  };
+  const add = (box) => cells(box[0], box[1], box[2], box[3], (cell) => {
+    const list = grid.get(cell);
+    if (list) list.push(box); else grid.set(cell, [box]);
+  });
+  for (const box of reserved) add([box[0], box[1], box[2], box[3], -1]);
+  for (let k = 0; k < walk.drawn; ++k) {
+    const r = nodeR[k];
+    if (r >= 0.5) add([nodeX[k] - r, nodeY[k] - r, nodeX[k] + r, nodeY[k] + r, k]);
+  }
+  ctx.font = LABEL_FONT;
+  ctx.textBaseline = "middle";
+  ctx.textAlign = "left";
+  ctx.lineWidth = 3;
+  ctx.strokeStyle = "rgba(16, 17, 20, 0.85)";
+  ctx.fillStyle = "#e8e8e8";
+  let placed = 0;
+  for (const k of order) {
+    if (placed >= MAX_LABELS) break;
+    const text = label_text(names, walk.node[k]);
+    const w = ctx.measureText(text).width, h = 14;
+    const nx = nodeX[k], ny = nodeY[k], r = nodeR[k];
+    // right, left, below, above
+    const spots = [[nx + r + 3, ny - h / 2], [nx - r - 3 - w, ny - h / 2],
+                   [nx - w / 2, ny + r + 1], [nx - w / 2, ny - r - 1 - h]];
+    for (const [x, y] of spots) {
+      if (x < 0 || x + w > width || y < 0 || y + h > height) continue;
+      const free = cells(x, y, x + w, y + h, (cell) => {
+        const list = grid.get(cell);
+        if (!list) return true;
+        for (const b of list) {
+          if (b[4] !== k && x < b[2] && b[0] < x + w && y < b[3] && b[1] < y + h) return false;
+        }
+        return true;
+      });
+      if (!free) continue;
+      add([x, y, x + w, y + h, -1]);
+      ++placed;
+      ctx.strokeText(text, x, y + h / 2);
+      ctx.fillText(text, x, y + h / 2);
+      break;
+    }
+  }
+}

@@ -1,0 +1,93 @@
+// The search box: typing shows the matches (search.js) and how many, with
+// the first ten listed under the box; Enter or Down centres the next, Shift+Enter or Up
+// the one before, a click on a listed match centres it, Escape clears.
+// Every centring is a step of the navigation (navigation.js).
+"use strict";
+
+const MATCHES_LISTED = 10;
+
+function wire_search(input, found, list, g, tree, navigation) {
+  const find = create_name_search(g.names);
+  let matches = [], at = -1;
+  // the names lowered for the search while nobody types, 8 ms at a time
+  const prepare = () => {
+    if (!find.prepare(8)) setTimeout(prepare, 0);
+  };
+  setTimeout(prepare, 0);
+
+  const count = () => {
+    if (input.value === "") return "";
+    if (matches.length === 0) return "no match";
+    const many = format_number(matches.length);
+    if (at < 0) return many + (matches.length === 1 ? " match" : " matches");
+    return format_number(at + 1) + " of " + many;
+  };
+
+  // The ten listed: the first ten, or the ten round the current match.
+  const show = () => {
+    found.textContent = count();
+    list.replaceChildren();
+    const first = at < 0 ? 0 : at - (at % MATCHES_LISTED);
+    for (let i = first; i < Math.min(matches.length, first + MATCHES_LISTED); ++i) {
+      const u = matches[i];
+      const item = document.createElement("li");
+      item.setAttribute("role", "option");
+      item.dataset.index = String(i);
+      if (i === at) {
+        item.className = "current";
+        item.setAttribute("aria-selected", "true");
+      }
+      const name = document.createElement("span");
+      name.className = "name";
+      name.textContent = label_text(g.names, u);
+      const depth = document.createElement("span");
+      depth.className = "depth";
+      depth.textContent = "depth " + format_number(tree.depth[u]);
+      item.append(name, depth);
+      list.append(item);
+    }
+    list.hidden = list.children.length === 0;
+  };
+
+  const go = (i) => {
+    at = i;
+    show();
+    navigation.centre(matches[at]);
+  };
+
+  input.addEventListener("input", () => {
+    matches = find(input.value);
+    at = -1;
+    show();
+  });
+  input.addEventListener("keydown", (event) => {
+    const forward = (event.key === "Enter" && !event.shiftKey) || event.key === "ArrowDown";
+    const back = (event.key === "Enter" && event.shiftKey) || event.key === "ArrowUp";
+    if (forward || back) {
+      event.preventDefault();
+      if (matches.length === 0) return;
+      if (forward) {
+        go((at + 1) % matches.length);
+      } else {
+        go(at <= 0 ? matches.length - 1 : at - 1);
+      }
+    } else if (event.key === "Escape") {
+      event.preventDefault();
+      if (input.value === "") {
+        input.blur();
+        return;
+      }
+      input.value = "";
+      matches = find("");
+      at = -1;
+      show();
+    }
+  });
+  // pointerdown rather than click: the box keeps its focus
+  list.addEventListener("pointerdown", (event) => {
+    const item = event.target.closest("li");
+    if (!item) return;
+    event.preventDefault();
+    go(Number(item.dataset.index));
+  });
+}
