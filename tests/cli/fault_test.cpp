@@ -307,10 +307,12 @@ TEST(Setup, DepsWithoutRootNamesWhatIsMissingAndTheCommandToRun) {
   } cases[] = {
       {"no sudo", nullptr, 1, "", refused},
       {"sudo asks for a password", "exit 1", 1, "", refused},
-      {"sudo may run", "[ \"$1\" = -n ] || echo \"sudo $*\"", 0,
-       "sudo apt-get update\nsudo env DEBIAN_FRONTEND=noninteractive apt-get install -y "
-       "--no-install-recommends spantree-no-such-package\n",
-       "installing: spantree-no-such-package\n"},
+      // What the package manager prints goes to standard error with the
+      // rest, so that standard output stays the calling script's.
+      {"sudo may run", "[ \"$1\" = -n ] || echo \"sudo $*\"", 0, "",
+       "installing: spantree-no-such-package\nsudo apt-get update\nsudo env "
+       "DEBIAN_FRONTEND=noninteractive apt-get install -y "
+       "--no-install-recommends spantree-no-such-package\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,8 +1,9 @@
 #!/bin/sh
-# tools/deps prints nothing on standard output, whether it installs, finds
-# everything installed or cannot install, so that tools/example's standard
-# output is the graph file alone. The package manager, dpkg-query, id and
-# sudo are stand-ins on PATH that say what they were asked.
+# tools/deps as root prints nothing on standard output, whether it installs
+# or finds everything installed, so that tools/example's standard output is
+# the graph file alone. The package manager, dpkg-query and id are stand-ins
+# on PATH that say what they were asked. (As a user, through sudo or
+# without it: Setup.DepsWithoutRoot... in tests/cli/fault_test.cpp.)
 #
 #   check_deps_output.sh SOURCE_DIR
 set -eu
@@ -14,16 +15,15 @@ fail() { echo "check_deps_output: $*" >&2; exit 1; }
 
 # fake NAME BODY: a stand-in command NAME on PATH.
 fake() { printf '#!/bin/sh\n%s\n' "$2" > "$dir/bin/$1"; chmod +x "$dir/bin/$1"; }
-fake apt-get 'echo "apt-get $*"; echo "apt-get $*" >> "$LOG"; echo "W: apt-get on stderr" >&2'
-fake sudo 'exit 1'
+fake apt-get 'echo "apt-get $*"; echo "apt-get $*" >> "$LOG"'
+fake id 'echo 0'
 
-# run CASE UID INSTALLED PACKAGE...: tools/deps as user UID, with dpkg-query
+# run CASE INSTALLED PACKAGE...: tools/deps as root, with dpkg-query
 # reporting every package installed (yes) or none (no); its output lands in
 # $dir/CASE.out and $dir/CASE.err, its status in $status.
 run() {
-  name=$1 uid=$2 installed=$3
-  shift 3
-  fake id "echo $uid"
+  name=$1 installed=$2
+  shift 2
   if [ "$installed" = yes ]; then
     fake dpkg-query 'printf "install ok installed"'
   else
@@ -37,7 +37,7 @@ run() {
 }
 
 # As root with packages missing: apt-get runs, all of it on standard error.
-run install 0 no pkg-a pkg-b
+run install no pkg-a pkg-b
 [ "$status" -eq 0 ] || fail "install: status $status"
 grep -qx 'installing: pkg-a pkg-b' "$dir/install.err" || fail "install: no 'installing:' line"
 grep -qx 'apt-get update' "$dir/install.err" || fail "install: apt-get update's output is not on stderr"
@@ -46,14 +46,7 @@ grep -qx 'apt-get install -y --no-install-recommends pkg-a pkg-b' "$dir/install.
 [ "$(wc -l < "$dir/install.log")" -eq 2 ] || fail "install: apt-get ran $(wc -l < "$dir/install.log") times"
 
 # Everything installed: nothing runs, nothing is said.
-run present 0 yes pkg-a
+run present yes pkg-a
 [ "$status" -eq 0 ] || fail "present: status $status"
 [ ! -s "$dir/present.log" ] || fail "present: apt-get ran"
 [ ! -s "$dir/present.err" ] || fail "present: said $(cat "$dir/present.err")"
-
-# Neither root nor a sudo without a password: the command to run, and failure.
-run no_root 1000 no pkg-a
-[ "$status" -eq 1 ] || fail "no_root: status $status"
-[ ! -s "$dir/no_root.log" ] || fail "no_root: apt-get ran"
-grep -q 'apt-get update && apt-get install -y --no-install-recommends pkg-a' "$dir/no_root.err" ||
-  fail "no_root: the command to run as root is not named"
