@@ -1,4 +1,4 @@
-// Makes the README's pictures of the page in headless Chromium:
+// Makes the pictures of the page (README, doc/page.md) in headless Chromium:
 // doc/page.png, the bundled example with non-tree links shown and one node
 // hovered; doc/page-hub.png, a generated graph shaped like a package
 // archive's dependencies, centred on its hub with the hub hovered.
