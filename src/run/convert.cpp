@@ -93,7 +93,7 @@ bool convert(const std::vector<input_source>& inputs, const convert_settings& se
     wide = std::make_unique<level_walk>(settings.threads, settings.wideLevelEntries);
   }
   while (!pool.empty()) {
-    merged.walkTree(&pool, wide.get());
+    merged.walkTree(&pool, pool.nextSeed().source, wide.get());
     count_component(merged.components.back(), counts);
     if (counts->components % kComponentsPerTick == 0) {
       meter.building(static_cast<uint64_t>(counts->components));
