@@ -71,7 +71,7 @@ std::string option_name(char** argv, int optind, int optopt) {
 }
 
 // The codes of long options without a short one.
-enum : int { kHeader = 256, kColor, kHtml };
+enum : int { kHeader = 256, kColor, kHtml, kRoot, kRootBy };
 
 // "S,D": two column numbers from 1. False for anything else.
 bool parse_fields(const char* arg, int* source, int* destination) {
@@ -105,14 +105,24 @@ bool parse_threads(const char* arg, int* threads) {
 
 int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::string* err) {
   static const option kLong[] = {
-      {"output", required_argument, nullptr, 'o'},   {"separator", required_argument, nullptr, 'd'},
-      {"comment", required_argument, nullptr, 'c'},  {"labels", no_argument, nullptr, 'l'},
-      {"report", no_argument, nullptr, 'r'},         {"html", no_argument, nullptr, kHtml},
-      {"stats", no_argument, nullptr, 's'},          {"quiet", no_argument, nullptr, 'q'},
-      {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, 'V'},
-      {"color", required_argument, nullptr, kColor}, {"fields", required_argument, nullptr, 'f'},
-      {"whitespace", no_argument, nullptr, 'w'},     {"header", no_argument, nullptr, kHeader},
-      {"threads", required_argument, nullptr, 'j'},  {nullptr, 0, nullptr, 0},
+      {"output", required_argument, nullptr, 'o'},
+      {"separator", required_argument, nullptr, 'd'},
+      {"comment", required_argument, nullptr, 'c'},
+      {"labels", no_argument, nullptr, 'l'},
+      {"report", no_argument, nullptr, 'r'},
+      {"html", no_argument, nullptr, kHtml},
+      {"stats", no_argument, nullptr, 's'},
+      {"quiet", no_argument, nullptr, 'q'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {"color", required_argument, nullptr, kColor},
+      {"fields", required_argument, nullptr, 'f'},
+      {"whitespace", no_argument, nullptr, 'w'},
+      {"header", no_argument, nullptr, kHeader},
+      {"threads", required_argument, nullptr, 'j'},
+      {"root", required_argument, nullptr, kRoot},
+      {"root-by", required_argument, nullptr, kRootBy},
+      {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
   optind = 1;
@@ -169,6 +179,23 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
           o->color = color_mode::depth;
         } else {
           *err = std::string("option '--color' takes 'component' or 'depth', not '") + optarg + "'";
+          return 2;
+        }
+        break;
+      case kRoot:
+        if (*optarg == '\0') {
+          *err = "the --root name must not be empty";
+          return 2;
+        }
+        o->roots.push_back(optarg);
+        break;
+      case kRootBy:
+        if (strcmp(optarg, "first") == 0) {
+          o->rootBy = root_rule::first;
+        } else if (strcmp(optarg, "degree") == 0) {
+          o->rootBy = root_rule::degree;
+        } else {
+          *err = std::string("option '--root-by' takes 'first' or 'degree', not '") + optarg + "'";
           return 2;
         }
         break;

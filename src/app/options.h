@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/root_choice.h"
 #include "write/node_colors.h"
 
 struct options {
@@ -24,6 +25,8 @@ struct options {
   bool html = false;  // the page instead of the graph file
   bool quiet = false;
   color_mode color = color_mode::none;
+  root_rule rootBy = root_rule::first;  // --root-by
+  std::vector<std::string> roots;       // --root, in the order given
   int threads = 0;  // -j; parse_options sets default_threads() when none is given
 };
 

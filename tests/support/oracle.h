@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +33,8 @@ struct oracle_settings {
   bool header = false;
   bool labels = false;
   bool report = false;
+  root_rule rootBy = root_rule::first;
+  std::vector<std::string> roots;  // names, each rooting its own component
 };
 
 // The inputs are read in turn, each split into lines on its own, with names
@@ -39,7 +42,16 @@ struct oracle_settings {
 std::vector<oracle_link> oracle_load(const std::vector<std::string>& inputs,
                                      const oracle_settings& settings,
                                      std::vector<std::string>* names = nullptr);
-std::vector<oracle_tree> oracle_components(std::vector<oracle_link> pool);
+// The root of every component, by the component's place in the order of
+// first lines: each name of settings.roots roots its own, every other one
+// goes by settings.rootBy. False, with *err worded as the real run words
+// it, when a name is on no line or two names share a component.
+bool oracle_roots(const std::vector<oracle_link>& pool, const std::vector<std::string>& names,
+                  const oracle_settings& settings, std::map<size_t, int32_t>* roots,
+                  std::string* err);
+// Every component's tree, breadth-first from its root in roots.
+std::vector<oracle_tree> oracle_components(std::vector<oracle_link> pool,
+                                           const std::map<size_t, int32_t>& roots);
 oracle_tree oracle_merge(const std::vector<oracle_tree>& trees);
 // With names, the $name attribute of final nodes 1, 2, ..., which are the
 // trees' nodes in order.
@@ -54,7 +66,10 @@ std::string oracle_report(const std::vector<oracle_tree>& trees, size_t poolLink
 // transcription; settings.separator must outlive them.
 convert_settings real_settings(const oracle_settings& settings);
 
-// All of the above in a row: the graph file, or the reports.
+// All of the above in a row: the graph file, or the reports. When the roots
+// cannot be, "" with *refusal set to the message (without refusal, a
+// std::runtime_error).
 std::string oracle_convert(const std::vector<std::string>& inputs,
-                           const oracle_settings& settings = {});
-std::string oracle_convert(const std::string& text, const oracle_settings& settings = {});
+                           const oracle_settings& settings = {}, std::string* refusal = nullptr);
+std::string oracle_convert(const std::string& text, const oracle_settings& settings = {},
+                           std::string* refusal = nullptr);
