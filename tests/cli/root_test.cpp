@@ -25,7 +25,8 @@ string tree_of(const string& report) {
     if (line.rfind("Component ", 0) == 0 && !trees.empty()) trees += " |";
     if (line.empty() || line[0] != '"') continue;
     size_t middle = line.find("\" : \"");
-    trees += " " + line.substr(1, middle - 1) + ">" + line.substr(middle + 5, line.size() - middle - 6);
+    trees +=
+        " " + line.substr(1, middle - 1) + ">" + line.substr(middle + 5, line.size() - middle - 6);
   }
   return trees.empty() ? trees : trees.substr(1);
 }
