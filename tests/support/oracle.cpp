@@ -179,10 +179,10 @@ std::unordered_map<int32_t, size_t> component_numbers(const std::vector<oracle_l
 }  // namespace
 
 bool oracle_roots(const std::vector<oracle_link>& pool, const std::vector<std::string>& names,
-                  const oracle_settings& settings, std::map<size_t, int32_t>* roots,
+                  const oracle_settings& settings, std::map<size_t, std::string>* roots,
                   std::string* err) {
   std::unordered_map<int32_t, size_t> number = component_numbers(pool);
-  roots->clear();
+  std::map<size_t, int32_t> root;
   // By rule: the first line's source, or the most links (a self-loop once,
   // a repeat each time), ties to the name that came first.
   std::map<int32_t, int64_t> degree;
@@ -192,11 +192,11 @@ bool oracle_roots(const std::vector<oracle_link>& pool, const std::vector<std::s
   }
   for (const oracle_link& l : pool) {
     size_t c = number[l.first];
-    if (!roots->count(c)) (*roots)[c] = l.first;
+    if (!root.count(c)) root[c] = l.first;
   }
   if (settings.rootBy == root_rule::degree) {
     for (const auto& [id, links] : degree) {
-      int32_t& best = (*roots)[number[id]];
+      int32_t& best = root[number[id]];
       if (links > degree[best] || (links == degree[best] && id < best)) best = id;
     }
   }
@@ -220,15 +220,23 @@ bool oracle_roots(const std::vector<oracle_link>& pool, const std::vector<std::s
           "--root '" + at->second + "' and --root '" + settings.roots[i] + "' are in one component";
       return false;
     }
-    (*roots)[c] = ids[i];
+    root[c] = ids[i];
   }
+  roots->clear();
+  for (const auto& [c, id] : root) (*roots)[c] = names[static_cast<size_t>(id)];
   return true;
 }
 
 std::vector<oracle_tree> oracle_components(std::vector<oracle_link> pool,
-                                           const std::map<size_t, int32_t>& roots) {
+                                           const std::vector<std::string>& names,
+                                           const std::map<size_t, std::string>& roots) {
   std::vector<oracle_tree> trees;
-  while (!pool.empty()) trees.push_back(component(pool, roots.at(trees.size())));
+  while (!pool.empty()) {
+    const std::string& name = roots.at(trees.size());
+    int32_t root =
+        static_cast<int32_t>(std::find(names.begin(), names.end(), name) - names.begin());
+    trees.push_back(component(pool, root));
+  }
   return trees;
 }
 
@@ -355,14 +363,14 @@ std::string oracle_convert(const std::vector<std::string>& inputs, const oracle_
   std::vector<std::string> names;
   std::vector<oracle_link> pool = oracle_load(inputs, settings, &names);
   size_t poolLinks = pool.size();
-  std::map<size_t, int32_t> roots;
+  std::map<size_t, std::string> roots;
   std::string err;
   if (!oracle_roots(pool, names, settings, &roots, &err)) {
     if (refusal == nullptr) throw std::runtime_error(err);
     *refusal = err;
     return "";
   }
-  std::vector<oracle_tree> trees = oracle_components(std::move(pool), roots);
+  std::vector<oracle_tree> trees = oracle_components(std::move(pool), names, roots);
   if (settings.report) return oracle_report(trees, poolLinks, settings.labels ? &names : nullptr);
   std::vector<std::string> labels;
   for (const oracle_tree& t : trees) {

@@ -42,16 +42,18 @@ struct oracle_settings {
 std::vector<oracle_link> oracle_load(const std::vector<std::string>& inputs,
                                      const oracle_settings& settings,
                                      std::vector<std::string>* names = nullptr);
-// The root of every component, by the component's place in the order of
-// first lines: each name of settings.roots roots its own, every other one
-// goes by settings.rootBy. False, with *err worded as the real run words
-// it, when a name is on no line or two names share a component.
+// The name of every component's root, by the component's place in the
+// order of first lines: each name of settings.roots roots its own, every
+// other one goes by settings.rootBy; names holds the name of every
+// identifier. False, with *err worded as the real run words it, when a name
+// is on no line or two names share a component.
 bool oracle_roots(const std::vector<oracle_link>& pool, const std::vector<std::string>& names,
-                  const oracle_settings& settings, std::map<size_t, int32_t>* roots,
+                  const oracle_settings& settings, std::map<size_t, std::string>* roots,
                   std::string* err);
 // Every component's tree, breadth-first from its root in roots.
 std::vector<oracle_tree> oracle_components(std::vector<oracle_link> pool,
-                                           const std::map<size_t, int32_t>& roots);
+                                           const std::vector<std::string>& names,
+                                           const std::map<size_t, std::string>& roots);
 oracle_tree oracle_merge(const std::vector<oracle_tree>& trees);
 // With names, the $name attribute of final nodes 1, 2, ..., which are the
 // trees' nodes in order.
