@@ -1,5 +1,6 @@
 // libFuzzer target: arbitrary bytes through the whole run, as the executable
-// does it, into memory. The first byte chooses the separator, the comment
+// does it, into memory. The first four bytes choose the settings, the rest is
+// the input. The first byte chooses the separator, the comment
 // prefix, --labels, --report and the read sizes. The low 3 bits of the second
 // byte choose the compressed framing of the rest, the text: 0 none; 1-4 a
 // valid gzip, zstd, xz or bzip2 header followed by the text (for zstd after
@@ -16,13 +17,17 @@
 // chooses the line rules and the colours: bits 0-1 the columns (none, 1,2,
 // 3,1, 2,2), bit 2 --whitespace, bit 3 --header, bit 4 a second comment
 // prefix '%', bit 5 a byte-order mark before the text, bits 6-7 --color
-// (none, component, depth; never with --report). Besides not crashing, every
-// run
+// (none, component, depth; never with --report). The fourth byte chooses the
+// roots: bit 0 --root-by degree, bits 1-2 how many --root names (0 to 3),
+// bits 3-7 which: names of the text in order of first appearance, from the
+// one these bits count to, every fifth one on, the place after the last
+// one being a name that no line holds. Besides not crashing, every run
 // either fails with "cannot read 'fuzz': " and the reason a plain read of
-// the decompressed bytes gave, or gives the bytes of the plain transcription
-// of those bytes, and a graph file must parse back into a spanning tree
-// rooted at node 0. Text without compressed framing, or inside a whole
-// stream, must come back as it is.
+// the decompressed bytes gave, or fails as the plain transcription refuses
+// the roots, or gives the bytes of the plain transcription of those bytes,
+// and a graph file must parse back into a spanning tree rooted at node 0.
+// Text without compressed framing, or inside a whole stream, must come back
+// as it is.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -181,7 +186,7 @@ input_source framed_source(const std::string& bytes, size_t readSize) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 3) return 0;
+  if (size < 4) return 0;
   static const char* const kSeparators[] = {",", "\t", "::", ", "};
   static const int kFields[][2] = {{0, 0}, {1, 2}, {3, 1}, {2, 2}};
   static const color_mode kColors[] = {color_mode::none, color_mode::component, color_mode::depth,
@@ -197,8 +202,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t chunkLines = kChunkLines[data[1] >> 6];
   const size_t wideLevelEntries = kWideLevels[data[1] >> 6];
   const uint8_t rules = data[2];
+  const uint8_t roots = data[3];
   const std::string text = std::string(rules & 32 ? "\xEF\xBB\xBF" : "") +
-                           std::string(reinterpret_cast<const char*>(data) + 3, size - 3);
+                           std::string(reinterpret_cast<const char*>(data) + 4, size - 4);
   oracle_settings o;
   o.separator = kSeparators[choice & 3];
   std::vector<std::string> comments;
@@ -240,6 +246,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (comesBack) require(n == 0 && decoded == text, "the text comes back as it is");
 
+  o.rootBy = roots & 1 ? root_rule::degree : root_rule::first;
+  std::vector<std::string> names;
+  oracle_load({decoded}, o, &names);
+  for (unsigned i = 0, count = (roots >> 1) & 3u; i < count; ++i) {
+    size_t pick = ((roots >> 3) + 5 * i) % (names.size() + 1);
+    o.roots.push_back(pick < names.size() ? names[pick] : "absent\n");
+  }
+  std::string refusal;
+  const std::string expected = oracle_convert(decoded, o, &refusal);
+
   convert_settings settings = real_settings(o);
   settings.color = color;
   settings.threads = threads;
@@ -255,6 +271,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(out.empty(), "nothing written after a failed read");
     return 0;
   }
+  if (!refusal.empty()) {
+    require(!ok && err == refusal && out.empty(), "the transcription's refusal of the roots");
+    return 0;
+  }
   require(ok, "converts");
   if (color != color_mode::none) {
     parsed_graph g;
@@ -266,7 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t end = out.find("\n\t\t}", at + 1);
     out = out.substr(0, at) + out.substr(end + 4);
   }
-  require(out == oracle_convert(decoded, o), "the transcription's bytes");
+  require(out == expected, "the transcription's bytes");
   if (!o.report) check_graph_file(out, o.labels);
   return 0;
 }

@@ -69,6 +69,10 @@ void print_stats(const convert_counts& c, double seconds) {
           static_cast<long long>(c.largestNodes), static_cast<long long>(c.largestLinks));
   line("tree links", c.treeLinks);
   line("non-tree links", c.links - c.treeLinks);
+  // Depths below each component's root, over every node but node 0.
+  line("deepest tree depth", c.deepest);
+  fprintf(stderr, "spantree: mean tree depth: %.2f\n",
+          c.names > 0 ? static_cast<double>(c.depthSum) / static_cast<double>(c.names) : 0.0);
   line("self-loops", static_cast<long long>(c.load.selfLoops));
   fprintf(stderr, "spantree: wall time: %.3f s\n", seconds);
 }

@@ -32,6 +32,11 @@ const char kUsage[] =
     "                          times); '\\t' is a tab\n"
     "  -l, --labels            carry every node's name into the graph file\n"
     "      --color=MODE        colour nodes and links by 'component' or by 'depth'\n"
+    "      --root NAME         grow the tree of NAME's component from NAME (may be given\n"
+    "                          several times, once per component)\n"
+    "      --root-by RULE      grow the other trees from their 'first' name (the source\n"
+    "                          of their first line; the default) or from their node\n"
+    "                          with the most links ('degree')\n"
     "  -r, --report            print the tree report of every component instead\n"
     "      --html              write a page that shows the graph in a browser instead\n"
     "  -s, --stats             print a summary of the run on standard error\n"
@@ -51,12 +56,20 @@ const char kUsage[] =
     "A UTF-8 byte-order mark at the start of a FILE is dropped; quoted fields are\n"
     "not understood.\n"
     "\n"
+    "The root matters: Walrus and the page lay every component out along its tree,\n"
+    "from its root outwards. A tree grown from a name at the edge of the graph is\n"
+    "deep, and crams the hubs and most of the graph into a corner; grown from a hub\n"
+    "(--root-by degree), it is shallow and shows the graph around its centre. Use\n"
+    "--root to put the node you care about there.\n"
+    "\n"
     "Exit status: 0 done; 1 the input could not be read, the output could not be\n"
-    "written, memory ran out or the graph is too large; 2 usage error.\n"
+    "written, memory ran out, the graph is too large, or a --root names no node or\n"
+    "shares its component with another; 2 usage error.\n"
     "\n"
     "Examples:\n"
     "  spantree -o links.graph links.csv\n"
     "  spantree -d '\\t' -l --color=component -o links.graph links.tsv.gz\n"
+    "  spantree --root-by degree --html -o deps.html deps.csv\n"
     "\n"
     "The manual page, spantree(1), describes the graph file and every rule.\n";
 
@@ -75,7 +88,7 @@ std::string option_name(char** argv, int optind, int optopt) {
 }
 
 // The codes of long options without a short one.
-enum : int { kHeader = 256, kColor, kHtml };
+enum : int { kHeader = 256, kColor, kHtml, kRoot, kRootBy };
 
 // "S,D": two column numbers from 1. False for anything else.
 bool parse_fields(const char* arg, int* source, int* destination) {
@@ -109,14 +122,24 @@ bool parse_threads(const char* arg, int* threads) {
 
 int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::string* err) {
   static const option kLong[] = {
-      {"output", required_argument, nullptr, 'o'},   {"separator", required_argument, nullptr, 'd'},
-      {"comment", required_argument, nullptr, 'c'},  {"labels", no_argument, nullptr, 'l'},
-      {"report", no_argument, nullptr, 'r'},         {"html", no_argument, nullptr, kHtml},
-      {"stats", no_argument, nullptr, 's'},          {"quiet", no_argument, nullptr, 'q'},
-      {"help", no_argument, nullptr, 'h'},           {"version", no_argument, nullptr, 'V'},
-      {"color", required_argument, nullptr, kColor}, {"fields", required_argument, nullptr, 'f'},
-      {"whitespace", no_argument, nullptr, 'w'},     {"header", no_argument, nullptr, kHeader},
-      {"threads", required_argument, nullptr, 'j'},  {nullptr, 0, nullptr, 0},
+      {"output", required_argument, nullptr, 'o'},
+      {"separator", required_argument, nullptr, 'd'},
+      {"comment", required_argument, nullptr, 'c'},
+      {"labels", no_argument, nullptr, 'l'},
+      {"report", no_argument, nullptr, 'r'},
+      {"html", no_argument, nullptr, kHtml},
+      {"stats", no_argument, nullptr, 's'},
+      {"quiet", no_argument, nullptr, 'q'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {"color", required_argument, nullptr, kColor},
+      {"fields", required_argument, nullptr, 'f'},
+      {"whitespace", no_argument, nullptr, 'w'},
+      {"header", no_argument, nullptr, kHeader},
+      {"threads", required_argument, nullptr, 'j'},
+      {"root", required_argument, nullptr, kRoot},
+      {"root-by", required_argument, nullptr, kRootBy},
+      {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
   // 0, not 1: glibc then starts afresh, even after a scan that stopped
@@ -178,6 +201,23 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
           s.color = color_mode::depth;
         } else {
           *err = std::string("option '--color' takes 'component' or 'depth', not '") + optarg + "'";
+          return 2;
+        }
+        break;
+      case kRoot:
+        if (*optarg == '\0') {
+          *err = "the --root name must not be empty";
+          return 2;
+        }
+        o->settings.roots.push_back(optarg);
+        break;
+      case kRootBy:
+        if (strcmp(optarg, "first") == 0) {
+          o->settings.rootBy = root_rule::first;
+        } else if (strcmp(optarg, "degree") == 0) {
+          o->settings.rootBy = root_rule::degree;
+        } else {
+          *err = std::string("option '--root-by' takes 'first' or 'degree', not '") + optarg + "'";
           return 2;
         }
         break;

@@ -129,7 +129,7 @@ void link_pool::buildIndexInParts(size_t n, int parts) {
   });
 }
 
-wlink link_pool::takeFirst() {
+wlink link_pool::nextSeed() {
   // Links before the cursor whose source has a number belong to
   // finished trees. The entries of the seeds a little ahead are prefetched,
   // for inputs made of many small components. On 4 M links of the tiny
@@ -143,11 +143,7 @@ wlink link_pool::takeFirst() {
     prefetchEntry(ahead.source);
     prefetchEntry(ahead.destination);
   }
-  const wlink& seed = links[cursor_];
-  seedSource_ = seed.source;
-  seedDestination_ = seed.destination;
-  --remaining_;
-  return seed;
+  return links[cursor_];
 }
 
 void link_pool::release() {

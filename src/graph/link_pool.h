@@ -4,11 +4,11 @@
 // The loader appends to `links`; buildIndex() then lists, for every input
 // identifier, the other ends of its links in input order. Taking a link
 // needs no mark: the walk expands the nodes in the order of their numbers,
-// so a link of the node being expanded (number k) was taken already
-// exactly when its other end was expanded before (number below k), or
-// when it is the seed, which is the first link on both of its ends' lists.
-// The next seed is found by a cursor that only moves forward. Building every
-// tree therefore costs time in proportion to the links it takes.
+// starting from its root, so a link of the node being expanded (number k)
+// was taken already exactly when its other end was expanded before (number
+// below k). The next seed is found by a cursor that only moves forward.
+// Building every tree therefore costs time in proportion to the links it
+// takes.
 #pragma once
 
 #include <algorithm>
@@ -28,6 +28,9 @@ class link_pool {
   // threads threads; the index is the same for every count.
   void buildIndex(int32_t numIds, int threads = 1);
 
+  // The number of input identifiers buildIndex() was given.
+  int32_t identifiers() const { return ids_.empty() ? 0 : static_cast<int32_t>(ids_.size() - 1); }
+
   // The node index: input identifier -> its node number in the merged tree,
   // -1 until the walk numbers it.
   int32_t& nodeIndex(int32_t id) { return ids_[static_cast<size_t>(id)].number; }
@@ -37,9 +40,15 @@ class link_pool {
   int64_t remaining() const { return remaining_; }
   bool empty() const { return remaining_ == 0; }
 
-  // Takes the first link not yet taken, the seed of a new tree.
-  // Precondition: !empty(), and the previous tree is complete.
-  wlink takeFirst();
+  // The first link not yet taken, the seed of the next component in input
+  // order: its source is the component's first name, which has the lowest
+  // identifier of the component. Taking it is left to the walk.
+  // Precondition: !empty(), and every tree walked so far is complete.
+  wlink nextSeed();
+
+  // The links that have c at either end: a repeated link counted each
+  // time, a self-loop once.
+  uint32_t degree(int32_t c) const { return listEnd(c) - listBegin(c); }
 
   // Takes every link not yet taken that touches identifier c, in input
   // order, calling f with the link's other end (c itself for a self-loop).
@@ -53,9 +62,7 @@ class link_pool {
   // listBegin(c) .. listEnd(c) - 1 of other(); the node index read, set and
   // lowered where other threads may change it at the same time; and the
   // count of the links such a walk took.
-  uint32_t listBegin(int32_t c) const {
-    return ids_[static_cast<size_t>(c)].first + (c == seedSource_ || c == seedDestination_);
-  }
+  uint32_t listBegin(int32_t c) const { return ids_[static_cast<size_t>(c)].first; }
   uint32_t listEnd(int32_t c) const { return ids_[static_cast<size_t>(c) + 1].first; }
   int32_t other(uint32_t p) const { return others_[p]; }
   int32_t loadIndex(int32_t id) const {
@@ -118,8 +125,6 @@ class link_pool {
   huge_vector<int32_t> others_;
   int64_t remaining_ = 0;
   size_t cursor_ = 0;
-  int32_t seedSource_ = -1;
-  int32_t seedDestination_ = -1;
 };
 
 template <class F>

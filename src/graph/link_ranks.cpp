@@ -21,6 +21,13 @@ link_ranks rank_links(const link_pool& pool, const wtree& merged) {
     next[static_cast<size_t>(merged.links[j].source)] = static_cast<uint32_t>(j);
   }
   huge_vector<uint32_t> seen(n, 0);  // each node's input links met so far
+  // Each identifier's number, read from the tree rather than the pool's
+  // index, which components put in their places after the walk (named
+  // roots) leave behind.
+  huge_vector<int32_t> number(merged.nodes.size());
+  for (size_t i = 0; i < merged.nodes.size(); ++i) {
+    number[static_cast<size_t>(merged.nodes[i])] = static_cast<int32_t>(i + 1);
+  }
   link_ranks r;
   r.atSource.assign(merged.links.size(), 0);
   r.atDestination.assign(merged.links.size(), 0);
@@ -34,18 +41,20 @@ link_ranks rank_links(const link_pool& pool, const wtree& merged) {
   const size_t count = links.size();
   for (size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) {
-      pool.prefetchEntry(links[i + kAhead].source);
-      pool.prefetchEntry(links[i + kAhead].destination);
+      __builtin_prefetch(&number[static_cast<size_t>(links[i + kAhead].source)]);
+      __builtin_prefetch(&number[static_cast<size_t>(links[i + kAhead].destination)]);
     }
     if (i + kAhead / 2 < count) {
       const wlink& soon = links[i + kAhead / 2];
-      const int32_t a = pool.nodeIndex(soon.source), b = pool.nodeIndex(soon.destination);
+      const int32_t a = number[static_cast<size_t>(soon.source)],
+                    b = number[static_cast<size_t>(soon.destination)];
       __builtin_prefetch(&next[static_cast<size_t>(std::min(a, b))]);
       __builtin_prefetch(&seen[static_cast<size_t>(a)]);
       __builtin_prefetch(&seen[static_cast<size_t>(b)]);
     }
     const wlink& l = links[i];
-    const int32_t a = pool.nodeIndex(l.source), b = pool.nodeIndex(l.destination);
+    const int32_t a = number[static_cast<size_t>(l.source)],
+                  b = number[static_cast<size_t>(l.destination)];
     const size_t low = static_cast<size_t>(std::min(a, b)),
                  high = static_cast<size_t>(std::max(a, b));
     const size_t j = next[low]++;

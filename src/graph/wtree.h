@@ -1,8 +1,8 @@
 // wtree: the merged spanning tree of the whole graph, with the graph's other
 // links. Every connected component hangs from a new root node 0, in the
 // order of its seed (the first input link it holds); the walk numbers each
-// component's nodes in breadth-first order of discovery, after those of the
-// components before it.
+// component's nodes in breadth-first order of discovery from the
+// component's root, after those of the components before it.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +31,10 @@ struct component_span {
   int32_t nodes;
   int32_t firstLink;
   int32_t links;
+  // The depth of its deepest node and the sum of its nodes' depths, its
+  // root being at depth 0.
+  int32_t depth;
+  int64_t depthSum;
 };
 
 class wtree {
@@ -47,13 +51,21 @@ class wtree {
   // Every component, in order.
   std::vector<component_span> components;
 
-  // Walks the pool's next component into this tree: hangs it from the root
-  // after those before, numbers its nodes on from the last, and records its
-  // span. With wide, levels with entries enough are expanded on its
-  // threads, into the same lists. Precondition: the pool is not empty; the
-  // lists have room reserved for the whole run where their growth should
-  // not cost copies.
-  void walkTree(link_pool* from, level_walk* wide = nullptr);
+  // Walks the component of input identifier root into this tree,
+  // breadth-first from root, each node's links taken in input order: hangs
+  // it from the root node 0 after those before, numbers its nodes on from
+  // the last, root first, and records its span. With wide, levels with
+  // entries enough are expanded on its threads, into the same lists.
+  // Precondition: root's component is not walked yet; the lists have room
+  // reserved for the whole run where their growth should not cost copies.
+  void walkTree(link_pool* from, int32_t root, level_walk* wide = nullptr);
+
+  // Puts the first `ahead` components, walked ahead of their turn, in their
+  // places among those after them, which came in the order of their seeds:
+  // every component then stands where its seed is, which is where its
+  // lowest input identifier is in identifier order. Nodes, links and tree
+  // links are renumbered to match.
+  void placeWalkedAhead(size_t ahead);
 
   // Thin entries into the writers, which know the formats: the graph file
   // (write/graph_file.h) and the tree report (write/tree_report.h). Each
@@ -64,6 +76,9 @@ class wtree {
  private:
   // The root link of the component whose first node comes next.
   void hangNext();
+  // Swaps the components first .. middle - 1 and middle .. last - 1,
+  // which then come first.
+  void rotateComponents(size_t first, size_t middle, size_t last);
   // The span of the component added since hangNext().
-  void recordSpan(size_t firstLink);
+  void recordSpan(size_t firstLink, int32_t depth, int64_t depthSum);
 };

@@ -26,3 +26,10 @@ std::string_view name_shards::name(int32_t id) const {
   uint64_t w = where_[static_cast<size_t>(id)];
   return tables_[w >> 32]->name(static_cast<int32_t>(w & 0xffffffff));
 }
+
+int64_t name_shards::find(std::string_view name) const {
+  if (shards() == 1) return tables_[0]->find(name);
+  int shard = shard_of(routing_(name), shards());
+  int64_t local = tables_[static_cast<size_t>(shard)]->find(name);
+  return local < 0 ? -1 : global(shard, static_cast<uint32_t>(local));
+}

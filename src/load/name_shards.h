@@ -74,6 +74,10 @@ class name_shards {
         &global_[static_cast<size_t>(shard)].chunks[local >> kChunkBits][local & kChunkMask]);
   }
 
+  // The input identifier of name, or -1 when no line held it; once every
+  // name is identified.
+  int64_t find(std::string_view name) const;
+
   int64_t size() const { return shards() == 1 ? tables_[0]->size() : count_; }
   // Only when constructed with keepNames.
   std::string_view name(int32_t id) const;

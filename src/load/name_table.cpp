@@ -86,6 +86,16 @@ bool name_table::matches(const slot& s, std::string_view name, uint64_t hash) co
   return r->length == name.size() && memcmp(r->text(), name.data(), name.size()) == 0;
 }
 
+int64_t name_table::find(std::string_view name) const {
+  // Every name sits where a probe under the current key finds it.
+  const uint64_t h = hash(name);
+  for (uint64_t i = h & mask_;; i = (i + 1) & mask_) {
+    const slot& s = slots_[i];
+    if (s.idPlusOne == 0) return -1;
+    if (matches(s, name, h)) return s.idPlusOne - 1;
+  }
+}
+
 int64_t name_table::intern(std::string_view name, uint64_t hash, int64_t limit) {
   uint64_t i = hash & mask_;
   for (uint64_t probe = 0;; ++probe, i = (i + 1) & mask_) {

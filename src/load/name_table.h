@@ -116,6 +116,9 @@ class name_table {
   // key before it counts as new.
   int64_t intern(std::string_view name, uint64_t hash, int64_t limit);
 
+  // The identifier of name, or -1 when it is not in the table.
+  int64_t find(std::string_view name) const;
+
   int64_t size() const { return count_; }
   // The most occupied slots between a name's home slot and the slot it sits
   // in, under the current key: no lookup of a known name passes over more.

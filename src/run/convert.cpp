@@ -25,17 +25,44 @@ constexpr int64_t kComponentsPerTick = 4096;
 void count_component(const component_span& c, convert_counts* counts) {
   ++counts->components;
   counts->treeLinks += c.nodes - 1;
+  counts->depthSum += c.depthSum;
+  counts->deepest = std::max(counts->deepest, c.depth);
   if (c.nodes > counts->largestNodes) {
     counts->largestNodes = c.nodes;
     counts->largestLinks = c.links - 1;  // its root link aside
   }
 }
 
-// Loads every input into pool, opening each at its turn; the name table is
-// handed on in *kept only when the names are written.
+// A name given for a root: the same name given twice is one root.
+struct named_root {
+  const std::string* name;
+  int32_t id;
+};
+
+// The input identifier of every root name, each name once, in the order
+// given.
+bool find_roots(const name_shards& names, const std::vector<std::string>& given,
+                std::vector<named_root>* roots, std::string* err) {
+  for (const std::string& name : given) {
+    int64_t id = names.find(name);
+    if (id < 0) {
+      *err = "--root '" + name + "': no such name in the input";
+      return false;
+    }
+    auto same = [id](const named_root& r) { return r.id == id; };
+    if (std::none_of(roots->begin(), roots->end(), same)) {
+      roots->push_back({&name, static_cast<int32_t>(id)});
+    }
+  }
+  return true;
+}
+
+// Loads every input into pool, opening each at its turn, and finds the
+// root names in *roots; the name table is handed on in *kept only when the
+// names are written.
 bool load_all(const input_list& inputs, const convert_settings& settings, progress& meter,
-              link_pool* pool, std::unique_ptr<name_shards>* kept, convert_counts* counts,
-              std::string* err) {
+              link_pool* pool, std::vector<named_root>* roots, std::unique_ptr<name_shards>* kept,
+              convert_counts* counts, std::string* err) {
   bool keepNames = settings.labels || settings.page;
   auto names = std::make_unique<name_shards>(keepNames, load_shards(settings.threads));
   uint64_t total = inputs.totalSize(), before = 0;
@@ -59,7 +86,65 @@ bool load_all(const input_list& inputs, const convert_settings& settings, progre
   }
   counts->links = static_cast<int64_t>(pool->links.size());
   counts->names = names->size();
+  if (!find_roots(*names, settings.roots, roots, err)) return false;
   if (keepNames) *kept = std::move(names);
+  return true;
+}
+
+// Walks every component of pool into merged, from its root: the named
+// roots' components first, then the others in the order of their seeds by
+// settings.rootBy, and then the named ones are put in their places. Which
+// component a name is in is known only once it is walked; walking it first
+// spares the union-find over every link that would tell it before (0.09 s
+// of 1.6 s at 10 M powerlaw links on one thread), and putting it in its
+// place moves only the components it passes (0.02 s for a name in the last
+// component there, nothing for one in the first).
+bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
+              const convert_settings& settings, progress& meter, wtree* merged,
+              convert_counts* counts, std::string* err) {
+  // Every component is walked straight into the merged tree, whose lists
+  // are reserved whole: one link per input link plus a root link per
+  // component, one tree link and one node per name.
+  merged->links.reserve(
+      static_cast<size_t>(counts->links + std::min(counts->links, counts->names)));
+  merged->treeLinks.reserve(static_cast<size_t>(counts->names));
+  merged->nodes.reserve(static_cast<size_t>(counts->names));
+  std::unique_ptr<level_walk> wide;
+  if (settings.threads > 1) {
+    wide = std::make_unique<level_walk>(settings.threads, settings.tune.wideLevelEntries);
+  }
+  auto walk = [&](int32_t root) {
+    merged->walkTree(pool, root, wide.get());
+    count_component(merged->components.back(), counts);
+    if (counts->components % kComponentsPerTick == 0) {
+      meter.building(static_cast<uint64_t>(counts->components));
+    }
+    if (counts->links + counts->components > settings.tune.maxLinks) {
+      *err = kTooManyLinks;
+      return false;
+    }
+    return true;
+  };
+
+  const root_choice rule(*pool, settings.rootBy, settings.threads);
+  for (size_t i = 0; i < roots.size(); ++i) {
+    // A root numbered already is in the component of a root before it.
+    int32_t number = pool->nodeIndex(roots[i].id);
+    if (number >= 0) {
+      size_t before = 0;
+      while (merged->components[before].firstNode + merged->components[before].nodes <= number) {
+        ++before;
+      }
+      *err = "--root '" + *roots[before].name + "' and --root '" + *roots[i].name +
+             "' are in one component";
+      return false;
+    }
+    if (!walk(roots[i].id)) return false;
+  }
+  while (!pool->empty()) {
+    if (!walk(rule.rootOf(pool->nextSeed()))) return false;
+  }
+  merged->placeWalkedAhead(roots.size());
   return true;
 }
 
@@ -71,8 +156,9 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   progress& meter = settings.meter != nullptr ? *settings.meter : quiet;
 
   link_pool pool;
+  std::vector<named_root> roots;
   std::unique_ptr<name_shards> names;
-  if (!load_all(inputs, settings, meter, &pool, &names, counts, err)) return false;
+  if (!load_all(inputs, settings, meter, &pool, &roots, &names, counts, err)) return false;
   // Every component adds a root link to the merged tree.
   if (counts->links > 0 && counts->links + 1 > settings.tune.maxLinks) {
     *err = kTooManyLinks;
@@ -80,29 +166,8 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   }
   pool.buildIndex(static_cast<int32_t>(counts->names), settings.threads);
 
-  // Every component is walked straight into the merged tree, whose lists
-  // are reserved whole: one link per input link plus a root link per
-  // component, one tree link and one node per name.
   wtree merged;
-  merged.links.reserve(static_cast<size_t>(counts->links + std::min(counts->links, counts->names)));
-  merged.treeLinks.reserve(static_cast<size_t>(counts->names));
-  merged.nodes.reserve(static_cast<size_t>(counts->names));
-  std::unique_ptr<level_walk> wide;
-  if (settings.threads > 1) {
-    wide = std::make_unique<level_walk>(settings.threads, settings.tune.wideLevelEntries);
-  }
-  while (!pool.empty()) {
-    merged.walkTree(&pool, wide.get());
-    count_component(merged.components.back(), counts);
-    if (counts->components % kComponentsPerTick == 0) {
-      meter.building(static_cast<uint64_t>(counts->components));
-    }
-    if (counts->links + counts->components > settings.tune.maxLinks) {
-      *err = kTooManyLinks;
-      return false;
-    }
-  }
-  wide.reset();
+  if (!walk_all(&pool, roots, settings, meter, &merged, counts, err)) return false;
   // The page holds where every link stands in the input, read from the
   // pool's links before they go.
   link_ranks ranks;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/tuning.h"
+#include "graph/root_choice.h"
 #include "input/input_list.h"
 #include "load/loader.h"
 #include "write/graph_file.h"
@@ -25,6 +26,11 @@ struct convert_settings {
   // The page (write/page.h) instead of the graph file; it has the names,
   // and starts coloured by depth when color says so.
   bool page = false;
+  // The root of every component's tree: a name of roots for its own
+  // component (compared byte for byte; each component may have one),
+  // rootBy for the others.
+  root_rule rootBy = root_rule::first;
+  std::vector<std::string> roots;
   progress* meter = nullptr;
   // Threads for the phases that use them (1 to kMaxThreads); the bytes
   // written are the same for every count.
@@ -42,7 +48,11 @@ struct convert_counts {
   int64_t components = 0;
   int64_t largestNodes = 0;  // the component with the most nodes
   int64_t largestLinks = 0;
-  int64_t treeLinks = 0;       // inside the components, root links not counted
+  int64_t treeLinks = 0;  // inside the components, root links not counted
+  // Depths below each component's root, summed over every node and the
+  // greatest.
+  int64_t depthSum = 0;
+  int32_t deepest = 0;
   uint64_t namesReplaced = 0;  // labels with bytes 0x00-0x02 written as '?'
 };
 
@@ -50,7 +60,7 @@ struct convert_counts {
 // into lines on its own) and writes to out. Each input is opened at its turn
 // and released, its decoder and buffers with it, when it ends. Returns false
 // with *err set to the whole message: an input that cannot be opened or
-// read, or a limit (nothing was written then), or "cannot write NAME:
-// REASON" (out.name).
+// read, a limit, or a root that cannot be (nothing was written then), or
+// "cannot write NAME: REASON" (out.name).
 bool convert(const input_list& inputs, const convert_settings& settings, output& out,
              convert_counts* counts, std::string* err);

@@ -234,6 +234,8 @@ TEST(Options, StatsSummariseTheRun) {
       "spantree: largest component: 3 nodes, 4 links\n"
       "spantree: tree links: 3\n"
       "spantree: non-tree links: 3\n"
+      "spantree: deepest tree depth: 1\n"
+      "spantree: mean tree depth: 0.50\n"
       "spantree: self-loops: 1\n"
       "spantree: wall time: ";
   ASSERT_EQ(r.err.substr(0, fixed.size()), fixed);

@@ -18,12 +18,14 @@ namespace {
 
 using adjacency = std::vector<std::vector<int32_t>>;
 
-// Loads text, walks it (with wide for the levels when given) and returns
-// every node's links in input order: from the input, by the node numbers of
-// the walk, and as the ranks of the merged tree's links place them (-1
-// where no link lands, twice where two do).
+// Loads text, walks it (with wide for the levels when given; with
+// lastFirst, the component of the last name walked first from that name and
+// then put in its place, as a --root does) and returns every node's links
+// in input order: from the input, by the node numbers of the walk, and as
+// the ranks of the merged tree's links place them (-1 where no link lands,
+// twice where two do).
 void both_orders(const std::string& text, level_walk* wide, adjacency* fromInput,
-                 adjacency* fromRanks) {
+                 adjacency* fromRanks, bool lastFirst = false) {
   link_pool pool;
   name_shards names;
   load_counts counts;
@@ -33,13 +35,22 @@ void both_orders(const std::string& text, level_walk* wide, adjacency* fromInput
   }
   pool.buildIndex(static_cast<int32_t>(names.size()));
   wtree merged;
-  while (!pool.empty()) merged.walkTree(&pool, wide);
+  if (lastFirst) merged.walkTree(&pool, static_cast<int32_t>(names.size()) - 1, wide);
+  while (!pool.empty()) merged.walkTree(&pool, pool.nextSeed().source, wide);
+  merged.placeWalkedAhead(lastFirst ? 1 : 0);
   link_ranks ranks = rank_links(pool, merged);
 
   const size_t n = static_cast<size_t>(merged.numNodes);
+  // The numbers the tree gives, which a component put in its place after
+  // the walk has changed.
+  std::vector<int32_t> number(merged.nodes.size());
+  for (size_t i = 0; i < merged.nodes.size(); ++i) {
+    number[static_cast<size_t>(merged.nodes[i])] = static_cast<int32_t>(i + 1);
+  }
   fromInput->assign(n, {});
   for (const wlink& l : pool.links) {
-    int32_t a = pool.nodeIndex(l.source), b = pool.nodeIndex(l.destination);
+    int32_t a = number[static_cast<size_t>(l.source)],
+            b = number[static_cast<size_t>(l.destination)];
     (*fromInput)[static_cast<size_t>(a)].push_back(b);
     if (a != b) (*fromInput)[static_cast<size_t>(b)].push_back(a);
   }
@@ -89,9 +100,12 @@ TEST(LinkRanks, PlaceEveryLinkWhereTheInputHasIt) {
       text += "n" + std::to_string(a) + ",n" + std::to_string(b) + "\n";
     }
     for (level_walk* wide : {static_cast<level_walk*>(nullptr), &two, &three}) {
-      SCOPED_TRACE(text + (wide == nullptr ? "one by one" : "on threads"));
-      both_orders(text, wide, &fromInput, &fromRanks);
-      EXPECT_EQ(fromRanks, fromInput);
+      for (bool lastFirst : {false, true}) {
+        SCOPED_TRACE(text + (wide == nullptr ? "one by one" : "on threads") +
+                     (lastFirst ? ", the last name's component walked first" : ""));
+        both_orders(text, wide, &fromInput, &fromRanks, lastFirst);
+        EXPECT_EQ(fromRanks, fromInput);
+      }
     }
   }
 }

@@ -1,8 +1,8 @@
 // The whole run, as the executable does it, against the plain transcription
 // in oracle.cpp: many seeded random edge lists, cut into several inputs at
 // random bytes and read in random sizes, with every separator, comment
-// prefixes, columns, blanks, header, labels and report setting, on one
-// thread and on several, in blocks of a few bytes and of the usual size.
+// prefixes, columns, blanks, header, labels, report and root setting, on
+// one thread and on several, in blocks of a few bytes and of the usual size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,7 +144,8 @@ std::vector<string> cut(const string& text, std::mt19937& rng) {
 void expect_oracles_bytes(const std::vector<string>& texts, const oracle_settings& o, size_t chunk,
                           size_t outputBuffer, size_t chunkLines, size_t blockBytes,
                           size_t wideLevelEntries) {
-  const string expected = oracle_convert(texts, o);
+  string refusal;
+  const string expected = oracle_convert(texts, o, &refusal);
   for (int threads : {1, 2, 7}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     convert_settings settings = real_settings(o);
@@ -155,8 +156,28 @@ void expect_oracles_bytes(const std::vector<string>& texts, const oracle_setting
     std::vector<input_source> inputs;
     for (const string& t : texts) inputs.push_back(string_source(t, chunk));
     converted c = convert_sources(inputs, settings, outputBuffer);
+    if (!refusal.empty()) {
+      ASSERT_FALSE(c.ok);
+      ASSERT_EQ(c.err, refusal);
+      ASSERT_EQ(c.bytes, "");
+      continue;
+    }
     ASSERT_TRUE(c.ok) << c.err;
     ASSERT_EQ(c.bytes, expected);
+  }
+}
+
+// The roots of a run on inputs, drawn by rng: half the runs keep the first
+// rule alone, the others take the degree rule or one to three names, some of
+// them given twice, sharing a component or on no line.
+void draw_roots(const std::vector<string>& inputs, oracle_settings* o, std::mt19937& rng) {
+  if (rng() % 2) return;
+  if (rng() % 2) o->rootBy = root_rule::degree;
+  std::vector<string> names;
+  oracle_load(inputs, *o, &names);
+  if (names.empty() || rng() % 3 == 0) return;
+  for (size_t i = 0, n = 1 + rng() % 3; i < n; ++i) {
+    o->roots.push_back(rng() % 16 == 0 ? "absent" : names[rng() % names.size()]);
   }
 }
 
@@ -189,6 +210,10 @@ TEST(Differential, RandomEdgeListsGiveTheOraclesBytes) {
     string text = random_edge_list(static_cast<shape>(seed % 4), o, rng);
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::vector<string> inputs = cut(text, rng);
+    // Drawn apart, so that the draws above stay those of the runs before
+    // roots could be chosen.
+    std::mt19937 rootRng(seed);
+    draw_roots(inputs, &o, rootRng);
     size_t chunk = 1 + rng() % 64;
     size_t outputBuffer = rng() % 2 ? 256 : 1 << 20;
     size_t chunkLines = 1 + rng() % 5;

@@ -1,6 +1,8 @@
 #include "oracle.h"
 
+#include <algorithm>
 #include <sstream>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace {
@@ -107,7 +109,8 @@ std::vector<oracle_link> oracle_load(const std::vector<std::string>& inputs,
 
 namespace {
 
-oracle_tree component(std::vector<oracle_link>& pool) {
+// The tree of the component of root, whose links leave the pool.
+oracle_tree component(std::vector<oracle_link>& pool, int32_t root) {
   oracle_tree t;
   std::unordered_map<int32_t, int32_t> nodeIndex;
   auto discover = [&](int32_t id) {
@@ -116,19 +119,8 @@ oracle_tree component(std::vector<oracle_link>& pool) {
     t.treeLinks.push_back(static_cast<int32_t>(t.links.size()));
   };
 
-  oracle_link seed = pool.front();
-  t.nodes.push_back(seed.first);
-  nodeIndex[seed.first] = 0;
-  if (seed.second != seed.first) {
-    t.nodes.push_back(seed.second);
-    nodeIndex[seed.second] = 1;
-    t.links.emplace_back(0, 1);
-    t.treeLinks.push_back(0);
-  } else {
-    t.links.emplace_back(0, 0);
-  }
-  pool.erase(pool.begin());
-
+  t.nodes.push_back(root);
+  nodeIndex[root] = 0;
   while (t.numNodes < static_cast<int32_t>(t.nodes.size())) {
     int32_t end = static_cast<int32_t>(t.nodes.size());
     for (int32_t i = t.numNodes; i < end; ++i) {
@@ -158,11 +150,93 @@ oracle_tree component(std::vector<oracle_link>& pool) {
   return t;
 }
 
+// Every identifier's component, by the component's place in the order of
+// first lines.
+std::unordered_map<int32_t, size_t> component_numbers(const std::vector<oracle_link>& pool) {
+  std::unordered_map<int32_t, std::vector<int32_t>> neighbours;
+  for (const oracle_link& l : pool) {
+    neighbours[l.first].push_back(l.second);
+    neighbours[l.second].push_back(l.first);
+  }
+  std::unordered_map<int32_t, size_t> number;
+  size_t next = 0;
+  for (const oracle_link& seed : pool) {
+    if (number.count(seed.first)) continue;
+    std::vector<int32_t> todo{seed.first};
+    number[seed.first] = next;
+    while (!todo.empty()) {
+      int32_t id = todo.back();
+      todo.pop_back();
+      for (int32_t other : neighbours[id]) {
+        if (number.emplace(other, next).second) todo.push_back(other);
+      }
+    }
+    ++next;
+  }
+  return number;
+}
+
 }  // namespace
 
-std::vector<oracle_tree> oracle_components(std::vector<oracle_link> pool) {
+bool oracle_roots(const std::vector<oracle_link>& pool, const std::vector<std::string>& names,
+                  const oracle_settings& settings, std::map<size_t, std::string>* roots,
+                  std::string* err) {
+  std::unordered_map<int32_t, size_t> number = component_numbers(pool);
+  std::map<size_t, int32_t> root;
+  // By rule: the first line's source, or the most links (a self-loop once,
+  // a repeat each time), ties to the name that came first.
+  std::map<int32_t, int64_t> degree;
+  for (const oracle_link& l : pool) {
+    ++degree[l.first];
+    if (l.second != l.first) ++degree[l.second];
+  }
+  for (const oracle_link& l : pool) {
+    size_t c = number[l.first];
+    if (!root.count(c)) root[c] = l.first;
+  }
+  if (settings.rootBy == root_rule::degree) {
+    for (const auto& [id, links] : degree) {
+      int32_t& best = root[number[id]];
+      if (links > degree[best] || (links == degree[best] && id < best)) best = id;
+    }
+  }
+  // Then the names, each of which must be on a line, and no two of which
+  // may share a component.
+  std::vector<int32_t> ids;
+  for (const std::string& name : settings.roots) {
+    auto at = std::find(names.begin(), names.end(), name);
+    if (at == names.end()) {
+      *err = "--root '" + name + "': no such name in the input";
+      return false;
+    }
+    ids.push_back(static_cast<int32_t>(at - names.begin()));
+  }
+  std::map<size_t, std::string> named;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    size_t c = number[ids[i]];
+    auto [at, fresh] = named.emplace(c, settings.roots[i]);
+    if (!fresh && at->second != settings.roots[i]) {
+      *err =
+          "--root '" + at->second + "' and --root '" + settings.roots[i] + "' are in one component";
+      return false;
+    }
+    root[c] = ids[i];
+  }
+  roots->clear();
+  for (const auto& [c, id] : root) (*roots)[c] = names[static_cast<size_t>(id)];
+  return true;
+}
+
+std::vector<oracle_tree> oracle_components(std::vector<oracle_link> pool,
+                                           const std::vector<std::string>& names,
+                                           const std::map<size_t, std::string>& roots) {
   std::vector<oracle_tree> trees;
-  while (!pool.empty()) trees.push_back(component(pool));
+  while (!pool.empty()) {
+    const std::string& name = roots.at(trees.size());
+    int32_t root =
+        static_cast<int32_t>(std::find(names.begin(), names.end(), name) - names.begin());
+    trees.push_back(component(pool, root));
+  }
   return trees;
 }
 
@@ -170,7 +244,7 @@ oracle_tree oracle_merge(const std::vector<oracle_tree>& trees) {
   oracle_tree m;
   int32_t offset = 1;
   for (const oracle_tree& t : trees) {
-    m.links.emplace_back(0, offset + t.links[0].first);
+    m.links.emplace_back(0, offset);
     m.treeLinks.push_back(static_cast<int32_t>(m.links.size()) - 1);
     size_t k = 0;
     for (size_t j = 0; j < t.links.size(); ++j) {
@@ -284,12 +358,19 @@ std::string oracle_report(const std::vector<oracle_tree>& trees, size_t poolLink
   return o.str();
 }
 
-std::string oracle_convert(const std::vector<std::string>& inputs,
-                           const oracle_settings& settings) {
+std::string oracle_convert(const std::vector<std::string>& inputs, const oracle_settings& settings,
+                           std::string* refusal) {
   std::vector<std::string> names;
   std::vector<oracle_link> pool = oracle_load(inputs, settings, &names);
   size_t poolLinks = pool.size();
-  std::vector<oracle_tree> trees = oracle_components(std::move(pool));
+  std::map<size_t, std::string> roots;
+  std::string err;
+  if (!oracle_roots(pool, names, settings, &roots, &err)) {
+    if (refusal == nullptr) throw std::runtime_error(err);
+    *refusal = err;
+    return "";
+  }
+  std::vector<oracle_tree> trees = oracle_components(std::move(pool), names, roots);
   if (settings.report) return oracle_report(trees, poolLinks, settings.labels ? &names : nullptr);
   std::vector<std::string> labels;
   for (const oracle_tree& t : trees) {
@@ -298,8 +379,9 @@ std::string oracle_convert(const std::vector<std::string>& inputs,
   return oracle_graph_file(oracle_merge(trees), settings.labels ? &labels : nullptr);
 }
 
-std::string oracle_convert(const std::string& text, const oracle_settings& settings) {
-  return oracle_convert(std::vector<std::string>{text}, settings);
+std::string oracle_convert(const std::string& text, const oracle_settings& settings,
+                           std::string* refusal) {
+  return oracle_convert(std::vector<std::string>{text}, settings, refusal);
 }
 
 convert_settings real_settings(const oracle_settings& settings) {
@@ -307,5 +389,7 @@ convert_settings real_settings(const oracle_settings& settings) {
   static_cast<line_rules&>(real.load) = settings;
   real.labels = settings.labels;
   real.report = settings.report;
+  real.rootBy = settings.rootBy;
+  real.roots = settings.roots;
   return real;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +29,8 @@ struct oracle_tree {
 struct oracle_settings : line_rules {
   bool labels = false;
   bool report = false;
+  root_rule rootBy = root_rule::first;
+  std::vector<std::string> roots;  // names, each rooting its own component
 };
 
 // The inputs are read in turn, each split into lines on its own, with names
@@ -35,7 +38,18 @@ struct oracle_settings : line_rules {
 std::vector<oracle_link> oracle_load(const std::vector<std::string>& inputs,
                                      const oracle_settings& settings,
                                      std::vector<std::string>* names = nullptr);
-std::vector<oracle_tree> oracle_components(std::vector<oracle_link> pool);
+// The name of every component's root, by the component's place in the
+// order of first lines: each name of settings.roots roots its own, every
+// other one goes by settings.rootBy; names holds the name of every
+// identifier. False, with *err worded as the real run words it, when a name
+// is on no line or two names share a component.
+bool oracle_roots(const std::vector<oracle_link>& pool, const std::vector<std::string>& names,
+                  const oracle_settings& settings, std::map<size_t, std::string>* roots,
+                  std::string* err);
+// Every component's tree, breadth-first from its root in roots.
+std::vector<oracle_tree> oracle_components(std::vector<oracle_link> pool,
+                                           const std::vector<std::string>& names,
+                                           const std::map<size_t, std::string>& roots);
 oracle_tree oracle_merge(const std::vector<oracle_tree>& trees);
 // With names, the $name attribute of final nodes 1, 2, ..., which are the
 // trees' nodes in order.
@@ -50,7 +64,10 @@ std::string oracle_report(const std::vector<oracle_tree>& trees, size_t poolLink
 // transcription; settings.separator must outlive them too.
 convert_settings real_settings(const oracle_settings& settings);
 
-// All of the above in a row: the graph file, or the reports.
+// All of the above in a row: the graph file, or the reports. When the roots
+// cannot be, "" with *refusal set to the message (without refusal, a
+// std::runtime_error).
 std::string oracle_convert(const std::vector<std::string>& inputs,
-                           const oracle_settings& settings = {});
-std::string oracle_convert(const std::string& text, const oracle_settings& settings = {});
+                           const oracle_settings& settings = {}, std::string* refusal = nullptr);
+std::string oracle_convert(const std::string& text, const oracle_settings& settings = {},
+                           std::string* refusal = nullptr);

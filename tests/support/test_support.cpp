@@ -42,7 +42,7 @@ std::unique_ptr<wtree> walked_tree(const std::string& text, level_walk* wide, si
   }
   pool.buildIndex(static_cast<int32_t>(names.size()));
   auto tree = std::make_unique<wtree>();
-  while (!pool.empty()) tree->walkTree(&pool, wide);
+  while (!pool.empty()) tree->walkTree(&pool, pool.nextSeed().source, wide);
   if (pool.remaining() != 0) throw std::runtime_error("links left in the pool");
   return tree;
 }

@@ -208,7 +208,7 @@ TEST(Page, NamesPastTheLimitAreRefusedWithTheirExactSize) {
       load_csv_file(string_source("a,bb\n"), load_settings(), &pool, &names, &counts, &err));
   pool.buildIndex(static_cast<int32_t>(names.size()));
   wtree merged;
-  while (!pool.empty()) merged.walkTree(&pool);
+  while (!pool.empty()) merged.walkTree(&pool, pool.nextSeed().source);
   const link_ranks ranks = rank_links(pool, merged);
   for (uint64_t limit : {uint64_t{4}, uint64_t{5}}) {
     SCOPED_TRACE(limit);
