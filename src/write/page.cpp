@@ -247,7 +247,9 @@ std::string input_order(const wtree& merged, const link_ranks& ranks,
       __builtin_prefetch(&fill[static_cast<size_t>(merged.links[i + 16].destination)]);
     }
     if (i + 8 < count) {
-      __builtin_prefetch(&endRank[fill[static_cast<size_t>(merged.links[i + 8].destination)]], 1);
+      // An address, not an element: the place may be the end of endRank.
+      __builtin_prefetch(
+          endRank.data() + fill[static_cast<size_t>(merged.links[i + 8].destination)], 1);
     }
     if (inTree[i]) continue;
     const wlink& l = merged.links[i];
