@@ -55,21 +55,34 @@ void wtree::walkTree(link_pool* from, int32_t root, level_walk* wide) {
 
 void wtree::placeWalkedAhead(size_t ahead) {
   if (ahead == 0) return;
+  // Components go by their lowest identifiers; those after the first
+  // `ahead` are in that order already.
   std::vector<int32_t> lowest(components.size());
   for (size_t c = 0; c < components.size(); ++c) {
     auto first = nodes.begin() + (components[c].firstNode - 1);
     lowest[c] = *std::min_element(first, first + components[c].nodes);
   }
-  // From the last one walked ahead back: the components after it are in
-  // order, and it moves behind those of them with lower identifiers.
-  for (size_t c = ahead; c-- > 0;) {
-    size_t to = static_cast<size_t>(
-        std::upper_bound(lowest.begin() + static_cast<long>(c) + 1, lowest.end(), lowest[c]) -
-        lowest.begin());
-    if (to == c + 1) continue;
-    rotateComponents(c, c + 1, to);
-    std::rotate(lowest.begin() + static_cast<long>(c), lowest.begin() + static_cast<long>(c) + 1,
-                lowest.begin() + static_cast<long>(to));
+  auto at = [&lowest](size_t c) { return lowest.begin() + static_cast<long>(c); };
+  auto rotate = [&](size_t first, size_t middle, size_t last) {
+    if (first == middle || middle == last) return;
+    rotateComponents(first, middle, last);
+    std::rotate(at(first), at(middle), at(last));
+  };
+  // The ones walked ahead put in order among themselves, each moved in
+  // front of those before it with higher identifiers.
+  for (size_t c = 1; c < ahead; ++c) {
+    rotate(static_cast<size_t>(std::upper_bound(at(0), at(c), lowest[c]) - at(0)), c, c + 1);
+  }
+  // Then, from the first: the components after them with lower identifiers
+  // than the first one move in front of them all, and it is in its place.
+  // Every other component moves once, the ones walked ahead once for each
+  // before them.
+  for (size_t first = 0, end = ahead; first < end; ++first) {
+    size_t before =
+        static_cast<size_t>(std::lower_bound(at(end), lowest.end(), lowest[first]) - at(0));
+    rotate(first, end, before);
+    first += before - end;
+    end = before;
   }
 }
 

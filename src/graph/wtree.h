@@ -64,7 +64,8 @@ class wtree {
   // places among those after them, which came in the order of their seeds:
   // every component then stands where its seed is, which is where its
   // lowest input identifier is in identifier order. Nodes, links and tree
-  // links are renumbered to match.
+  // links are renumbered to match. Every other component moves at most
+  // once, each one walked ahead at most once for each of them.
   void placeWalkedAhead(size_t ahead);
 
   // Thin entries into the writers, which know the formats: the graph file

@@ -153,6 +153,32 @@ TEST(MergedTree, LevelsOnThreadsGiveTheWalkOneNodeAfterTheOther) {
   }
 }
 
+// Components walked ahead of their turn from their first lines' sources,
+// the roots their turns would give them, end up as the walk in order makes
+// them: the first and the last among them, in an order of their own.
+TEST(MergedTree, ComponentsWalkedAheadAreMovedToTheirPlaces) {
+  const char text[] = "a,b\nc,d\nb,e\nf,f\ng,h\nd,i\nj,k\ne,a\nl,m\nm,n\nn,l\n";
+  const std::unique_ptr<wtree> expected = walked_tree(text);
+  for (const std::vector<std::string>& ahead : {std::vector<std::string>{"l", "c", "g", "a"},
+                                                {"a"},
+                                                {"l"},
+                                                {"g", "j", "c", "l", "a", "f"}}) {
+    SCOPED_TRACE(ahead.front() + " first of " + std::to_string(ahead.size()));
+    const std::unique_ptr<wtree> t = walked_tree_ahead(text, ahead);
+    EXPECT_EQ(plain(t->nodes), plain(expected->nodes));
+    EXPECT_EQ(links_of(*t), links_of(*expected));
+    EXPECT_EQ(plain(t->treeLinks), plain(expected->treeLinks));
+    ASSERT_EQ(t->components.size(), expected->components.size());
+    for (size_t c = 0; c < t->components.size(); ++c) {
+      const component_span &a = t->components[c], &b = expected->components[c];
+      EXPECT_EQ(
+          (std::vector<int64_t>{a.firstNode, a.nodes, a.firstLink, a.links, a.depth, a.depthSum}),
+          (std::vector<int64_t>{b.firstNode, b.nodes, b.firstLink, b.links, b.depth, b.depthSum}))
+          << "component " << c;
+    }
+  }
+}
+
 TEST(MergedTree, SmallestCases) {
   std::unique_ptr<wtree> empty = walked_tree("");
   EXPECT_EQ(empty->numNodes, 1);

@@ -32,7 +32,10 @@ input_source string_source(const std::string& text, size_t chunk, ssize_t failAf
   return source;
 }
 
-std::unique_ptr<wtree> walked_tree(const std::string& text, level_walk* wide, size_t chunk) {
+namespace {
+
+std::unique_ptr<wtree> walk(const std::string& text, level_walk* wide, size_t chunk,
+                            const std::vector<std::string>& ahead) {
   link_pool pool;
   name_shards names;
   load_counts counts;
@@ -42,9 +45,24 @@ std::unique_ptr<wtree> walked_tree(const std::string& text, level_walk* wide, si
   }
   pool.buildIndex(static_cast<int32_t>(names.size()));
   auto tree = std::make_unique<wtree>();
+  for (const std::string& name : ahead) {
+    tree->walkTree(&pool, static_cast<int32_t>(names.find(name)), wide);
+  }
   while (!pool.empty()) tree->walkTree(&pool, pool.nextSeed().source, wide);
   if (pool.remaining() != 0) throw std::runtime_error("links left in the pool");
+  tree->placeWalkedAhead(ahead.size());
   return tree;
+}
+
+}  // namespace
+
+std::unique_ptr<wtree> walked_tree(const std::string& text, level_walk* wide, size_t chunk) {
+  return walk(text, wide, chunk, {});
+}
+
+std::unique_ptr<wtree> walked_tree_ahead(const std::string& text,
+                                         const std::vector<std::string>& ahead) {
+  return walk(text, nullptr, 1 << 20, ahead);
 }
 
 component_tree component_of(const wtree& merged, size_t k) {

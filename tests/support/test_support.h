@@ -23,6 +23,11 @@ input_source string_source(const std::string& text, size_t chunk = 1 << 20, ssiz
 // the other, or with wide (when given) for the levels.
 std::unique_ptr<wtree> walked_tree(const std::string& text, level_walk* wide = nullptr,
                                    size_t chunk = 1 << 20);
+// The same, the components of the names ahead walked first, in that order
+// and each from its name, and then put in their places
+// (wtree::placeWalkedAhead).
+std::unique_ptr<wtree> walked_tree_ahead(const std::string& text,
+                                         const std::vector<std::string>& ahead);
 
 // Component k of a merged tree as it is on its own: its nodes' identifiers,
 // its links in local numbers (its first node is 0), its root link left out,
