@@ -1,5 +1,6 @@
-// The help overlay: every key (KEYS) and gesture (GESTURES) of the page in
-// one box, and how to open the same graph in the visualiser. A modal
+// The help overlay: every gesture (GESTURES), control (CONTROLS) and key
+// (KEYS) of the page in one box, and how to open the same graph in the
+// visualiser. A modal
 // dialog: the keys of the page wait while it is open, Escape or its button
 // closes it, and the focus goes back where it was.
 "use strict";
@@ -39,7 +40,7 @@ function create_help(dialog) {
   walrus.className = "walrus";
   walrus.textContent = WALRUS_STEPS;
   dialog.setAttribute("aria-labelledby", "help-title");
-  dialog.append(close, title, table("Mouse and touch", GESTURES),
+  dialog.append(close, title, table("Mouse and touch", GESTURES), table("Controls", CONTROLS),
                 table("Keys", KEYS.map(([keys, does]) => [keys, does])), walrus);
   return {
     shown: () => dialog.open,

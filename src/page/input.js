@@ -155,6 +155,17 @@ const GESTURES = [
   ["Wheel, or two fingers", "zoom"],
 ];
 
+// The controls at the top, as the help lists them.
+const CONTROLS = [
+  ["Find a name", "the matches listed; Enter or Down centres the next, Shift+Enter or Up the " +
+                  "one before, Escape clears"],
+  ["Root, Parent, Back", "as r, p and Backspace"],
+  ["Show all", "widen to the entire graph: nothing hidden"],
+  ["Non-tree links, Colour", "as t and c"],
+  ["PNG, SVG", "save the picture: the canvas as it is, or drawn again as SVG with its names"],
+  ["The node's panel", "Centre, Narrow (n), Prune, Lay out from here (Shift+R): at that node"],
+];
+
 const ZOOM_STEP = 1.25;  // the visualiser's
 
 // The buttons, and the keys that stand for them. controls: the buttons by

@@ -5,6 +5,11 @@
 
 function create_picture_saver(canvas, view) {
   const measurer = document.createElement("canvas").getContext("2d");
+  // SVG's namespace as the browser's HTML parser gives it to an <svg>, so
+  // that the page's text names no URL at all
+  const probe = document.createElement("div");
+  probe.innerHTML = "<svg></svg>";
+  const namespace = probe.firstChild.namespaceURI;
   const measure = (font, text) => {
     measurer.font = font;
     return measurer.measureText(text).width;
@@ -30,7 +35,7 @@ function create_picture_saver(canvas, view) {
           "image/png"));
     } else {
       const {width, height} = view.size();
-      const c = create_svg_context(width, height, measure);
+      const c = create_svg_context(width, height, measure, namespace);
       view.paintOnto(c);
       blob = new Blob([c.toString()], {type: "image/svg+xml"});
     }

@@ -12,13 +12,13 @@ function svg_number(v) {
   return String(Math.round(v * 100) / 100);
 }
 
-// Text for an attribute or an element: the markup characters escaped, and
-// any character XML cannot hold (controls, lone surrogates) as U+FFFD.
+// Text for an attribute or an element: the markup characters as character
+// references, and any character XML cannot hold (controls, lone
+// surrogates) as U+FFFD.
 function svg_text(text) {
   return String(text)
       .replace(/[^\t\n\r\u0020-\uD7FF\uE000-\uFFFD\u{10000}-\u{10FFFF}]/gu, "\uFFFD")
-      .replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
-      .replace(/"/g, "&quot;");
+      .replace(/[&<>"]/g, (c) => "&#" + c.charCodeAt(0) + ";");
 }
 
 // A colour of the canvas (#rrggbb or rgba(r, g, b, a)) as an SVG paint and
@@ -30,9 +30,9 @@ function svg_paint(color, alpha) {
 }
 
 // A context of width x height CSS pixels; measure(font, text) gives a
-// text's width as the canvas would draw it. toString() is the SVG
-// document.
-function create_svg_context(width, height, measure) {
+// text's width as the canvas would draw it; namespace is SVG's. toString()
+// is the SVG document.
+function create_svg_context(width, height, measure, namespace) {
   const elements = [];
   let d = "";  // the path
   let x0 = 0, y0 = 0, current = false;  // the path's current point, if any
@@ -147,7 +147,7 @@ function create_svg_context(width, height, measure) {
             `${svg_text(e.text)}</text>`
           : e));
       return `<?xml version="1.0" encoding="UTF-8"?>\n` +
-          `<svg xmlns="http://www.w3.org/2000/svg" width="${svg_number(width)}" ` +
+          `<svg xmlns="${svg_text(namespace)}" width="${svg_number(width)}" ` +
           `height="${svg_number(height)}" viewBox="0 0 ${svg_number(width)} ` +
           `${svg_number(height)}">\n${body.join("\n")}\n</svg>\n`;
     },

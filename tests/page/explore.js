@@ -113,10 +113,13 @@ async function check_parent_and_history(x) {
   await s.find("host-1045");
   assert.strictEqual(await x.hash(), "#node=" + x.node("host-1045"));
   const steps = await s.eval("return p.steps();");
+  const since = await b.eval("performance.now()");
   await b.key("p", "KeyP");
-  assert.strictEqual(await s.eval("return p.animating();"), true, "the parent comes animated");
   await s.settle();
   await x.centred("edge-fra1-b", "p");
+  // a jump would draw one frame; the animation of 0.3 s draws more
+  const frames = (await s.eval("return p.frames();")).filter((f) => f.at >= since).length;
+  assert.ok(frames >= 3, `the parent comes animated: ${frames} frames`);
   await x.button("parent");
   await x.centred("core-fra1", "the Parent button");
   assert.strictEqual(await x.hash(), "#node=" + x.node("core-fra1"));
@@ -134,11 +137,11 @@ async function check_parent_and_history(x) {
   await s.settle();
   await x.centred("edge-fra1-b", "the browser's Back");
   assert.strictEqual(await s.eval("return p.steps();"), steps + 2, "Back and Forward are no steps");
-  // the node centred is announced, with its depth and links
-  await sleep(400);
-  assert.strictEqual(await s.text("announce"),
-                     `edge-fra1-b, depth ${x.e.facts.depth[x.node("edge-fra1-b")]}, ` +
-                     `${x.e.facts.degree[x.node("edge-fra1-b")]} links`);
+  // the node centred is announced, with its depth and links, once it stays
+  const said = `edge-fra1-b, depth ${x.e.facts.depth[x.node("edge-fra1-b")]}, ` +
+      `${x.e.facts.degree[x.node("edge-fra1-b")]} links`;
+  for (let i = 0; i < 50 && await s.text("announce") !== said; ++i) await sleep(100);
+  assert.strictEqual(await s.text("announce"), said);
   for (const [k, code] of [["r", "KeyR"], ["Home", "Home"]]) {
     await x.key("p", "KeyP");
     await x.key(k, code);
@@ -207,8 +210,17 @@ async function check_narrow_and_prune(x) {
     assert.strictEqual(await x.hidden(),
                        x.subtree(fra).filter((u) => depth[u] > depth[fra] + levels).length, k);
   }
+  // a click elsewhere: the cut moves with the centre once it is there
+  const sw1 = x.node("lab-sw1"), at = await s.at(sw1);
+  assert.ok(at, "lab-sw1 drawn");
+  await b.click(Math.round(at.x), Math.round(at.y));
+  await s.settle();
+  await x.centred("lab-sw1", "a click with a depth");
+  assert.strictEqual(await x.hash(), `#depth=0&node=${sw1}`);
+  assert.strictEqual(await x.hidden(), x.subtree(sw1).length - 1, "below lab-sw1 hidden");
   await x.key("w", "KeyW");
   assert.strictEqual(await x.hidden(), 0, "w shows the depth again");
+  await s.find("core-fra1");
 
   // widen toward the root: to the nearest ancestor with more than one child
   await s.find("host-1045");
@@ -369,14 +381,15 @@ async function check_pictures(x) {
     const d = new DOMParser().parseFromString(${JSON.stringify(svg.text)}, "image/svg+xml");
     const root = d.documentElement;
     return {error: d.getElementsByTagName("parsererror").length, name: root.localName,
+            svg: root.namespaceURI === "http://www.w3.org/2000/svg",
             width: root.getAttribute("width"), height: root.getAttribute("height"),
             texts: Array.from(d.getElementsByTagName("text"), (t) => t.textContent),
             starts: Array.from(d.getElementsByTagName("path"))
                 .filter((e) => e.getAttribute("fill") !== "none")
                 .reduce((sum, e) => sum + (e.getAttribute("d").match(/M/g) || []).length, 0)};
   })()`);
-  assert.deepStrictEqual([parsed.error, parsed.name, parsed.width, parsed.height],
-                         [0, "svg", "1000", "800"]);
+  assert.deepStrictEqual([parsed.error, parsed.name, parsed.svg, parsed.width, parsed.height],
+                         [0, "svg", true, "1000", "800"]);
   const drawn = (await s.nodes()).length;
   assert.strictEqual(parsed.starts, 1 + drawn, "the disk and every node drawn");
   const labels = await s.eval("return p.labels();");

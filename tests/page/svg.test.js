@@ -9,7 +9,8 @@ const {load_page} = require("./load.js");
 const p = load_page("hyperbolic.js", "colors.js", "labels.js", "paint.js", "svg.js");
 
 // A context whose texts are 7 px a character wide.
-const context = () => p.create_svg_context(300, 200, (font, text) => 7 * text.length);
+const NAMESPACE = "http://www.w3.org/2000/svg";
+const context = () => p.create_svg_context(300, 200, (font, text) => 7 * text.length, NAMESPACE);
 const body = (c) => c.toString().split("\n").slice(2, -2);
 
 test("paths: lines, arcs as the canvas draws them, rectangles", () => {
@@ -65,14 +66,14 @@ test("colours, opacity and texts with their halo", () => {
     '<rect x="0" y="0" width="300" height="200" fill="rgb(10,20,30)" fill-opacity="0.25"/>',
     `<text x="5" y="6" ${text} text-anchor="start" dominant-baseline="central" fill="#ffffff" ` +
         'stroke="#000000" stroke-width="3" stroke-linejoin="round" paint-order="stroke">' +
-        "&lt;b&gt;&amp;&quot;x\ufffd\ufffd</text>",
+        "&#60;b&#62;&#38;&#34;x\ufffd\ufffd</text>",
     `<text x="8" y="9" ${text} text-anchor="end" dominant-baseline="central" ` +
         'fill="#ffffff">7</text>',
     `<text x="1" y="1" ${text} text-anchor="end" dominant-baseline="central" fill="none" ` +
         'stroke="#000000" stroke-width="3" stroke-linejoin="round">alone</text>',
   ]);
   assert.ok(c.toString().startsWith('<?xml version="1.0" encoding="UTF-8"?>\n' +
-      '<svg xmlns="http://www.w3.org/2000/svg" width="300" height="200" viewBox="0 0 300 200">\n'));
+      `<svg xmlns="${NAMESPACE}" width="300" height="200" viewBox="0 0 300 200">\n`));
   assert.match(c.toString(), /\n<\/svg>\n$/);
 });
 
