@@ -125,13 +125,14 @@ function create_frame_walk(tree, layout) {
       // first, since it may grow stackM.
       if (u !== 0 && parent[u] !== came) {
         // this motion after the inverse of u's place
+        layout.ready(parent[u]);
         const o = slot(parent[u], k);
         mobius_compose_into(stackM, o, ar, ai, br, bi, place[4 * u], -place[4 * u + 1],
                             -place[4 * u + 2], -place[4 * u + 3]);
       }
       // the disk's centre in u's frame: -b / a
       const qx = -(br * ar + bi * ai) / q, qy = -(bi * ar - br * ai) / q;
-      for_children_near(place, angle, step, childList, byStep, childStart[u], childStart[u + 1],
+      for_children_near(place, angle, step, childList, byStep(u), childStart[u], childStart[u + 1],
                         qx, qy, reach, (c) => {
         if (c === came) return;
         const o = slot(c, k);
@@ -160,9 +161,11 @@ function create_frame_walk(tree, layout) {
     while (a !== b) {
       if (++steps > MAX_PATH_STEPS) return null;
       if (tree.depth[a] >= tree.depth[b]) {
+        layout.ready(parent[a]);
         m = mobius_compose(m, mobius_inverse(Array.from(place.subarray(4 * a, 4 * a + 4))));
         a = parent[a];
       } else {
+        layout.ready(parent[b]);
         down.push(b);
         b = parent[b];
       }

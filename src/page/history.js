@@ -91,6 +91,8 @@ function map_view(view, f) {
 //   view       the view shown now
 //   step(v)    v as the next step (nothing when it is the view shown);
 //              returns whether it was one
+//   replace(v) v in place of the view shown, as when a drag has moved the
+//              centre: no step
 //   back(), forward()   as the browser's buttons
 function create_history(win, numNodes, start, show) {
   const read = () =>
@@ -115,6 +117,12 @@ function create_history(win, numNodes, start, show) {
       current = view;
       win.history.pushState(null, "", "#" + fragment);
       return true;
+    },
+    replace(view) {
+      const fragment = format_fragment(view);
+      if (fragment === format_fragment(current)) return;
+      current = view;
+      win.history.replaceState(null, "", "#" + fragment);
     },
     back: () => win.history.back(),
     forward: () => win.history.forward(),

@@ -1,7 +1,10 @@
 // What the page says about one node: the hover box beside the pointer (a
-// name cut to fit a box of bounded size) and the node's panel, pinned in a
-// corner, with the whole name to read and copy. Names only ever go in as
-// text, each in an element of its own that isolates its direction.
+// name cut to fit a box of bounded size), the node's panel, pinned in a
+// corner, with the whole name to read and copy and the node's actions, and
+// the line a screen reader announces when a node comes to the centre.
+// Names only ever go in as text, each in an element of its own that
+// isolates its direction. Nodes are the base's shown (base() gives its
+// graph and tree: scene.js).
 "use strict";
 
 const HOVER_NAME_CHARS = 160;
@@ -19,8 +22,19 @@ function name_element(g, u, className, max) {
   return name;
 }
 
+// The centred node as a sentence: its name, depth and links.
+function announce_text(g, tree, u) {
+  if (u === 0) {
+    const c = tree.counts.components;
+    return "root, " + format_number(c) + (c === 1 ? " component" : " components");
+  }
+  const k = tree.links[u];
+  return g.names[u] + ", depth " + format_number(tree.depth[u]) + ", " + format_number(k) +
+      (k === 1 ? " link" : " links");
+}
+
 // links: what paint_node_links drew for u, or null.
-function create_hover_box(box, g, tree) {
+function create_hover_box(box, base) {
   function move(px, py) {
     const x = Math.min(px + 14, window.innerWidth - box.offsetWidth - 4);
     const y = Math.min(py + 14, window.innerHeight - box.offsetHeight - 4);
@@ -28,7 +42,8 @@ function create_hover_box(box, g, tree) {
     box.style.top = Math.max(0, y) + "px";
   }
   function show(u, px, py, links) {
-    box.replaceChildren(name_element(g, u, "name", HOVER_NAME_CHARS));
+    const {graph, tree} = base();
+    box.replaceChildren(name_element(graph, u, "name", HOVER_NAME_CHARS));
     const facts = document.createElement("div");
     facts.textContent = links_text(tree, u);
     box.append(facts);
@@ -45,27 +60,49 @@ function create_hover_box(box, g, tree) {
   return {show, move, hide: () => { box.hidden = true; }};
 }
 
-function create_node_panel(panel, g, tree) {
-  let shown = -1;
+// actions: the panel's buttons, [label, key, f(u)] each, for nodes other
+// than the root but the first.
+function create_node_panel(panel, base, actions) {
+  let shown = -1, opener = null;
   const close = () => {
+    if (shown < 0) return;
     shown = -1;
     panel.hidden = true;
+    // the focus back where it was, if the panel had it
+    if (panel.contains(document.activeElement) && opener !== null) opener.focus();
+  };
+  const button = (label, className, f) => {
+    const b = document.createElement("button");
+    b.type = "button";
+    b.className = className;
+    b.textContent = label;
+    b.addEventListener("click", f);
+    return b;
   };
   function open(u) {
+    const {graph, tree} = base();
     shown = u;
-    const button = document.createElement("button");
-    button.type = "button";
-    button.className = "close";
-    button.setAttribute("aria-label", "Close");
-    button.textContent = "\u00d7";
-    button.addEventListener("click", close);
+    opener = document.activeElement;
+    const closer = button("\u00d7", "close", close);
+    closer.setAttribute("aria-label", "Close");
     const facts = document.createElement("div");
     facts.textContent = links_text(tree, u);
     const kids = tree.children.start[u + 1] - tree.children.start[u];
     const more = document.createElement("div");
     more.textContent = format_number(kids) + (kids === 1 ? " child" : " children") + " \u00b7 " +
         format_number(tree.nonTreeOf.start[u + 1] - tree.nonTreeOf.start[u]) + " non-tree";
-    panel.replaceChildren(button, name_element(g, u, "name", 0), facts, more);
+    const row = document.createElement("div");
+    row.className = "actions";
+    actions.forEach(([label, key, f], i) => {
+      if (u === 0 && i > 0) return;
+      const b = button(label, "", () => {
+        close();
+        f(u);
+      });
+      if (key !== "") b.title = label + " (" + key + ")";
+      row.append(b);
+    });
+    panel.replaceChildren(closer, name_element(graph, u, "name", 0), facts, more, row);
     panel.hidden = false;
   }
   return {open, close, shown: () => shown};

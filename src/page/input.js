@@ -4,6 +4,8 @@
 // One pointer pressed and moved drags the focus; two pinch, zooming about
 // their middle and moving with it. A click or tap on a node centres it, or,
 // on the node at the centre, opens its panel; so does a long press on touch.
+// A click with Shift prunes the node's subtree. The keys are the
+// visualiser's where it has them (KEYS); the help overlay lists them.
 "use strict";
 
 const CLICK_SLOP_PX = 4;
@@ -31,7 +33,7 @@ function wire_input(canvas, view, navigation, panel) {
   const startPress = (event, moved) => {
     const touch = event.pointerType !== "mouse";
     press = {x: event.offsetX, y: event.offsetY, last: view.toDisk(event.offsetX, event.offsetY),
-             moved, touch, timer: 0};
+             moved, dragged: moved, touch, timer: 0};
     if (touch && !moved) {
       press.timer = setTimeout(() => {
         if (!press || press.moved) return;
@@ -72,6 +74,7 @@ function wire_input(canvas, view, navigation, panel) {
     }
     if (!press.moved) return;
     const to = view.toDisk(event.offsetX, event.offsetY);
+    press.dragged = true;
     view.drag(press.last, to);
     press.last = to;
   });
@@ -80,6 +83,7 @@ function wire_input(canvas, view, navigation, panel) {
     if (pinch) {
       // the finger left keeps dragging, without a tap at its end
       pinch = null;
+      requestAnimationFrame(navigation.moved);
       if (down.size === 1) {
         const [id, at] = down.entries().next().value;
         startPress({pointerId: id, pointerType: "touch", offsetX: at.x, offsetY: at.y}, true);
@@ -88,13 +92,17 @@ function wire_input(canvas, view, navigation, panel) {
     }
     if (!press) return;
     const tap = !press.moved && event.type === "pointerup";
-    const touch = press.touch;
+    const {touch, dragged} = press;
     stopPress();
     canvas.classList.remove("dragging");
+    // after the frame that shows where the drag ended
+    if (dragged) requestAnimationFrame(navigation.moved);
     if (!tap) return;
     const u = pick(event.offsetX, event.offsetY, touch);
     if (u < 0) return;
-    if (view.isCentred(u)) {
+    if (event.shiftKey) {
+      navigation.prune(u);
+    } else if (view.isCentred(u)) {
       open(u);
     } else {
       navigation.centre(u);
@@ -112,8 +120,58 @@ function wire_input(canvas, view, navigation, panel) {
   }, {passive: false});
 }
 
-// The buttons, and the keys that stand for them.
-function wire_controls(controls, view, navigation, panel, legend) {
+// The keys: each [keys as the help shows them, what they do, the keys'
+// values (KeyboardEvent.key), the action]. Actions are the navigation's
+// moves and the controls' (wire_controls).
+const KEYS = [
+  ["p", "the parent to the centre", ["p"], "parent"],
+  ["Backspace, Shift+Backspace", "back and forward through the steps (as the browser's buttons)",
+   ["Backspace"], "back"],
+  ["r, Home", "the root to the centre, the zoom back at 1", ["r", "Home"], "root"],
+  ["n", "narrow to the subtree at the centre (and the path to the root)", ["n"], "narrow"],
+  ["w", "widen that subtree again", ["w"], "widen"],
+  ["W", "widen toward the root: the subtree of the nearest ancestor that branches", ["W"],
+   "widenTowardRoot"],
+  ["1", "prune to the centre's children", [], ""],
+  ["0 \u2013 9", "prune to that many levels below the centre", ["0", "1", "2", "3", "4", "5", "6",
+                                                             "7", "8", "9"], "depth"],
+  ["Shift+R", "lay the centre's component out from the centre", ["R"], "reroot"],
+  [". or +", "zoom in", [".", "+", "="], "zoomIn"],
+  [", or -", "zoom out", [",", "-"], "zoomOut"],
+  ["/", "zoom back to 1", ["/"], "zoomReset"],
+  ["t", "non-tree links", ["t", "T"], "nonTree"],
+  ["c", "colour by component or by depth", ["c", "C"], "colors"],
+  ["?", "this help", ["?"], "help"],
+  ["Escape", "close the help, the node's panel, or the search", [], ""],
+];
+
+// The pointer and touch, as the help lists them.
+const GESTURES = [
+  ["Click or tap a node", "bring it to the centre"],
+  ["Click or tap the centred node, or press any node long",
+   "its panel: the whole name, and Centre, Narrow, Prune, Lay out from here"],
+  ["Shift+click a node", "prune its subtree"],
+  ["Drag, or one finger", "move the focus"],
+  ["Wheel, or two fingers", "zoom"],
+];
+
+// The controls at the top, as the help lists them.
+const CONTROLS = [
+  ["Find a name", "the matches listed; Enter or Down centres the next, Shift+Enter or Up the " +
+                  "one before, Escape clears"],
+  ["Root, Parent, Back", "as r, p and Backspace"],
+  ["Show all", "widen to the entire graph: nothing hidden"],
+  ["Non-tree links, Colour", "as t and c"],
+  ["PNG, SVG", "save the picture: the canvas as it is, or drawn again as SVG with its names"],
+  ["The node's panel", "Centre, Narrow (n), Prune, Lay out from here (Shift+R): at that node"],
+];
+
+const ZOOM_STEP = 1.25;  // the visualiser's
+
+// The buttons, and the keys that stand for them. controls: the buttons by
+// name (home, parent, back, all, nonTree, colors, png, svg, help); actions:
+// save(type) and help() besides the navigation's moves.
+function wire_controls(controls, view, navigation, panel, legend, actions) {
   const nonTree = () => {
     controls.nonTree.setAttribute("aria-pressed", String(view.toggleNonTree()));
   };
@@ -121,21 +179,42 @@ function wire_controls(controls, view, navigation, panel, legend) {
     controls.colors.textContent = byDepth ? "Colour: depth" : "Colour: component";
     legend(byDepth);
   };
-  const colors = () => colorsText(view.toggleColors());
-  controls.home.addEventListener("click", navigation.root);
-  controls.nonTree.addEventListener("click", nonTree);
-  controls.colors.addEventListener("click", colors);
+  const run = {
+    parent: navigation.parent,
+    back: navigation.back,
+    root: navigation.root,
+    narrow: () => navigation.narrow(),
+    widen: navigation.widen,
+    widenTowardRoot: navigation.widenTowardRoot,
+    reroot: () => navigation.reroot(view.focus()),
+    zoomIn: () => view.zoomBy(ZOOM_STEP),
+    zoomOut: () => view.zoomBy(1 / ZOOM_STEP),
+    zoomReset: view.zoomReset,
+    nonTree,
+    colors: () => colorsText(view.toggleColors()),
+    help: actions.help,
+  };
+  const clicks = [["home", run.root], ["parent", run.parent], ["back", run.back],
+                  ["all", navigation.widenAll], ["nonTree", nonTree], ["colors", run.colors],
+                  ["png", () => actions.save("png")], ["svg", () => actions.save("svg")],
+                  ["help", actions.help]];
+  for (const [name, f] of clicks) controls[name].addEventListener("click", () => f());
   colorsText(view.state.byDepth);
+  const byKey = new Map();
+  for (const [, , keys, action] of KEYS) for (const k of keys) byKey.set(k, action);
   window.addEventListener("keydown", (event) => {
-    if (event.target instanceof HTMLInputElement || event.ctrlKey || event.metaKey || event.altKey) {
+    if (event.target instanceof HTMLInputElement || event.ctrlKey || event.metaKey ||
+        event.altKey) {
       return;
     }
-    if (event.key === "Home" || event.key === "r" || event.key === "R") {
-      navigation.root();
-    } else if (event.key === "n" || event.key === "N") {
-      nonTree();
-    } else if (event.key === "c" || event.key === "C") {
-      colors();
+    const action = byKey.get(event.key);
+    if (actions.helpShown() && action !== "help") return;
+    if (action === "back" && event.shiftKey) {
+      navigation.forward();
+    } else if (action === "depth") {
+      navigation.pruneToDepth(Number(event.key));
+    } else if (action !== undefined) {
+      run[action]();
     } else if (event.key === "Escape" && panel.shown() >= 0) {
       panel.close();
     } else {

@@ -25,14 +25,16 @@ function label_text(names, u) {
 // Right of the node, else left, below or above. Boxes are kept in a grid of
 // LABEL_CELL_PX cells. Each label is a text of its own, so that no name
 // reorders its neighbours. No label covers a box of reserved ([x0, y0,
-// x1, y1] each), and node skip (-1: none) gets none.
+// x1, y1] each), and node skip (-1: none) gets none. Returns the texts
+// drawn.
 function paint_labels(ctx, walk, names, width, height, reserved, skip) {
   const {x: nodeX, y: nodeY, r: nodeR} = walk;
   const order = [];
   for (let k = 0; k < walk.drawn; ++k) {
     if (nodeR[k] >= LABEL_MIN_PX && walk.node[k] !== skip) order.push(k);
   }
-  if (order.length === 0) return;
+  const drawn = [];
+  if (order.length === 0) return drawn;
   order.sort((a, b) => nodeR[b] - nodeR[a]);
   const columns = Math.ceil(width / LABEL_CELL_PX) + 1, rows = Math.ceil(height / LABEL_CELL_PX) + 1;
   const grid = new Map();  // cell -> boxes [x0, y0, x1, y1, owner]
@@ -59,9 +61,8 @@ function paint_labels(ctx, walk, names, width, height, reserved, skip) {
   ctx.lineWidth = 3;
   ctx.strokeStyle = "rgba(16, 17, 20, 0.85)";
   ctx.fillStyle = "#e8e8e8";
-  let placed = 0;
   for (const k of order) {
-    if (placed >= MAX_LABELS) break;
+    if (drawn.length >= MAX_LABELS) break;
     const text = label_text(names, walk.node[k]);
     const w = ctx.measureText(text).width, h = 14;
     const nx = nodeX[k], ny = nodeY[k], r = nodeR[k];
@@ -80,10 +81,11 @@ function paint_labels(ctx, walk, names, width, height, reserved, skip) {
       });
       if (!free) continue;
       add([x, y, x + w, y + h, -1]);
-      ++placed;
+      drawn.push(text);
       ctx.strokeText(text, x, y + h / 2);
       ctx.fillText(text, x, y + h / 2);
       break;
     }
   }
+  return drawn;
 }

@@ -6,10 +6,10 @@
 // Each node owns a wedge: the root the whole plane, any other node the
 // widest wedge at it that stays inside the share of its parent's wedge that
 // its subtree received. A node's children divide its wedge in proportion to
-// their subtree sizes, so every node has about the same room wherever it is; each child sits on the bisector
-// of its share, as far out as gives it about LAYOUT_SPACING of room across
-// (at least LAYOUT_MIN_STEP from its parent). Disjoint shares keep
-// subtrees apart.
+// their subtree sizes, so every node has about the same room wherever it
+// is; each child sits on the bisector of its share, as far out as gives it
+// about LAYOUT_SPACING of room across (at least LAYOUT_MIN_STEP from its
+// parent). Disjoint shares keep subtrees apart.
 "use strict";
 
 const LAYOUT_SPACING = 1.0;
@@ -27,13 +27,21 @@ function subtree_sizes(tree) {
   return size;
 }
 
-// Returns, for every node i > 0, the motion from its frame to its parent's
-// frame as place[4i .. 4i+3] (hyperbolic.js): a rotation by angle[i] after
+// The layout of every node, as layout_tree places it, made as it is asked
+// for: create_layout(tree) places nothing but the root and adds up the
+// subtree sizes; ready(v) places v's children, and first the children of
+// every ancestor of v that has not had them placed. A frame asks only for
+// the nodes it draws and their parents, so a tree of a million nodes, new
+// from a re-rooting, a narrowing or a pruning, shows without being laid
+// out whole (0.2 to 0.3 s at a million nodes).
+//
+// For every node i > 0 placed, the motion from its frame to its parent's
+// frame is place[4i .. 4i+3] (hyperbolic.js): a rotation by angle[i] after
 // a translation by distance step[i]. Its subtree lies in its share of the
 // parent's wedge, angles angle[i] +- share[i] at the parent. In its own
 // frame, a node's parent lies in the direction of angle pi and its children
 // in (-wedge[i], wedge[i]).
-function layout_tree(tree) {
+function create_layout(tree) {
   const n = tree.numNodes;
   const size = subtree_sizes(tree);
   const place = new Float64Array(4 * n);
@@ -41,12 +49,15 @@ function layout_tree(tree) {
   const step = new Float64Array(n);
   const share = new Float64Array(n);
   const wedge = new Float64Array(n);
+  const placed = new Uint8Array(n);  // whether a node's children are placed
   place[0] = 1;
   wedge[0] = Math.PI;
   const {start, list} = tree.children;
-  for (let v = 0; v < n; ++v) {
+  const parent = tree.parent;
+  function place_children(v) {
+    placed[v] = 1;
     const first = start[v], end = start[v + 1];
-    if (first === end) continue;
+    if (first === end) return;
     let total = 0;
     for (let j = first; j < end; ++j) total += size[list[j]];
     // The shares' bounds come from running sums of sizes: they never fall,
@@ -69,7 +80,8 @@ function layout_tree(tree) {
       share[c] = half;
       step[c] = d;
       wedge[c] = Math.min(LAYOUT_MAX_WEDGE, inner_half_angle(half, s));
-      // rotation(theta) after translation(s): a = e^{i theta/2} cosh(d/2), b = e^{i theta/2} sinh(d/2)
+      // rotation(theta) after translation(s):
+      // a = e^{i theta/2} cosh(d/2), b = e^{i theta/2} sinh(d/2)
       const ch = Math.cosh(d / 2), sh = Math.sinh(d / 2);
       const cr = Math.cos(theta / 2), ci = Math.sin(theta / 2);
       place[4 * c] = cr * ch;
@@ -78,22 +90,46 @@ function layout_tree(tree) {
       place[4 * c + 3] = ci * sh;
     }
   }
-  return {place, angle, step, share, wedge};
+  // A node's children are placed once its own wedge is known: once its
+  // parent's children are.
+  function ready(v) {
+    if (placed[v]) return;
+    const chain = [v];
+    for (let a = v; a !== 0 && !placed[parent[a]]; a = parent[a]) chain.push(parent[a]);
+    for (let i = chain.length - 1; i >= 0; --i) place_children(chain[i]);
+  }
+  return {place, angle, step, share, wedge, ready};
 }
 
-// The children of every node nearest first: the list of tree.children with
-// each node's range sorted by ascending step (ties in node order).
+// The layout with every node placed.
+function layout_tree(tree) {
+  const layout = create_layout(tree);
+  for (let v = 0; v < tree.numNodes; ++v) layout.ready(v);
+  return layout;
+}
+
+// The children of every node nearest first, each node's as it is asked
+// for: byStep(v) returns the list of tree.children with v's range sorted
+// by ascending step (ties in node order), sorted once (v's children placed
+// first). A frame asks only
+// for the nodes it draws, so a new layout needs no sorting of every node's
+// children before its first picture.
 function children_by_step(tree, layout) {
   const {start, list} = tree.children;
   const order = list.slice();
+  const sorted = new Uint8Array(tree.numNodes);
   const step = layout.step;
-  for (let v = 0; v < tree.numNodes; ++v) {
-    const first = start[v], end = start[v + 1];
-    if (end - first > 1) {
-      order.subarray(first, end).sort((a, b) => step[a] - step[b] || a - b);
+  return (v) => {
+    if (sorted[v] === 0) {
+      sorted[v] = 1;
+      layout.ready(v);
+      const first = start[v], end = start[v + 1];
+      if (end - first > 1) {
+        order.subarray(first, end).sort((a, b) => step[a] - step[b] || a - b);
+      }
     }
-  }
-  return order;
+    return order;
+  };
 }
 
 // Calls visit(c) for every child c = list[j], j in [first, end), that lies

@@ -1,6 +1,7 @@
 // The legend: what the colours mean. By component, the largest components
 // with their colours and sizes; by depth, the ramp's colours at a few
-// depths, numbered.
+// depths, numbered, of the tree shown (base() gives its graph and tree:
+// scene.js).
 "use strict";
 
 const LEGEND_COMPONENTS = 5;
@@ -25,7 +26,7 @@ function legend_depths(deepest) {
   return out;
 }
 
-function create_legend(element, g, tree) {
+function create_legend(element, base) {
   const row = (color, text) => {
     const item = document.createElement("li");
     const swatch = document.createElement("span");
@@ -38,6 +39,7 @@ function create_legend(element, g, tree) {
   };
   // Shows the legend of the colouring by depth, or else by component.
   return function show(byDepth) {
+    const {graph: g, tree} = base();
     const title = document.createElement("div");
     title.className = "title";
     const list = document.createElement("ul");

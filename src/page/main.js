@@ -1,8 +1,12 @@
-// Starts the page: unpacks the data, lays the tree out, starts the view and
-// wires the search box, the trail, the panels and the counts.
-// window.spantreePage is a read-only window on what the page drew, for
-// tests and benchmarks.
+// Starts the page: unpacks the data, shows the view the URL's fragment names
+// (navigation.js), and wires the search box, the trail, the panels, the
+// help, the counts and what is announced. window.spantreePage is a
+// read-only window on what the page drew, for tests and benchmarks, in the
+// page's own node numbers.
 "use strict";
+
+// How long the centre stays before it is announced: a drag passes many.
+const ANNOUNCE_MS = 300;
 
 async function inflate(base64) {
   const text = atob(base64);
@@ -15,66 +19,142 @@ async function inflate(base64) {
   return new Uint8Array(await new Response(stream).arrayBuffer());
 }
 
-function counts_text(c) {
+function counts_text(c, hidden) {
   const f = format_number;
   return "nodes " + f(c.nodes) + " + root\nlinks " + f(c.links) + "\ncomponents " +
       f(c.components) + "\nlargest " + f(c.largestNodes) + " nodes, " + f(c.largestLinks) +
-      " links";
+      " links" + (hidden > 0 ? "\nhidden " + f(hidden) + " nodes" : "");
+}
+
+// Calls f(ms) in slices of ms while the page is idle, until it says it is done.
+function while_idle(f, ms) {
+  const slice = () => {
+    if (!f(ms)) setTimeout(slice, 0);
+  };
+  setTimeout(slice, 0);
 }
 
 async function start() {
   const timing = {start: performance.now()};
   const message = document.getElementById("message");
   const $ = (id) => document.getElementById(id);
+  const fail = (error) => {
+    message.textContent = "This page cannot show the graph: " + error.message;
+    message.hidden = false;
+  };
   try {
     const bytes = await inflate($("graph-data").textContent);
     timing.inflated = performance.now();
     const g = read_graph(bytes);
     const tree = build_tree(g);
     timing.read = performance.now();
-    const layout = layout_tree(tree);
-    timing.laidOut = performance.now();
-    const hover = create_hover_box($("hover"), g, tree);
-    const panel = create_node_panel($("node-panel"), g, tree);
-    let trail = null;
-    const view = create_view($("disk"), g, tree, layout, {
+    let navigation = null, trail = () => {}, legend = () => {}, announced = null;
+    const base = () => navigation.base();
+    const hover = create_hover_box($("hover"), base);
+    const announce = (u) => {
+      clearTimeout(announced);
+      announced = setTimeout(() => {
+        const b = base();
+        $("announce").textContent = announce_text(b.graph, b.tree, u);
+      }, ANNOUNCE_MS);
+    };
+    const ui = {
       hover,
-      focusChanged: (u) => trail(u),
+      focusChanged: (u) => {
+        trail(u);
+        announce(u);
+      },
+    };
+    let view = null;
+    navigation = create_navigation(window, g, tree, (scene, centre) => {
+      timing.laidOut = performance.now();
+      view = create_view($("disk"), scene, g.depthFirst, ui);
+      view.show(scene, centre);
+      return view;
+    }, {
+      changed: (b, scene) => {
+        $("counts").textContent = counts_text(b.tree.counts, scene.hidden);
+        if (view !== null) legend(view.state.byDepth);
+      },
+      failed: fail,
     });
-    const navigation = create_navigation(view);
-    trail = create_trail($("trail"), g, tree, navigation);
-    const legend = create_legend($("legend"), g, tree);
+    const panel = create_node_panel($("node-panel"), base, [
+      ["Centre", "", (u) => navigation.centre(u)],
+      ["Narrow", "n", (u) => navigation.narrow(u)],
+      ["Prune", "Shift+click", (u) => navigation.prune(u)],
+      ["Lay out from here", "Shift+R", (u) => navigation.reroot(u)],
+    ]);
+    trail = create_trail($("trail"), base, navigation);
+    legend = create_legend($("legend"), base);
+    const help = create_help($("help-box"));
+    const saver = create_picture_saver($("disk"), view);
     wire_input($("disk"), view, navigation, panel);
-    wire_controls({home: $("home"), nonTree: $("nontree"), colors: $("colors")}, view, navigation,
-                  panel, legend);
-    wire_search($("search"), $("found"), $("matches"), g, tree, navigation);
-    $("counts").textContent = counts_text(tree.counts);
+    wire_controls({home: $("home"), parent: $("parent"), back: $("back"), all: $("all"),
+                   nonTree: $("nontree"), colors: $("colors"), png: $("png"), svg: $("svg"),
+                   help: $("help")},
+                  view, navigation, panel, legend,
+                  {save: (type) => saver.save(type).catch(fail), help: help.toggle,
+                   helpShown: help.shown});
+    wire_search($("search"), $("found"), $("matches"), g, navigation);
+    // the node's panel and the trail below the controls, however they wrap
+    new ResizeObserver(() => {
+      document.documentElement.style.setProperty(
+          "--below-toolbar", $("panel").getBoundingClientRect().bottom + 8 + "px");
+    }).observe($("panel"));
     await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
     timing.firstFrame = performance.now();
+    // the input order read while nobody acts, for re-rooting
+    while_idle(navigation.prepare, 8);
     const last = view.last;
+    const page = (u) => (u < 0 ? u : page_number(navigation.base().graph, u));
+    const ofPage = (p) => node_of_page(navigation.base().graph, p);
+    const drawn = (k) => page(view.number(k));  // a drawn number as the page's
+    const links = (l) => (l === null ? null : {
+      ...l, node: drawn(l.node), lineEnds: l.lineEnds.map(drawn),
+      stubs: l.stubs.map((s) => ({...s, via: drawn(s.via)})),
+    });
     return Object.freeze({
       timing: Object.freeze(timing),
       counts: Object.freeze({...tree.counts}),
-      nodes: view.nodes,
+      nodes: () => view.nodes().map((d) => ({...d, node: page(d.node)})),
       centre: view.centre,
-      focus: () => view.state.anchor,
+      focus: () => page(view.focus()),
       animating: () => view.state.animation !== null,
-      hovered: () => view.state.hover,
+      hovered: () => page(view.hovered()),
       zoom: () => ({zoom: view.state.zoom, max: MAX_ZOOM, min: MIN_ZOOM}),
       nonTreeDrawn: () => last.nonTree + [last.focusLinks, last.hoverLinks].reduce(
           (sum, l) => sum + (l === null ? 0 : l.total - l.more), 0),
-      nodeLinks: () => JSON.parse(JSON.stringify({focus: last.focusLinks, hover: last.hoverLinks})),
-      path: () => JSON.parse(JSON.stringify({...last.path, label: last.pathLabel})),
-      history: navigation.steps,
-      panel: panel.shown,
-      colorOf: view.colorOf,
+      nodeLinks: () => JSON.parse(JSON.stringify({focus: links(last.focusLinks),
+                                                  hover: links(last.hoverLinks)})),
+      path: () => {
+        const p = JSON.parse(JSON.stringify({...last.path, label: last.pathLabel}));
+        if (p.parent !== null) p.parent.node = drawn(p.parent.node);
+        return p;
+      },
+      labels: () => last.labels.slice(),
+      steps: navigation.steps,
+      hidden: () => navigation.scene().hidden,
+      panel: () => page(panel.shown()),
+      colorOf: (p) => view.colorOf(ofPage(p)),
       frames: view.frames,
       names: (u) => (u === 0 ? "root" : g.names[u]),
       links: (u) => tree.links[u],
+      // each node's parent in the tree shown (re-rooted or not), by the page's numbers
+      parent: (p) => page(navigation.base().tree.parent[ofPage(p)]),
+      depth: (p) => navigation.base().tree.depth[ofPage(p)],
+      orderReady: navigation.orderReady,
+      // the last picture saved: its name, type, size, first bytes and, for SVG, its text
+      saved: async () => {
+        const s = saver.last();
+        if (s === null) return null;
+        const data = new Uint8Array(await s.blob.arrayBuffer());
+        return {name: s.name, type: s.blob.type, size: s.blob.size,
+                head: Array.from(data.subarray(0, 24)),
+                text: s.blob.type === "image/svg+xml" ? new TextDecoder().decode(data) : null};
+      },
     });
   } catch (error) {
-    message.textContent = "This page cannot show the graph: " + error.message;
-    message.hidden = false;
+    fail(error);
     throw error;
   }
 }

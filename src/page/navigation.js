@@ -1,22 +1,202 @@
-// The centrings a person asks for (a click or tap on a node, a search's
-// Enter or pick, the trail, Root) as the steps of a history, oldest
-// first, each the node it brought to the centre. A drag or the wheel is
-// no step.
+// The page's moves, each a step of its history (history.js): centring a
+// node (a click or tap, a search's Enter or pick, the trail, the parent,
+// Root), narrowing, widening, pruning (visibility.js) and re-rooting
+// (reroot.js). A step is a view in the page's own numbers; showing one
+// takes its base (the page's own tree, or the one re-rooted last, kept) and
+// its scene (scene.js), and moves the view there: a centring within the
+// scene shown animates, another scene appears at once. A drag or the wheel
+// is no step. Nodes go in and out by the numbers of the base shown.
 "use strict";
 
-function create_navigation(view) {
-  const steps = [];
+// win: the window (its location, history and events); g, tree: the page's
+// graph and build_tree(g); open_view(scene, centre): makes the view, with
+// scene shown and node centre at the centre, and returns it; ui:
+//   changed(base, scene)  another base or scene is shown
+//   failed(error)         a view could not be made (a re-rooting on
+//                         damaged data)
+function create_navigation(win, g, tree, open_view, ui) {
+  const start = {root: [], narrow: [], prune: [], depth: null, node: 0};
+  const own = create_base(g, tree);
+  let rerooted = null;  // {key, base} of the last re-rooting, its roots joined by ","
+  let read = null, order = null;  // the input order, as it is read
+  let view = null;
+  let steps = 0;
+  // what is shown: its view (the page's numbers), base, what it hides and
+  // its centre (the base's numbers), scene, and keys that tell scenes apart
+  let shown = null;
+
+  function inputOrder() {
+    if (order === null) {
+      if (read === null) read = input_order_reader(g, tree);
+      order = read(Infinity);
+    }
+    return order;
+  }
+
+  function baseOf(roots) {
+    if (roots.length === 0) return own;
+    const key = roots.join(",");
+    if (rerooted === null || rerooted.key !== key) {
+      const r = reroot_graph(g, tree, inputOrder(), roots);
+      rerooted = {key, base: create_base(r.graph, r.tree)};
+    }
+    return rerooted.base;
+  }
+
+  // The keys of what v hides: of its base and hiding, and of its scene
+  // (with a depth, the scene follows the centre).
+  const hideKey = (v) => format_fragment({...v, node: 0});
+  const sceneKey = (v) => hideKey(v) + (v.depth === null ? "" : "@" + v.node);
+
+  // What showing v takes: its base, hiding and centre (a hidden node's
+  // nearest ancestor shown), and the view as it is shown. Throws when the
+  // base cannot be made.
+  function resolve(v) {
+    const base = baseOf(v.root);
+    const of = (p) => node_of_page(base.graph, p);
+    const hide = {narrow: v.narrow.map(of), prune: v.prune.map(of), depth: v.depth};
+    let centre = of(v.node);
+    let seen = null;
+    if (shown === null || base !== shown.base || hideKey(v) !== shown.hideKey ||
+        (v.depth !== null && centre !== shown.centre) || !is_shown(shown.scene, centre)) {
+      seen = shown_view(base.tree, hide, centre);
+      if (!seen.all && seen.local[centre] < 0) {
+        centre = shown_ancestor(base.tree, seen, centre);
+        if (v.depth !== null) seen = shown_view(base.tree, hide, centre);
+      }
+    }
+    const final = {...v, node: page_number(base.graph, centre)};
+    return {view: final, base, hide, centre, seen, hideKey: hideKey(final), key: sceneKey(final)};
+  }
+
+  const is_shown = (scene, u) => scene.local === null || scene.local[u] >= 0;
+
+  // Shows what resolve gave; a centring in the scene shown animates (with
+  // a depth, in the scene shown, and the new one then appears).
+  function apply(r, animate) {
+    const switchTo = () => {
+      const scene = create_scene(r.base, r.seen);
+      shown = {...r, scene, seen: null};
+      if (view === null) {
+        view = open_view(scene, r.centre);
+      } else {
+        view.show(scene, r.centre);
+      }
+      ui.changed(r.base, scene);
+    };
+    if (shown !== null && r.key === shown.key) {
+      shown = {...shown, view: r.view, centre: r.centre};
+      if (animate) {
+        view.centreOn(r.centre);
+      } else {
+        view.show(shown.scene, r.centre);
+      }
+    } else if (animate && r.base === shown.base && r.hideKey === shown.hideKey &&
+               is_shown(shown.scene, r.centre)) {
+      view.centreOn(r.centre, switchTo);
+    } else {
+      switchTo();
+    }
+  }
+
+  // Shows v, from Back or Forward, a fragment edited or the page's start.
+  function show(v, animate) {
+    let r;
+    try {
+      r = resolve(v);
+    } catch (error) {
+      ui.failed(error);
+      if (shown === null) r = resolve(start);
+      else return;
+    }
+    apply(r, animate);
+  }
+
+  // v as the next step, then shown.
+  function step(v) {
+    let r;
+    try {
+      r = resolve(v);
+    } catch (error) {
+      ui.failed(error);
+      return;
+    }
+    if (history.step(r.view)) ++steps;
+    apply(r, true);
+  }
+
+  const history = create_history(win, g.numNodes, start, (v) => show(v, true));
+  show(history.view, false);
+
+  // The view of the base shown with hide and centre (the base's numbers).
+  const viewOf = (hide, centre) => {
+    const page = (u) => page_number(shown.base.graph, u);
+    return {root: shown.view.root, narrow: hide.narrow.map(page), prune: hide.prune.map(page),
+            depth: hide.depth, node: page(centre)};
+  };
+  const focus = () => view.focus();
+  const baseTree = () => shown.base.tree;
+
   return {
-    // Brings node u to the centre, animated.
-    centre(u) {
-      steps.push({node: u});
-      view.centreOn(u);
+    // the base shown: its graph and tree
+    base: () => shown.base,
+    scene: () => shown.scene,
+    steps: () => steps,
+    // Brings node u to the centre, shown again if hidden.
+    centre: (u) => step(viewOf(reveal(baseTree(), shown.hide, u), u)),
+    parent() {
+      const u = focus();
+      if (u !== 0) step(viewOf(shown.hide, baseTree().parent[u]));
     },
-    // The root at the centre and the zoom back at 1, at once.
+    // The root at the centre, the zoom back at 1.
     root() {
-      steps.push({node: 0});
-      view.home();
+      view.zoomReset();
+      step(viewOf(shown.hide, 0));
     },
-    steps: () => steps.map((s) => ({...s})),
+    // Narrow To Subtree, at node u (the focus unless given).
+    narrow(u = focus()) {
+      step(viewOf(narrow_to(shown.hide, u), u));
+    },
+    widen: () => step(viewOf(widen_subtree(baseTree(), shown.hide, focus()), focus())),
+    widenTowardRoot: () => step(viewOf(widen_toward_root(baseTree(), shown.hide, focus()),
+                                       focus())),
+    widenAll: () => step(viewOf(SHOW_ALL, focus())),
+    // Prune Subtree at node u; a centre inside it goes to u's parent.
+    prune(u) {
+      if (u === 0) return;
+      const f = focus();
+      step(viewOf(prune_subtree(baseTree(), shown.hide, u),
+                  ancestor_or_self(baseTree(), u, f) ? baseTree().parent[u] : f));
+    },
+    pruneToDepth: (k) => step(viewOf(prune_to_depth(shown.hide, k), focus())),
+    // Lays out u's component from u: its walk's root; back to the page's
+    // own tree for the component's first node.
+    reroot(u) {
+      if (u === 0) return;
+      const p = page_number(shown.base.graph, u);
+      const roots = shown.view.root.filter((r) => tree.component[r] !== tree.component[p]);
+      if (g.parent[p] !== 0) roots.push(p);
+      step({root: roots.sort((a, b) => a - b), narrow: [], prune: [], depth: null, node: p});
+    },
+    back: () => history.back(),
+    forward: () => history.forward(),
+    // After a drag: the URL follows the centre (not with a depth, whose
+    // centre is the depth's).
+    moved() {
+      if (shown.view.depth !== null) return;
+      const v = viewOf(shown.hide, focus());
+      shown = {...shown, view: v, centre: focus()};
+      history.replace(v);
+    },
+    orderReady: () => order !== null,
+    // Reads the input order for about ms milliseconds while nobody acts;
+    // returns whether it is all read.
+    prepare(ms) {
+      if (order === null) {
+        if (read === null) read = input_order_reader(g, tree);
+        order = read(ms);
+      }
+      return order !== null;
+    },
   };
 }

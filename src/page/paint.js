@@ -18,8 +18,12 @@ const MAX_STUBS = 32;
 const STUB_PX = 22;
 const PATH_STYLE = "rgba(110, 185, 255, 0.9)";
 
+// The page's background, and the disk on it.
+const BACKGROUND = "#101114";
+
 function paint_disk(ctx, walk, width, height) {
-  ctx.clearRect(0, 0, width, height);
+  ctx.fillStyle = BACKGROUND;
+  ctx.fillRect(0, 0, width, height);
   ctx.fillStyle = "#181a1f";
   ctx.beginPath();
   ctx.arc(walk.cx, walk.cy, walk.radius, 0, 2 * Math.PI);

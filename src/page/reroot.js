@@ -12,6 +12,13 @@
 // through memory in order. Throws an Error when the order does not fit the
 // links.
 function input_order(g, tree) {
+  return input_order_reader(g, tree)(Infinity);
+}
+
+// input_order in slices: returns read(ms), which reads for about ms
+// milliseconds (8,192 nodes at least) and returns null, or the order once it is all read. The page
+// reads it while nobody acts, so that a re-rooting finds it ready.
+function input_order_reader(g, tree) {
   const n = g.numNodes, parent = g.parent, bytes = g.order, degree = tree.links;
   const {start: childStart, list: children} = tree.children;
   const {start: endStart, list: ends} = tree.nonTreeOf;
@@ -34,7 +41,7 @@ function input_order(g, tree) {
   // Kinds of links at a node: to a node below it (its parent, or a non-tree
   // link gathered there), to a child, a non-tree link the node gathered.
   const EARLIER = 0, CHILD = 1, GATHERED = 2;
-  for (let v = 1; v < n; ++v) {
+  const read_node = (v) => {
     const d = degree[v], base = start[v];
     let left = d, sum = 0, kind = EARLIER, rank = 0;
     // the last rank is the one left: the ranks add up to d (d - 1) / 2
@@ -56,115 +63,139 @@ function input_order(g, tree) {
     for (let j = endStart[v]; j < endStart[v + 1]; ++j) {
       put(ends[j], ends[j] >= v ? GATHERED : EARLIER);
     }
-  }
-  if (at !== bytes.length) throw damaged();
-  return {start, other};
+  };
+  let next = 1;
+  return (ms) => {
+    const until = performance.now() + ms;
+    do {
+      for (const stop = Math.min(n, next + 8192); next < stop; ++next) read_node(next);
+    } while (next < n && performance.now() < until);
+    if (next < n) return null;
+    if (at !== bytes.length) throw damaged();
+    return {start, other};
+  };
 }
 
-// The graph g (read_graph's) with the component of each node in roots walked
-// again from that node, over inputOrder (input_order(g, build_tree(g))); of
-// two roots in one component the later counts. Each such component keeps
-// its place in the node numbers, renumbered in the order of its new walk.
-// Returns an object with read_graph's fields (but no order: re-root again
-// from g) and
-//   original  Int32Array: each node's number in g (the page's number)
-//   renumber  Int32Array: each number of g's node here
+// The graph g (read_graph's, tree = build_tree(g)) with the component of
+// each node in roots walked again from that node, over inputOrder
+// (input_order(g, tree)); of two roots in one component the later counts.
+// Each such component keeps its place in the node numbers, renumbered in
+// the order of its new walk. Returns {graph, tree}:
+//   graph  read_graph's fields but nonTree and order (null: re-root again
+//          from g), and
+//            original  Int32Array: each node's number in g (the page's number)
+//            renumber  Int32Array: each number of g's node here
+//   tree   build_tree's fields for graph, made by the walk itself (a node's
+//          non-tree ends in input order rather than in build_tree's)
 // Throws a RangeError for a root that is no node of a component.
-function reroot_graph(g, inputOrder, roots) {
+//
+// Breadth-first numbering puts a component's children, parent by parent,
+// at numbers first + 1 .. end - 1: they fill the stretch of the list of
+// children that the component had, and only where each node's children
+// start changes. Its non-tree ends fill the stretch of nonTreeOf's list it
+// had (as many links, as many self-loops). The rest of the graph is copied.
+function reroot_graph(g, tree, inputOrder, roots) {
   const n = g.numNodes;
-  const firsts = [];  // each component's first node, in order
-  for (let i = 1; i < n; ++i) if (g.parent[i] === 0) firsts.push(i);
-  const component_of = (u) => {
-    let lo = 0, hi = firsts.length;
-    while (hi - lo > 1) {
-      const mid = (lo + hi) >>> 1;
-      if (firsts[mid] <= u) lo = mid; else hi = mid;
-    }
-    return lo;
-  };
+  const firsts = tree.children.list.subarray(0, tree.children.start[1]);
   const chosen = new Map();  // component -> its new root
   for (const r of roots) {
     if (!Number.isInteger(r) || r < 1 || r >= n) {
       throw new RangeError("no node " + r + " to root at");
     }
-    chosen.set(component_of(r), r);
+    chosen.set(tree.component[r], r);
   }
   const original = new Int32Array(n), renumber = new Int32Array(n);
   for (let i = 0; i < n; ++i) original[i] = renumber[i] = i;
   const parent = g.parent.slice();
   const names = g.names.slice();
-  const moved = new Uint8Array(n);
-  const walks = [];
+  const links = tree.links.slice();
+  const children = {start: tree.children.start.slice(), list: tree.children.list.slice()};
+  const ends = {start: tree.nonTreeOf.start.slice(), list: tree.nonTreeOf.list.slice()};
   for (const c of [...chosen.keys()].sort((a, b) => a - b)) {
     const first = firsts[c], end = c + 1 < firsts.length ? firsts[c + 1] : n;
-    moved.fill(1, first, end);
-    renumber.fill(-1, first, end);
-    walks.push({first, end, root: chosen.get(c)});
-  }
-  let nonTreeCount = 0;
-  for (let j = 0; j < g.nonTree.length; j += 2) if (moved[g.nonTree[j]]) ++nonTreeCount;
-  const fresh = new Int32Array(2 * nonTreeCount);
-  let made = 0;
-  for (const w of walks) {
-    w.from = made;
-    made = reroot_component(inputOrder, w, original, renumber, parent, fresh, made);
-    w.to = made;
-    for (let k = w.first; k < w.end; ++k) names[k] = g.names[original[k]];
-  }
-  if (made !== fresh.length) {
-    throw new Error("the page's data is damaged (a component's links leave it)");
-  }
-  // The non-tree links in the order of their sources, as the walk gathers
-  // them: each new component's in place of its old ones.
-  const nonTree = new Int32Array(g.nonTree.length);
-  let out = 0, next = 0;
-  const flush = (upTo) => {
-    for (; next < walks.length && walks[next].first <= upTo; ++next) {
-      nonTree.set(fresh.subarray(walks[next].from, walks[next].to), out);
-      out += walks[next].to - walks[next].from;
+    reroot_component(inputOrder, {first, end, root: chosen.get(c)}, original, renumber, parent,
+                     children, ends);
+    for (let k = first; k < end; ++k) {
+      names[k] = g.names[original[k]];
+      links[k] = tree.links[original[k]];
     }
-  };
-  for (let j = 0; j < g.nonTree.length; j += 2) {
-    const s = g.nonTree[j];
-    flush(s);
-    if (moved[s]) continue;
-    nonTree[out++] = s;
-    nonTree[out++] = g.nonTree[j + 1];
   }
-  flush(n);
-  return {...g, parent, nonTree, names, order: null, original, renumber};
+  const depth = new Int32Array(n);
+  let deepest = 0;
+  for (let i = 1; i < n; ++i) {
+    depth[i] = depth[parent[i]] + 1;
+    if (depth[i] > deepest) deepest = depth[i];
+  }
+  return {
+    graph: {...g, parent, names, nonTree: null, order: null, original, renumber},
+    tree: {...tree, parent, children, depth, deepest, links, nonTreeOf: ends},
+  };
 }
 
+// How many queued nodes the walk looks up at a time: their links' places
+// first, then their links, so that the first reads of many nodes are under
+// way at once (in a component of 1 M nodes and 5 M links, 0.32 s rather
+// than 0.45 s).
+const REROOT_BATCH = 256;
+
 // Walks the component of nodes w.first .. w.end - 1 from w.root, numbering
-// it in walk order into original, renumber (-1 on the component before) and
-// parent, and writing its non-tree links to fresh from place at on. Returns
-// where they end.
-function reroot_component({start, other}, w, original, renumber, parent, fresh, at) {
-  const first = w.first, end = w.end;
+// it in walk order into original, renumber and parent, its children into
+// children and its non-tree ends into ends
+// ({start, list}, over the stretch the component had). A node's links are
+// to one not yet seen (a child), to one seen and not yet walked or to
+// itself (a non-tree link the node gathers), or to one walked before (its
+// parent's link, once, and non-tree links gathered there). The ends are
+// written in the page's numbers, then renumbered.
+function reroot_component({start, other}, w, original, renumber, parent, children, ends) {
+  const first = w.first, end = w.end, size = end - first;
   const damaged = () => new Error("the page's data is damaged (a component's links leave it)");
+  const state = new Uint8Array(size);  // 0 not seen, 1 seen, 2 walked
+  const from = new Int32Array(REROOT_BATCH), to = new Int32Array(REROOT_BATCH);
+  const childStart = children.start, list = ends.list, endsStart = ends.start;
+  const base = childStart[first], listEnd = endsStart[end];
+  for (let c = first + 1; c < end; ++c) children.list[base + c - first - 1] = c;
+  let at = endsStart[first];
   let tail = first;
   renumber[w.root] = tail;
   original[tail] = w.root;
   parent[tail++] = 0;
-  for (let k = first; k < tail; ++k) {
-    const u = original[k];
-    for (let j = start[u], stop = start[u + 1]; j < stop; ++j) {
-      const o = other[j];
-      if (o < first || o >= end) throw damaged();
-      const m = renumber[o];
-      if (m < 0) {
-        renumber[o] = tail;
-        original[tail] = o;
-        parent[tail++] = k;
-      } else if (m >= k) {
-        if (at === fresh.length) throw damaged();
-        fresh[at++] = k;
-        fresh[at++] = m;
-      }
+  state[w.root - first] = 1;
+  for (let k0 = first; k0 < tail;) {
+    const k1 = Math.min(tail, k0 + REROOT_BATCH);
+    for (let k = k0; k < k1; ++k) {
+      const u = original[k];
+      from[k - k0] = start[u];
+      to[k - k0] = start[u + 1];
     }
+    for (let k = k0; k < k1; ++k) {
+      const up = original[parent[k]];  // 0, no node's link, for the walk's root
+      childStart[k] = base + tail - first - 1;
+      endsStart[k] = at;
+      let skip = 1;  // the parent's link not yet passed over
+      for (let j = from[k - k0], stop = to[k - k0]; j < stop; ++j) {
+        const o = other[j];
+        if (o < first || o >= end) throw damaged();
+        const s = state[o - first];
+        if (s === 0) {
+          state[o - first] = 1;
+          renumber[o] = tail;
+          original[tail] = o;
+          parent[tail++] = k;
+          continue;
+        }
+        if (s === 2 && skip === 1 && o === up) {
+          skip = 0;
+          continue;
+        }
+        if (at === listEnd) throw damaged();
+        list[at++] = o;
+      }
+      state[original[k] - first] = 2;
+    }
+    k0 = k1;
   }
-  if (tail !== end) throw damaged();
-  return at;
+  if (tail !== end || at !== listEnd) throw damaged();
+  for (let j = endsStart[first]; j < listEnd; ++j) list[j] = renumber[list[j]];
 }
 
 // A node's number in the page's own file, and back: the identity on a graph

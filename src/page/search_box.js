@@ -1,12 +1,14 @@
 // The search box: typing shows the matches (search.js) and how many, with
-// the first ten listed under the box; Enter or Down centres the next, Shift+Enter or Up
-// the one before, a click on a listed match centres it, Escape clears.
-// Every centring is a step of the navigation (navigation.js).
+// the first ten listed under the box; Enter or Down centres the next,
+// Shift+Enter or Up the one before, a click on a listed match centres it,
+// Escape clears. Every centring is a step of the navigation
+// (navigation.js). The names searched are the page's own (g's), whatever
+// is re-rooted; a match hidden is shown again to be centred.
 "use strict";
 
 const MATCHES_LISTED = 10;
 
-function wire_search(input, found, list, g, tree, navigation) {
+function wire_search(input, found, list, g, navigation) {
   const find = create_name_search(g.names);
   let matches = [], at = -1;
   // the names lowered for the search while nobody types, 8 ms at a time
@@ -42,7 +44,8 @@ function wire_search(input, found, list, g, tree, navigation) {
       name.textContent = label_text(g.names, u);
       const depth = document.createElement("span");
       depth.className = "depth";
-      depth.textContent = "depth " + format_number(tree.depth[u]);
+      const {graph, tree} = navigation.base();
+      depth.textContent = "depth " + format_number(tree.depth[node_of_page(graph, u)]);
       item.append(name, depth);
       list.append(item);
     }
@@ -52,7 +55,7 @@ function wire_search(input, found, list, g, tree, navigation) {
   const go = (i) => {
     at = i;
     show();
-    navigation.centre(matches[at]);
+    navigation.centre(node_of_page(navigation.base().graph, matches[at]));
   };
 
   input.addEventListener("input", () => {

@@ -1,18 +1,20 @@
 // The trail: the focus's ancestors in a corner, root > ... > parent >
 // focus, each but the focus a button that centres it. A deep focus shows
-// the root and its nearest TRAIL_ANCESTORS, the rest as an ellipsis.
+// the root and its nearest TRAIL_ANCESTORS, the rest as an ellipsis. Nodes
+// are the base's shown (base() gives its graph and tree: scene.js).
 "use strict";
 
 const TRAIL_ANCESTORS = 5;
 const TRAIL_NAME_CHARS = 24;
 
-function create_trail(element, g, tree, navigation) {
+function create_trail(element, base, navigation) {
   element.addEventListener("click", (event) => {
     const button = event.target.closest("button");
     if (button) navigation.centre(Number(button.dataset.node));
   });
   // Shows the trail of node u.
   return function show(u) {
+    const {graph: g, tree} = base();
     const up = [];
     for (let a = u; a !== 0 && up.length <= TRAIL_ANCESTORS; a = tree.parent[a]) up.push(a);
     const hidden = tree.depth[u] - up.length;  // ancestors between the root and up's last

@@ -1,9 +1,12 @@
-// The view: the state of what the page shows (anchor, motion, zoom,
-// colours, hover), the frame that paints it (frame_walk.js, paint.js,
-// labels.js) and the centring animation. After every frame the drawn node
-// nearest the centre, the focus, becomes the anchor, so the numbers stay
-// small however far the focus travels; and the node under the pointer is
-// picked again, since the view may have moved under it.
+// The view: the state of what the page shows (the scene, scene.js; anchor,
+// motion, zoom, colours, hover), the frame that paints it (frame_walk.js,
+// paint.js, labels.js) and the centring animation. After every frame the
+// drawn node nearest the centre, the focus, becomes the anchor, so the
+// numbers stay small however far the focus travels; and the node under the
+// pointer is picked again, since the view may have moved under it.
+//
+// Nodes go in and out by the base's numbers (scene.js); inside, the view
+// works with the scene's drawn numbers.
 "use strict";
 
 const CENTRE_SECONDS = 0.3;
@@ -18,23 +21,26 @@ const FOCUS_STYLE = {width: 1.5, color: "rgba(255, 170, 60, 0.85)"};
 
 // ui: hover (the hover box: show(u, x, y, links), hide()) and
 // focusChanged(u), told of every new focus.
-function create_view(canvas, g, tree, layout, ui) {
+function create_view(canvas, firstScene, byDepth, ui) {
   const ctx = canvas.getContext("2d");
-  const walk = create_frame_walk(tree, layout);
+  let scene = firstScene, walk = scene.walk, tree = scene.tree;
 
   const state = {
     anchor: 0,
     view: mobius_identity(),
     zoom: 1,
-    byDepth: g.depthFirst,
+    byDepth,
     nonTree: false,
     hover: -1,
     animation: null,
   };
-  let colors = node_colors(g, tree, state.byDepth);
+  let colors = scene.colors(state.byDepth);
+  // a drawn number's node in the base, and back (-1: hidden)
+  const number = (k) => (k < 0 || scene.nodes === null ? k : scene.nodes[k]);
+  const drawnOf = (u) => (scene.local === null ? u : scene.local[u]);
   // What the last frame drew besides the nodes, for the page's test window.
   const last = {nonTree: 0, focus: -1, path: null, pathLabel: null, focusLinks: null,
-                hoverLinks: null};
+                hoverLinks: null, labels: []};
   const frameLog = [];
   let width = 0, height = 0, cx = 0, cy = 0, radius = 1;
   let pending = false;
@@ -79,18 +85,37 @@ function create_view(canvas, g, tree, layout, ui) {
   function draw(now) {
     pending = false;
     const begin = performance.now();
-    if (state.animation) stepAnimation(now);
+    const done = state.animation ? stepAnimation(now) : null;
     radius = diskRadius();
     cx = width / 2;
     cy = height / 2;
     walk.run(state.anchor, state.view, cx, cy, radius);
     const focusEntry = walk.entryAt(cx, cy, Infinity);
     const focus = walk.node[focusEntry];
-    state.hover = pointer === null ? -1 : nodeAt(pointer.x, pointer.y);
+    state.hover = pointer === null ? -1 : drawnAt(pointer.x, pointer.y, 4);
 
-    paint_disk(ctx, walk, width, height);
-    paint_tree_links(ctx, walk);
-    last.path = paint_root_path(ctx, walk, tree, focusEntry);
+    paint(ctx, focus);
+
+    if (!state.animation) reanchor(focusEntry);
+    if (focus !== last.focus) {
+      last.focus = focus;
+      ui.focusChanged(number(focus));
+    }
+    showHover();
+    frameLog.push({at: begin, ms: performance.now() - begin, drawn: walk.drawn,
+                   visited: walk.visited});
+    if (frameLog.length > 2000) frameLog.splice(0, 1000);
+    if (state.animation) request();
+    if (done) done();
+  }
+
+  // Paints what the last walk drew onto context c (the canvas's, or
+  // another that records: svg.js), focus the drawn node at the centre.
+  function paint(c, focus) {
+    const focusEntry = walk.at[focus];
+    paint_disk(c, walk, width, height);
+    paint_tree_links(c, walk);
+    last.path = paint_root_path(c, walk, tree, focusEntry);
     // the links of the hovered and focused nodes, and the rest within what
     // the frame may draw, under them
     const links = (u) => node_links(walk, tree, u, firstSteps(u), width, height);
@@ -98,29 +123,19 @@ function create_view(canvas, g, tree, layout, ui) {
     last.focusLinks = state.nonTree && focus !== state.hover ? links(focus) : null;
     const lines = (l) => (l === null ? 0 : l.lines);
     last.nonTree = state.nonTree
-        ? paint_non_tree(ctx, walk, tree,
+        ? paint_non_tree(c, walk, tree,
                          MAX_NON_TREE_DRAWN - lines(last.hoverLinks) - lines(last.focusLinks),
                          [state.hover, focus])
         : 0;
-    if (last.focusLinks !== null) paint_node_links(ctx, walk, last.focusLinks, FOCUS_STYLE);
-    if (last.hoverLinks !== null) paint_node_links(ctx, walk, last.hoverLinks, HOVER_STYLE);
-    paint_nodes(ctx, walk, colors, state.hover);
-    const pathLabel = path_label_box(ctx, walk, tree, g.names, last.path, width, height);
+    if (last.focusLinks !== null) paint_node_links(c, walk, last.focusLinks, FOCUS_STYLE);
+    if (last.hoverLinks !== null) paint_node_links(c, walk, last.hoverLinks, HOVER_STYLE);
+    paint_nodes(c, walk, colors, state.hover);
+    const pathLabel = path_label_box(c, walk, tree, scene.names, last.path, width, height);
     last.pathLabel = pathLabel;
-    paint_labels(ctx, walk, g.names, width, height, pathLabel === null ? [] : [pathLabel.box],
-                 pathLabel === null ? -1 : last.path.parent.node);
-    paint_path_label(ctx, pathLabel);
-
-    if (!state.animation) reanchor(focusEntry);
-    if (focus !== last.focus) {
-      last.focus = focus;
-      ui.focusChanged(focus);
-    }
-    showHover();
-    frameLog.push({at: begin, ms: performance.now() - begin, drawn: walk.drawn,
-                   visited: walk.visited});
-    if (frameLog.length > 2000) frameLog.splice(0, 1000);
-    if (state.animation) request();
+    last.labels = paint_labels(c, walk, scene.names, width, height,
+                               pathLabel === null ? [] : [pathLabel.box],
+                               pathLabel === null ? -1 : last.path.parent.node);
+    paint_path_label(c, pathLabel);
   }
 
   function reanchor(k) {
@@ -140,7 +155,7 @@ function create_view(canvas, g, tree, layout, ui) {
     if (u < 0) {
       ui.hover.hide();
     } else if (u !== s.node || more !== s.more) {
-      ui.hover.show(u, x, y, links);
+      ui.hover.show(number(u), x, y, links);
     } else {
       ui.hover.move(x, y);
     }
@@ -157,30 +172,36 @@ function create_view(canvas, g, tree, layout, ui) {
     return [x, y];
   }
 
-  // The drawn node under a point: the nearest whose disc, or slop pixels
-  // round it (4 unless given), holds the point.
-  function nodeAt(px, py, slop = 4) {
+  // The drawn node under a point, as a drawn number: the nearest whose
+  // disc, or slop pixels round it, holds the point.
+  function drawnAt(px, py, slop) {
     const k = walk.entryAt(px, py, slop);
     return k < 0 ? -1 : walk.node[k];
   }
 
   // Whether node u is drawn at the centre.
   function isCentred(u) {
-    return walk.isDrawn(u) && Math.hypot(walk.x[walk.at[u]] - cx, walk.y[walk.at[u]] - cy) <= 2;
+    const k = drawnOf(u);
+    return k >= 0 && walk.isDrawn(k) &&
+        Math.hypot(walk.x[walk.at[k]] - cx, walk.y[walk.at[k]] - cy) <= 2;
   }
 
-  // Moves node u to the centre along a diameter in CENTRE_SECONDS.
-  function centreOn(u) {
-    if (!walk.isDrawn(u)) {
-      jumpTo(u);
+  // Moves node u (shown) to the centre along a diameter in CENTRE_SECONDS,
+  // at once when it is not drawn; then calls done, if given.
+  function centreOn(u, done = null) {
+    const k = drawnOf(u);
+    if (!walk.isDrawn(k)) {
+      jumpTo(k);
+      if (done) done();
       return;
     }
-    const m = walk.motion(walk.at[u]);
+    const m = walk.motion(walk.at[k]);
     const [zx, zy] = mobius_origin(m);
-    state.animation = {node: u, m, zx, zy, from: state.view, begin: null};
+    state.animation = {node: k, m, zx, zy, from: state.view, begin: null, done};
     request();
   }
 
+  // One frame of the animation; returns its done once it has ended.
   function stepAnimation(now) {
     const a = state.animation;
     if (a.begin === null) a.begin = now;
@@ -190,19 +211,32 @@ function create_view(canvas, g, tree, layout, ui) {
     const motion = mobius_moving(a.zx, a.zy, px, py);
     if (t < 1) {
       state.view = mobius_compose(motion, a.from);
-      return;
+      return null;
     }
     state.anchor = a.node;
     state.view = mobius_normalize(mobius_compose(motion, a.m));
     state.animation = null;
+    return a.done;
   }
 
-  // Puts u at the centre at once, however far away it is.
-  function jumpTo(u) {
+  // Puts drawn node k at the centre at once, however far away it is.
+  function jumpTo(k) {
     state.animation = null;
-    state.anchor = u;
+    state.anchor = k;
     state.view = mobius_identity();
     request();
+  }
+
+  // Shows another scene at once, node u (shown there) at the centre.
+  function show(next, u) {
+    scene = next;
+    walk = scene.walk;
+    tree = scene.tree;
+    colors = scene.colors(state.byDepth);
+    steps.clear();
+    last.focus = -1;
+    shownHover = {node: -1, more: -1, x: -1, y: -1};
+    jumpTo(drawnOf(u));
   }
 
   // The motion that takes disk point `from` to `to`, after the view.
@@ -242,13 +276,9 @@ function create_view(canvas, g, tree, layout, ui) {
   }
   function toggleColors() {
     state.byDepth = !state.byDepth;
-    colors = node_colors(g, tree, state.byDepth);
+    colors = scene.colors(state.byDepth);
     request();
     return state.byDepth;
-  }
-  function home() {
-    state.zoom = 1;
-    jumpTo(0);
   }
 
   window.addEventListener("resize", resize);
@@ -257,27 +287,38 @@ function create_view(canvas, g, tree, layout, ui) {
   return {
     state,
     toDisk,
-    nodeAt,
+    // the node under a point (4 pixels round a disc unless slop says)
+    nodeAt: (px, py, slop = 4) => number(drawnAt(px, py, slop)),
     isCentred,
     centreOn,
+    show,
     drag,
     zoomAt,
     zoomBy: (factor) => zoomAt(cx, cy, factor),
+    // the zoom back at 1, the centre kept
+    zoomReset: () => zoomAt(cx, cy, 1 / state.zoom),
     pointerAt,
     toggleNonTree,
     toggleColors,
-    home,
-    focus: () => last.focus,
+    focus: () => number(last.focus),
+    hovered: () => number(state.hover),
+    number,
     last,
     frames: () => frameLog.slice(),
     nodes: () => {
       const out = [];
       for (let k = 0; k < walk.drawn; ++k) {
-        out.push({node: walk.node[k], x: walk.x[k], y: walk.y[k], r: walk.r[k]});
+        out.push({node: number(walk.node[k]), x: walk.x[k], y: walk.y[k], r: walk.r[k]});
       }
       return out;
     },
     centre: () => ({x: cx, y: cy, radius}),
-    colorOf: (u) => css_color(colors[u]),
+    size: () => ({width, height}),
+    // paints the frame again onto context c
+    paintOnto: (c) => {
+      walk.run(state.anchor, state.view, cx, cy, radius);
+      paint(c, walk.node[walk.entryAt(cx, cy, Infinity)]);
+    },
+    colorOf: (u) => (drawnOf(u) < 0 ? null : css_color(colors[drawnOf(u)])),
   };
 }

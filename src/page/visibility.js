@@ -67,6 +67,20 @@ function prune_subtree(tree, hide, u) {
   return {...hide, prune: [...hide.prune.filter((p) => !ancestor_or_self(tree, u, p)), u]};
 }
 
+// What hides u (not the root) no more, so that u shows when centred: the
+// prunes above it or at it go, and the narrowings it is outside of.
+function reveal(tree, hide, u) {
+  const prune = hide.prune.filter((p) => !ancestor_or_self(tree, p, u));
+  let narrow = hide.narrow;
+  while (narrow.length > 0) {
+    const x = narrow[narrow.length - 1];
+    if (ancestor_or_self(tree, x, u) || ancestor_or_self(tree, u, x)) break;
+    narrow = narrow.slice(0, -1);
+  }
+  if (prune.length === hide.prune.length && narrow === hide.narrow) return hide;
+  return {...hide, narrow, prune};
+}
+
 // Prune To Neighbourhood: k levels below the centre stay (1: its children).
 function prune_to_depth(hide, k) {
   return {...hide, depth: k};

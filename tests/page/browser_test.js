@@ -10,18 +10,22 @@
 // 200,000 generated nodes), hostile (names that try to break the page), hub
 // (a graph with a hub deep under its first name: search, trail, path,
 // stubs, capped links, long names, legend), touch (the same at phone size,
-// by touch alone).
+// by touch alone), explore (the bundled example: history, narrowing,
+// pruning, re-rooting, zoom keys, help, pictures, keyboard; explore.js).
 // Facts the page shows are checked against the program's own outputs: the
 // graph file (parents, depths, components), --stats, and palette_print.
 "use strict";
 
 const assert = require("node:assert");
-const {execFileSync, spawnSync} = require("node:child_process");
+const {execFileSync} = require("node:child_process");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 
 const {hub_graph, LONG_NAME, RLO_NAME} = require("./hub_graph.js");
+const {graph_facts, stats_of, page_session, shot_file, launch, open_page, small_node,
+       close_running} = require("./session.js");
+const {scenario_explore} = require("./explore.js");
 
 const drivers = {chromium: "./chromium.js", firefox: "./firefox.js"};
 
@@ -29,167 +33,6 @@ function parse_args(argv) {
   const a = {scenario: argv[0]};
   for (let i = 1; i < argv.length; i += 2) a[argv[i].replace(/^--/, "")] = argv[i + 1];
   return a;
-}
-
-// What the graph file says about every node.
-function graph_facts(graphFile) {
-  const links = [...graphFile.matchAll(/@source=(\d+); @destination=(\d+);/g)]
-                    .map((m) => [Number(m[1]), Number(m[2])]);
-  const treeBlock = graphFile.slice(graphFile.indexOf("@name=$tree_link;"));
-  const tree = [...treeBlock.matchAll(/@id=(\d+); @value=T;/g)].map((m) => Number(m[1]));
-  const n = Number(/@numNodes=(\d+);/.exec(graphFile)[1]);
-  const parent = new Array(n).fill(0);
-  const isTree = new Set(tree);
-  for (const p of tree) parent[links[p][1]] = links[p][0];
-  const depth = new Array(n).fill(0), component = new Array(n).fill(-1);
-  let components = 0;
-  for (let i = 1; i < n; ++i) {
-    depth[i] = depth[parent[i]] + 1;
-    component[i] = parent[i] === 0 ? components++ : component[parent[i]];
-  }
-  const degree = new Array(n).fill(0), nonTree = new Array(n).fill(0);
-  links.forEach(([s, d], i) => {
-    if (s === 0 && isTree.has(i)) return;  // a root link
-    ++degree[s];
-    if (d !== s) ++degree[d];
-    if (!isTree.has(i) && d !== s) {
-      ++nonTree[s];
-      ++nonTree[d];
-    }
-  });
-  return {n, parent, depth, component, degree, nonTree,
-          deepest: depth.reduce((a, b) => Math.max(a, b), 0)};
-}
-
-function stats_of(bin, csv, dir) {
-  const run = spawnSync(bin, ["-s", "-o", path.join(dir, "stats.graph"), csv], {encoding: "utf8"});
-  assert.strictEqual(run.status, 0, run.stderr);
-  const err = run.stderr;
-  const number = (what) => Number(new RegExp("spantree: " + what + ": (\\d+)").exec(err)[1]);
-  const largest = /largest component: (\d+) nodes, (\d+) links/.exec(err);
-  return {nodes: number("distinct names"), links: number("links"),
-          components: number("components"), largestNodes: Number(largest[1]),
-          largestLinks: Number(largest[2])};
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-class page_session {
-  constructor(b) {
-    this.b = b;
-  }
-  eval(body) {
-    return this.b.eval(`window.spantreePage.then((p) => { ${body} })`);
-  }
-  nodes() {
-    return this.eval("return p.nodes();");
-  }
-  async settle() {
-    for (let i = 0; i < 200; ++i) {
-      const busy = await this.eval("return p.animating();");
-      if (!busy) break;
-      await sleep(20);
-    }
-    // two frames after the end: the last one drew the final picture
-    await this.b.eval("new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))");
-  }
-  async at(node) {
-    return (await this.nodes()).find((d) => d.node === node);
-  }
-  async assertCentred(node, what) {
-    const c = await this.eval("return p.centre();");
-    const d = await this.at(node);
-    assert.ok(d, `${what}: node ${node} is drawn`);
-    const off = Math.hypot(d.x - c.x, d.y - c.y);
-    assert.ok(off <= 1, `${what}: node ${node} is ${off} px from the centre`);
-    assert.strictEqual(await this.eval("return p.focus();"), node, `${what}: focus`);
-  }
-  async pixel(x, y) {
-    return this.b.eval(`(() => {
-      const d = document.getElementById("disk").getContext("2d")
-                    .getImageData(${Math.round(x)}, ${Math.round(y)}, 1, 1).data;
-      return "#" + [d[0], d[1], d[2]].map((v) => v.toString(16).padStart(2, "0")).join("");
-    })()`);
-  }
-  async text(id) {
-    return this.b.eval(`document.getElementById(${JSON.stringify(id)}).textContent`);
-  }
-  // Types query into an empty search box, which centres nothing.
-  async search(query) {
-    await this.b.eval(`(() => { const s = document.getElementById("search"); s.value = "";
-                                s.dispatchEvent(new Event("input")); s.focus(); })()`);
-    await this.b.insertText(query);
-    await this.settle();
-  }
-  async enter(options) {
-    await this.b.key("Enter", "Enter", options);
-    await this.settle();
-  }
-  // Types query and centres its first match.
-  async find(query) {
-    await this.search(query);
-    await this.enter();
-    await this.b.eval("document.activeElement.blur()");
-  }
-  // The node the page should pick under (x, y): the drawn node nearest to
-  // it whose disc, or 4 pixels round it, holds it; -1 if none.
-  async nodeUnder(x, y) {
-    let best = -1, bestDistance = Infinity;
-    for (const d of await this.nodes()) {
-      const distance = Math.hypot(d.x - x, d.y - y);
-      if (distance <= Math.max(d.r, 4) && distance < bestDistance) {
-        bestDistance = distance;
-        best = d.node;
-      }
-    }
-    return best;
-  }
-  // The hover box and the highlighted links belong to the node now under
-  // the pointer at (x, y), or there are none.
-  async assertHoverFresh(x, y, what) {
-    const under = await this.nodeUnder(x, y);
-    assert.strictEqual(await this.eval("return p.hovered();"), under, `${what}: the node hovered`);
-    const box = await this.b.eval(`(() => { const b = document.getElementById("hover");
-      return b.hidden ? null : b.querySelector(".name").textContent; })()`);
-    if (under < 0) {
-      assert.strictEqual(box, null, `${what}: no hover box`);
-      assert.strictEqual(await this.eval("return p.nodeLinks().hover;"), null, `${what}: links`);
-    } else {
-      const name = await this.eval(`return p.names(${under});`);
-      assert.ok(box !== null && name.startsWith(box.replace(/\u2026$/, "")), `${what}: the box`);
-      assert.strictEqual(await this.eval("return p.nodeLinks().hover.node;"), under, `${what}: links`);
-    }
-  }
-}
-
-// Chromium's screenshots keep their names; Firefox's say whose they are.
-function shot_file(a, scenario) {
-  const browserPart = a.browser === "chromium" ? "" : "-" + a.browser;
-  return path.join(a.shots, `page-${scenario}${browserPart}.png`);
-}
-
-let running = null;  // the browser to close, whatever happens
-
-async function open_page(a, dir, htmlFile) {
-  const b = await a.driver.launch(dir);
-  running = b;
-  await b.open("file://" + htmlFile);
-  const s = new page_session(b);
-  await s.eval("return 0;");
-  await s.settle();
-  return s;
-}
-
-// A drawn node a few pixels wide, away from the centre and the controls.
-async function small_node(s, exclude = -1) {
-  const c = await s.eval("return p.centre();");
-  const nodes = await s.nodes();
-  const pick = nodes.filter((d) => d.r >= 2 && d.r <= 8 && d.node !== exclude &&
-                                   d.y > 60 && d.y < 2 * c.y - 60 && d.x > 40 &&
-                                   d.x < 2 * c.x - 300)
-                   .sort((a, b) => b.r - a.r)[0];
-  assert.ok(pick, "a node a few pixels wide is drawn");
-  return pick;
 }
 
 async function check_click_centres(s, what) {
@@ -407,8 +250,7 @@ async function open_hub_graph(a, dir, options) {
   const html = path.join(dir, "hub.html");
   execFileSync(a.spantree, ["--html", "-o", html, csv]);
   const facts = graph_facts(execFileSync(a.spantree, [csv]).toString());
-  const b = await a.driver.launch(dir, options);
-  running = b;
+  const b = await launch(a, dir, options);
   await b.open("file://" + html);
   const s = new page_session(b);
   await s.settle();
@@ -432,7 +274,7 @@ async function check_search_keys(s, h) {
   const f = (v) => v.toLocaleString("en-US");
   const order = ["dep-7", "Dep-7", ...Array.from({length: 10}, (_, i) => "dep-7" + i), "DEP-7x",
                  "x-dep-7"];
-  const steps = (await s.eval("return p.history();")).length;
+  const steps = await s.eval("return p.steps();");
   await s.search("dep-7");
   assert.strictEqual(await s.eval("return p.focus();"), 0, "typing centres nothing");
   assert.strictEqual(await s.text("found"), `${order.length} matches`);
@@ -461,7 +303,7 @@ async function check_search_keys(s, h) {
                     new PointerEvent("pointerdown", {bubbles: true}))`);
   await s.settle();
   await expect(4, "a click on a listed match");
-  assert.strictEqual((await s.eval("return p.history();")).length, steps + 6,
+  assert.strictEqual(await s.eval("return p.steps();"), steps + 6,
                      "each centring one step of the history");
   await s.b.key("Escape");
   await s.settle();
@@ -493,12 +335,12 @@ async function check_trail_and_path(s, h) {
   const c = await s.eval("return p.centre();");
   const [bx0, by0, bx1, by1] = path.label.box;
   assert.ok(bx0 >= 0 && by0 >= 0 && bx1 <= 2 * c.x && by1 <= 2 * c.y, "the parent's name on screen");
-  const steps = (await s.eval("return p.history();")).length;
+  const steps = await s.eval("return p.steps();");
   await s.b.eval(`Array.from(document.querySelectorAll("#trail button"))
                     .find((b) => b.textContent === "c2").click()`);
   await s.settle();
   await s.assertCentred(h.node("c2"), "a click on the trail");
-  assert.strictEqual((await s.eval("return p.history();")).length, steps + 1);
+  assert.strictEqual(await s.eval("return p.steps();"), steps + 1);
   // a parent out of sight: the path goes on to the rim toward it
   await s.find("far-5");
   path = await s.eval("return p.path();");
@@ -759,7 +601,18 @@ async function scenario_touch(a, dir) {
   assert.strictEqual(await s.eval("return p.panel();"), pressed.node, "a long press opens the panel");
   assert.strictEqual(await s.eval("return p.focus();"), tapped.node, "a long press centres nothing");
   await big_enough("#trail button, #node-panel button");
-  await s.b.eval(`document.querySelector("#node-panel .close").click()`);
+  // the panel's Prune, tapped: the node's subtree hidden, a step of the history
+  const prune = await s.b.eval(`(() => { const r = Array.from(document.querySelectorAll(
+      "#node-panel .actions button")).find((b) => b.textContent === "Prune").getBoundingClientRect();
+      return [r.x + r.width / 2, r.y + r.height / 2]; })()`);
+  await s.b.tap(Math.round(prune[0]), Math.round(prune[1]));
+  await s.settle();
+  assert.match(await s.b.eval("location.hash"), new RegExp(`^#prune=${pressed.node}&node=`));
+  assert.ok(await s.eval("return p.hidden();") >= 1, "the pruned node hidden");
+  assert.strictEqual(await s.eval("return p.panel();"), -1, "the panel closed");
+  await s.b.key("Backspace");
+  await s.settle();
+  assert.strictEqual(await s.eval("return p.hidden();"), 0, "Back shows it again");
   await s.b.tap(Math.round(c.x), Math.round(c.y));
   await s.settle();
   assert.strictEqual(await s.eval("return p.panel();"), tapped.node, "a tap on the centred node");
@@ -785,7 +638,7 @@ function stopped() {
 async function main() {
   const a = {browser: "chromium", ...parse_args(process.argv.slice(2))};
   const scenarios = {example: scenario_example, large: scenario_large, hostile: scenario_hostile,
-                     hub: scenario_hub, touch: scenario_touch};
+                     hub: scenario_hub, touch: scenario_touch, explore: scenario_explore};
   assert.ok(scenarios[a.scenario], "unknown scenario " + a.scenario);
   assert.ok(drivers[a.browser], "unknown browser " + a.browser);
   a.driver = require(drivers[a.browser]).browser;
@@ -795,7 +648,7 @@ async function main() {
     const s = await Promise.race([scenarios[a.scenario](a, dir), stopped()]);
     assert.deepStrictEqual(s.b.errors, [], "console errors");
   } finally {
-    if (running) await running.close();
+    await close_running();
     fs.rmSync(dir, {recursive: true, force: true});
   }
   console.log(`page in ${a.browser}: ${a.scenario}: ok`);

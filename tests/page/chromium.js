@@ -1,6 +1,7 @@
 // Headless Chromium driven over the DevTools protocol on
 // --remote-debugging-pipe, with Node's built-ins only. Each browser gets a
-// profile, HOME and cache of its own inside the caller's directory.
+// profile, HOME, cache and downloads folder of its own inside the caller's
+// directory.
 "use strict";
 
 const {spawn} = require("node:child_process");
@@ -9,7 +10,8 @@ const path = require("node:path");
 const {find_browser} = require("./find_browser.js");
 
 // The virtual key codes Chromium needs to act on a key.
-const keyCodes = {Enter: 13, Escape: 27, Home: 36, ArrowUp: 38, ArrowDown: 40};
+const keyCodes = {Backspace: 8, Tab: 9, Enter: 13, Escape: 27, Home: 36, ArrowUp: 38,
+                  ArrowDown: 40};
 
 class browser {
   // Starts Chromium with a window of width x height CSS pixels at device
@@ -32,6 +34,8 @@ class browser {
             XDG_CONFIG_HOME: path.join(home, "config")},
     });
     const b = new browser(child);
+    await b.send("Browser.setDownloadBehavior",
+                 {behavior: "allow", downloadPath: path.join(dir, "downloads")});
     const {targetInfos} = await b.send("Target.getTargets");
     const page = targetInfos.find((t) => t.type === "page");
     const {sessionId} = await b.send("Target.attachToTarget", {targetId: page.targetId, flatten: true});
@@ -115,7 +119,20 @@ class browser {
 
   // Loads url and waits for its load event.
   async open(url) {
-    const loaded = new Promise((resolve) => {
+    const loaded = this.loaded();
+    await this.command("Page.navigate", {url});
+    await loaded;
+  }
+
+  // Loads the page again, as the browser's Reload does.
+  async reload() {
+    const loaded = this.loaded();
+    await this.command("Page.reload");
+    await loaded;
+  }
+
+  loaded() {
+    return new Promise((resolve) => {
       const l = (m) => {
         if (m.method === "Page.loadEventFired") {
           this.listeners.splice(this.listeners.indexOf(l), 1);
@@ -124,8 +141,6 @@ class browser {
       };
       this.listeners.push(l);
     });
-    await this.command("Page.navigate", {url});
-    await loaded;
   }
 
   // The value of a JavaScript expression in the page, promises awaited.
@@ -143,10 +158,12 @@ class browser {
     await this.command("Input.dispatchMouseEvent", {type, x, y, ...extra});
   }
 
-  async click(x, y) {
-    await this.mouse("mouseMoved", x, y);
-    await this.mouse("mousePressed", x, y, {button: "left", buttons: 1, clickCount: 1});
-    await this.mouse("mouseReleased", x, y, {button: "left", buttons: 0, clickCount: 1});
+  // A click at x, y, with Shift held when shift is set.
+  async click(x, y, {shift = false} = {}) {
+    const modifiers = shift ? 8 : 0;
+    await this.mouse("mouseMoved", x, y, {modifiers});
+    await this.mouse("mousePressed", x, y, {button: "left", buttons: 1, clickCount: 1, modifiers});
+    await this.mouse("mouseReleased", x, y, {button: "left", buttons: 0, clickCount: 1, modifiers});
   }
 
   // A key pressed and released, with Shift held when shift is set.

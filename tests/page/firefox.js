@@ -1,7 +1,8 @@
 // Headless Firefox driven over WebDriver BiDi, with Node's built-ins only:
 // the WebSocket of `node --experimental-websocket`. The same interface as
-// chromium.js. Each browser gets a profile, HOME and cache of its own inside
-// the caller's directory, and prefs that keep it off the network.
+// chromium.js. Each browser gets a profile, HOME, cache and downloads folder
+// of its own inside the caller's directory, and prefs that keep it off the
+// network.
 "use strict";
 
 const {spawn} = require("node:child_process");
@@ -47,7 +48,7 @@ const prefs = {
 
 // WebDriver's code points for the named keys that have no character.
 const keyValues = {Enter: "\uE007", Home: "\uE011", Escape: "\uE00C", ArrowUp: "\uE013",
-                   ArrowDown: "\uE015", Shift: "\uE008"};
+                   ArrowDown: "\uE015", Shift: "\uE008", Backspace: "\uE003", Tab: "\uE004"};
 
 // A value as the page serialised it, back into JavaScript.
 function value_of(v) {
@@ -85,8 +86,10 @@ class browser {
     const touchPrefs = touch ? {"dom.w3c_touch_events.enabled": 1,
                                 "ui.primaryPointerCapabilities": 1, "ui.allPointerCapabilities": 1}
                              : {};
+    const downloads = {"browser.download.dir": path.join(dir, "downloads"),
+                       "browser.download.folderList": 2, "browser.download.useDownloadDir": true};
     fs.writeFileSync(path.join(profile, "user.js"),
-                     Object.entries({...prefs, ...touchPrefs})
+                     Object.entries({...prefs, ...touchPrefs, ...downloads})
                          .map(([k, v]) => `user_pref(${JSON.stringify(k)}, ${JSON.stringify(v)});\n`)
                          .join(""));
     const child = spawn(find_browser("FIREFOX", ["firefox-esr", "firefox"]), [
@@ -197,6 +200,11 @@ class browser {
     await this.send("browsingContext.navigate", {context: this.context, url, wait: "complete"});
   }
 
+  // Loads the page again, as the browser's Reload does.
+  async reload() {
+    await this.send("browsingContext.reload", {context: this.context, wait: "complete"});
+  }
+
   // The value of a JavaScript expression in the page, promises awaited.
   async eval(expression) {
     const r = await this.send("script.evaluate", {
@@ -232,10 +240,23 @@ class browser {
     await this.perform({type: "pointer", id: "mouse", parameters: {pointerType: "mouse"}, actions});
   }
 
-  async click(x, y) {
-    await this.mouse("mouseMoved", x, y);
-    await this.mouse("mousePressed", x, y);
-    await this.mouse("mouseReleased", x, y);
+  // A click at x, y, with Shift held when shift is set: the key's and the
+  // pointer's actions side by side, tick by tick.
+  async click(x, y, {shift = false} = {}) {
+    const pointer = {type: "pointer", id: "mouse", parameters: {pointerType: "mouse"}, actions: [
+      {type: "pointerMove", x, y}, {type: "pointerDown", button: 0}, {type: "pointerUp", button: 0},
+    ]};
+    if (!shift) {
+      await this.perform(pointer);
+      return;
+    }
+    pointer.actions.unshift({type: "pause"});
+    pointer.actions.push({type: "pause"});
+    const key = {type: "key", id: "keyboard", actions: [
+      {type: "keyDown", value: keyValues.Shift}, {type: "pause"}, {type: "pause"},
+      {type: "pause"}, {type: "keyUp", value: keyValues.Shift},
+    ]};
+    await this.send("input.performActions", {context: this.context, actions: [key, pointer]});
   }
 
   // A key pressed and released: a character or a key of keyValues, with

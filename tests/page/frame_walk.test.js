@@ -68,6 +68,7 @@ const random_view = (next) =>
                    p.mobius_rotation(2 * Math.PI * next()));
 
 test("the walk draws what a walk over every node draws, from anywhere", () => {
+  // the walk over a layout placed as it asks for it, the reference over one placed whole
   const next = random(3);
   const cases = [
     ["random", random_tree(4, 3000)],
@@ -78,7 +79,7 @@ test("the walk draws what a walk over every node draws, from anywhere", () => {
   for (const [name, parents] of cases) {
     const tree = tree_of(p, parents);
     const layout = p.layout_tree(tree);
-    const walk = p.create_frame_walk(tree, layout);
+    const walk = p.create_frame_walk(tree, p.create_layout(tree));
     for (let round = 0; round < 6; ++round) {
       const radius = [400, 3000, 60][round % 3];
       const anchor = Math.floor(next() * tree.numNodes), view = random_view(next);
@@ -143,4 +144,22 @@ test("motions along tree paths and the node under a point", () => {
   assert.strictEqual(walk.node[walk.entryAt(walk.x[k], walk.y[k], 4)], 3);
   assert.strictEqual(walk.node[walk.entryAt(500, 400, Infinity)], 0, "the root at the centre");
   assert.strictEqual(walk.entryAt(-1000, -1000, 4), -1, "nothing far off the disk");
+});
+
+test("a layout placed as asked places little more than what a frame draws", () => {
+  const tree = tree_of(p, random_tree(21, 20000));
+  const layout = p.create_layout(tree);
+  const walk = p.create_frame_walk(tree, layout);
+  walk.run(15000, p.mobius_identity(), 500, 400, 400);
+  // a node is placed when its parent's children are: its step is then set
+  const placed = layout.step.filter((d) => d > 0).length;
+  assert.ok(walk.drawn > 10 && placed < tree.numNodes / 10,
+            `${placed} of ${tree.numNodes} placed for ${walk.drawn} drawn`);
+  const whole = p.layout_tree(tree);
+  for (let i = 0; i < tree.numNodes; ++i) {
+    if (layout.step[i] > 0) {
+      assert.deepStrictEqual(Array.from(layout.place.subarray(4 * i, 4 * i + 4)),
+                             Array.from(whole.place.subarray(4 * i, 4 * i + 4)), `node ${i}`);
+    }
+  }
 });

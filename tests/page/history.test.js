@@ -88,6 +88,11 @@ function fake_window(hash) {
         at = entries.length - 1;
         win.location.hash = url;
       },
+      replaceState: (state, title, url) => {
+        assert.match(url, /^#/);
+        entries[at] = url;
+        win.location.hash = url;
+      },
       back: () => win.go(-1),
       forward: () => win.go(1),
     },
@@ -115,13 +120,21 @@ test("steps are entries of the browser's history; Back and Forward show them aga
   // a step after Back drops the entries ahead
   h.step(view({prune: [4], node: 3}));
   assert.deepStrictEqual(win.entries, ["", "#node=3", "#prune=4&node=3"]);
+  // a view in place of the one shown is no step: Back goes before both
+  h.replace(view({prune: [4], node: 5}));
+  assert.deepStrictEqual(win.entries, ["", "#node=3", "#prune=4&node=5"]);
+  assert.strictEqual(h.view.node, 5);
+  h.back();
+  h.forward();
+  assert.deepStrictEqual(shown.slice(-2), ["node=3", "prune=4&node=5"]);
   // a fragment edited by hand: shown when it can be read, else ignored
   win.location.hash = "#node=99";
   win.fire("hashchange");
   win.location.hash = "#node=6";
   win.fire("popstate");
   win.fire("hashchange");
-  assert.deepStrictEqual(shown, ["node=3", "node=0", "node=3", "node=6"]);
+  assert.deepStrictEqual(shown, ["node=3", "node=0", "node=3", "node=3", "prune=4&node=5",
+                                 "node=6"]);
   assert.strictEqual(h.view.node, 6);
 });
 

@@ -167,8 +167,8 @@ test("children near a point: exactly those within reach, most others not looked 
 test("children by step: each node's children nearest first", () => {
   const tree = tree_of([0, 0, 0, 1, 1, 3, 3, 3, 3, 3]);
   const layout = p.layout_tree(tree);
-  const order = p.children_by_step(tree, layout);
-  const range = (v) => Array.from(order.slice(tree.children.start[v], tree.children.start[v + 1]));
+  const byStep = p.children_by_step(tree, layout);
+  const range = (v) => Array.from(byStep(v).slice(tree.children.start[v], tree.children.start[v + 1]));
   assert.deepStrictEqual(range(0), [1, 3, 2]);  // 1 and 3 both at the minimum step
   for (let v = 0; v < tree.numNodes; ++v) {
     const r = range(v);

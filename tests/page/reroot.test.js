@@ -29,29 +29,54 @@ function lists({start, other}) {
   return out;
 }
 
+// A tree's arrays as plain lists, each node's children and non-tree ends
+// as a list of its own (sorted, with sorted set: build_tree lists a node's
+// non-tree ends in the order of the data's links, re-rooting in input order).
+function plain_tree(t, sorted = false) {
+  const per = ({start, list}) => Array.from({length: t.numNodes}, (_, v) => {
+    const l = Array.from(list.subarray(start[v], start[v + 1]));
+    return sorted ? l.sort((x, y) => x - y) : l;
+  });
+  return {numNodes: t.numNodes, parent: Array.from(t.parent), children: per(t.children),
+          depth: Array.from(t.depth), deepest: t.deepest, component: Array.from(t.component),
+          componentNodes: Array.from(t.componentNodes), links: Array.from(t.links),
+          nonTreeOf: per(t.nonTreeOf), counts: {...t.counts}};
+}
+
 test("each node's links in input order, and walks from other nodes", () => {
   const g = p.read_graph(encode(example));
-  const links = p.input_order(g, p.build_tree(g));
+  const tree = p.build_tree(g);
+  const links = p.input_order(g, tree);
   assert.deepStrictEqual(lists(links), [[], [2, 3], [1, 3], [2, 1], [5], [4], [6, 7], [6]]);
   // from c: c, then b and a as c's links give them; b-a is gathered at b
   // from g: g, then f, whose self-loop is gathered at f
-  const r = p.reroot_graph(g, links, [3, 7]);
+  const {graph: r, tree: t} = p.reroot_graph(g, tree, links, [3, 7]);
   assert.deepStrictEqual(Array.from(r.parent), [0, 0, 1, 1, 0, 4, 0, 6]);
   assert.deepStrictEqual(Array.from(r.names), ["", "c", "b", "a", "d", "e", "g", "f"]);
-  assert.deepStrictEqual(Array.from(r.nonTree), [2, 3, 7, 7]);
   assert.deepStrictEqual(Array.from(r.original), [0, 3, 2, 1, 4, 5, 7, 6]);
   assert.deepStrictEqual(Array.from(r.renumber), [0, 3, 2, 1, 4, 5, 7, 6]);
   assert.strictEqual(r.order, null);
+  assert.strictEqual(r.nonTree, null);
+  const expected = plain_tree(p.build_tree({...r, nonTree: Int32Array.from([2, 3, 7, 7])}));
+  assert.deepStrictEqual(plain_tree(t), expected);
+  assert.deepStrictEqual(expected.nonTreeOf, [[], [], [3], [2], [], [], [], [7]]);
+  assert.deepStrictEqual(expected.links, [0, 2, 2, 2, 1, 1, 1, 2]);
   assert.strictEqual(p.page_number(r, 6), 7);
   assert.strictEqual(p.node_of_page(r, 7), 6);
   assert.strictEqual(p.page_number(g, 6), 6);
   // of two roots in a component the later counts; the data itself is kept
-  assert.deepStrictEqual(Array.from(p.reroot_graph(g, links, [3, 2]).names).slice(1, 4),
-                         ["b", "a", "c"]);
+  assert.deepStrictEqual(Array.from(p.reroot_graph(g, tree, links, [3, 2]).graph.names)
+                             .slice(1, 4), ["b", "a", "c"]);
   assert.deepStrictEqual(Array.from(g.names), ["", "a", "b", "c", "d", "e", "f", "g"]);
+  assert.deepStrictEqual(plain_tree(p.build_tree(g)), plain_tree(tree));
   for (const bad of [0, 8, -1, 1.5]) {
-    assert.throws(() => p.reroot_graph(g, links, [bad]), /no node/);
+    assert.throws(() => p.reroot_graph(g, tree, links, [bad]), /no node/);
   }
+  // read in slices, the order comes once it is all read
+  const read = p.input_order_reader(g, tree);
+  let order = null;
+  for (let i = 0; i < 100 && order === null; ++i) order = read(0);
+  assert.deepStrictEqual(lists(order), lists(links));
 });
 
 test("an input order that does not fit the links is refused", () => {
@@ -74,7 +99,8 @@ test("an input order that does not fit the links is refused", () => {
   });
   // a link that leaves its component: b-c said to join b and d
   const g = p.read_graph(encode({...example, nonTree: [[2, 4], [6, 6]]}));
-  assert.throws(() => p.reroot_graph(g, p.input_order(g, p.build_tree(g)), [1]), /leave/);
+  const tree = p.build_tree(g);
+  assert.throws(() => p.reroot_graph(g, tree, p.input_order(g, tree), [1]), /leave/);
 });
 
 // A seeded random number in [0, n).
@@ -110,7 +136,9 @@ function random_links(rng) {
 
 // The walk's rule, written out: the breadth-first walk from x, a node's
 // links taken in input order (a self-loop once). Returns the names in walk
-// order, each one's parent ("" for x) and the non-tree links as gathered.
+// order, each one's parent ("" for x), the non-tree links as gathered, and
+// each node's non-tree ends in input order: its links but those that found
+// a child and, once, its parent's.
 function walk_from(links, x) {
   const adjacent = new Map();
   const add = (a, b) => (adjacent.get(a) || adjacent.set(a, []).get(a)).push(b);
@@ -119,18 +147,27 @@ function walk_from(links, x) {
     if (a !== b) add(b, a);
   }
   const number = new Map([[x, 0]]), order = [x], parent = new Map([[x, ""]]), nonTree = [];
+  const ends = new Map();
   for (let k = 0; k < order.length; ++k) {
-    for (const o of adjacent.get(order[k])) {
+    const u = order[k], mine = [];
+    let up = parent.get(u);
+    for (const o of adjacent.get(u)) {
       if (!number.has(o)) {
         number.set(o, order.length);
         order.push(o);
-        parent.set(o, order[k]);
-      } else if (number.get(o) >= k) {
-        nonTree.push([order[k], o]);
+        parent.set(o, u);
+        continue;
+      }
+      if (number.get(o) >= k) nonTree.push([u, o]);
+      if (o === up) {
+        up = null;
+      } else {
+        mine.push(o);
       }
     }
+    ends.set(u, mine);
   }
-  return {order, parent, nonTree};
+  return {order, parent, nonTree, ends};
 }
 
 // The program's page of links, read; undefined (the test skipped, saying
@@ -180,31 +217,24 @@ test("re-rooting walks the component from the node over links in input order", (
     const links = random_links(rng);
     const g = page_of(t, links);
     if (!g) return;
-    const input = p.input_order(g, p.build_tree(g));
-    const firsts = [];
-    for (let i = 1; i < g.numNodes; ++i) if (g.parent[i] === 0) firsts.push(i);
+    const tree = p.build_tree(g);
+    const input = p.input_order(g, tree);
     // from a component's first node: the page's own tree, number for number
-    for (const f of firsts) {
-      const same = p.reroot_graph(g, input, [f]);
-      assert.deepStrictEqual([same.parent, same.nonTree, same.names],
-                             [g.parent, g.nonTree, g.names]);
+    for (let f = 1; f < g.numNodes; ++f) {
+      if (g.parent[f] !== 0) continue;
+      const same = p.reroot_graph(g, tree, input, [f]);
+      assert.deepStrictEqual([same.graph.parent, same.graph.names], [g.parent, g.names]);
+      assert.deepStrictEqual(plain_tree(same.tree, true), plain_tree(tree, true));
     }
     for (let trial = 0; trial < 4; ++trial) {
       const x = 1 + rng(g.numNodes - 1);
-      const r = p.reroot_graph(g, input, [x]);
+      const {graph: r, tree: rt} = p.reroot_graph(g, tree, input, [x]);
       const w = walk_from(links, g.names[x]);
       const what = JSON.stringify(links) + " from " + g.names[x];
       const first = r.renumber[x];
       const range = [first, first + w.order.length];
       assert.deepStrictEqual(Array.from(r.names.slice(...range)), w.order, what);
       const number = new Map(w.order.map((name, k) => [name, first + k]));
-      const nonTree = [];
-      for (let j = 0; j < r.nonTree.length; j += 2) {
-        if (r.nonTree[j] >= range[0] && r.nonTree[j] < range[1]) {
-          nonTree.push([r.names[r.nonTree[j]], r.names[r.nonTree[j + 1]]]);
-        }
-      }
-      assert.deepStrictEqual(nonTree, w.nonTree, what);
       const expected = parents_by_name(g);
       for (const [name, parent] of w.parent) expected.set(name, parent);
       assert.deepStrictEqual(parents_by_name(r), expected, what);
@@ -212,6 +242,26 @@ test("re-rooting walks the component from the node over links in input order", (
       for (let i = 1; i < g.numNodes; ++i) {
         if (!number.has(g.names[i])) assert.strictEqual(r.renumber[i], i, what);
         assert.strictEqual(r.original[r.renumber[i]], i, what);
+      }
+      // the tree is build_tree's of the walk's links: the component's
+      // non-tree links as the walk gathers them, the others' as they were
+      const nonTree = [];
+      for (let j = 0; j < g.nonTree.length; j += 2) {
+        if (g.nonTree[j] < range[0] || g.nonTree[j] >= range[1]) {
+          nonTree.push(g.nonTree[j], g.nonTree[j + 1]);
+        }
+      }
+      for (const [a, b] of w.nonTree) nonTree.push(number.get(a), number.get(b));
+      const built = p.build_tree({...r, nonTree: Int32Array.from(nonTree)});
+      assert.deepStrictEqual(plain_tree(rt, true), plain_tree(built, true), what);
+      // each node's non-tree ends in input order, the others' as they were
+      const ends = plain_tree(rt).nonTreeOf;
+      for (let k = 1; k < g.numNodes; ++k) {
+        const wanted = k >= range[0] && k < range[1]
+            ? w.ends.get(r.names[k]).map((name) => number.get(name))
+            : Array.from(tree.nonTreeOf.list.subarray(tree.nonTreeOf.start[k],
+                                                      tree.nonTreeOf.start[k + 1]));
+        assert.deepStrictEqual(ends[k], wanted, what + ": the ends of " + r.names[k]);
       }
     }
   }
@@ -227,13 +277,14 @@ test("re-rooting agrees with spantree --root, parent by parent", (t) => {
   for (let round = 0; round < ROUNDS; ++round) {
     const links = random_links(rng);
     const g = page_of(t, links);
-    const input = p.input_order(g, p.build_tree(g));
+    const tree = p.build_tree(g);
+    const input = p.input_order(g, tree);
     for (let trial = 0; trial < 3; ++trial) {
       const x = 1 + rng(g.numNodes - 1);
       const run = program_page(links.map(([a, b]) => a + "," + b + "\n").join(""),
                                ["--root", g.names[x]]);
       assert.strictEqual(run.status, 0, run.stderr);
-      assert.deepStrictEqual(parents_by_name(p.reroot_graph(g, input, [x])),
+      assert.deepStrictEqual(parents_by_name(p.reroot_graph(g, tree, input, [x]).graph),
                              parents_by_name(p.read_graph(run.data)),
                              JSON.stringify(links) + " from " + g.names[x]);
     }

@@ -138,3 +138,22 @@ test("pruning", () => {
   assert.deepStrictEqual(plain(p.prune_subtree(tree, h, 7).prune), [2, 7]);
   assert.deepStrictEqual(plain(p.prune_to_depth(h, 3)), hide({prune: [2], depth: 3}));
 });
+
+test("a node hidden is shown again to be centred: only what hides it goes", () => {
+  const cases = [
+    // [state, node, after]
+    [hide({prune: [2, 7]}), 8, hide({prune: [7]})],
+    [hide({prune: [4]}), 4, hide()],
+    [hide({narrow: [2, 4]}), 10, hide({narrow: [2]})],
+    [hide({narrow: [2, 4]}), 1, hide({narrow: [2, 4]})],  // on the path to the root
+    [hide({narrow: [4]}), 13, hide()],
+    [hide({narrow: [2], prune: [5], depth: 1}), 10, hide({narrow: [2], depth: 1})],
+  ];
+  for (const [h, u, expected] of cases) {
+    const after = p.reveal(tree, h, u);
+    assert.deepStrictEqual(plain(after), expected, JSON.stringify(h) + " for " + u);
+    assert.ok(shown(p.shown_view(tree, after, u)).includes(u), "shown at the centre");
+  }
+  const h = hide({prune: [7]});
+  assert.strictEqual(p.reveal(tree, h, 8), h, "nothing hides it");
+});

@@ -1,0 +1,56 @@
+// The help overlay: every gesture (GESTURES), control (CONTROLS) and key
+// (KEYS) of the page in one box, and how to open the same graph in the
+// visualiser. A modal
+// dialog: the keys of the page wait while it is open, Escape or its button
+// closes it, and the focus goes back where it was.
+"use strict";
+
+const WALRUS_STEPS = "In Walrus: the same spantree command with -l --color=depth instead " +
+    "of --html, then File \u2192 Open, Color Scheme \u2192 RGB in its three colour menus, " +
+    "Node Label \u2192 name, Rendering \u2192 Start.";
+
+function create_help(dialog) {
+  const table = (caption, rows) => {
+    const t = document.createElement("table");
+    const c = document.createElement("caption");
+    c.textContent = caption;
+    t.append(c);
+    for (const [what, does] of rows) {
+      const tr = document.createElement("tr");
+      const th = document.createElement("th");
+      th.scope = "row";
+      th.textContent = what;
+      const td = document.createElement("td");
+      td.textContent = does;
+      tr.append(th, td);
+      t.append(tr);
+    }
+    return t;
+  };
+  const title = document.createElement("h2");
+  title.id = "help-title";
+  title.textContent = "Keys and gestures";
+  const close = document.createElement("button");
+  close.type = "button";
+  close.className = "close";
+  close.textContent = "\u00d7";
+  close.setAttribute("aria-label", "Close the help");
+  close.addEventListener("click", () => dialog.close());
+  const walrus = document.createElement("p");
+  walrus.className = "walrus";
+  walrus.textContent = WALRUS_STEPS;
+  dialog.setAttribute("aria-labelledby", "help-title");
+  dialog.append(close, title, table("Mouse and touch", GESTURES), table("Controls", CONTROLS),
+                table("Keys", KEYS.map(([keys, does]) => [keys, does])), walrus);
+  return {
+    shown: () => dialog.open,
+    toggle() {
+      if (dialog.open) {
+        dialog.close();
+      } else {
+        dialog.showModal();
+        close.focus();
+      }
+    },
+  };
+}

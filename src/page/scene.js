@@ -1,0 +1,91 @@
+// What the view draws: a base (the page's own tree, or one re-rooted), and
+// of it a scene, the nodes shown (visibility.js) as a tree of their own,
+// laid out and ready for the frame walk. Numbers: a base's are those of its
+// graph (the page's own until re-rooted, reroot.js); a scene's drawn
+// numbers are its tree's, nodes[k] the base's node drawn as k.
+"use strict";
+
+// A base of graph (read_graph's, or reroot_graph's) and its tree
+// (build_tree's). Its layout, its walk and the colours of its nodes are
+// made when first asked for and kept: widening back to the whole tree
+// lays nothing out again.
+function create_base(graph, tree) {
+  let whole = null;
+  const colors = [null, null];
+  const base = {
+    graph,
+    tree,
+    // The scene of the whole tree.
+    whole() {
+      if (whole === null) {
+        const layout = create_layout(tree);
+        whole = {tree, layout, walk: create_frame_walk(tree, layout), nodes: null, local: null,
+                 names: graph.names, hidden: 0, colors: base.colors};
+      }
+      return whole;
+    },
+    // Every node's colour (0xRRGGBB), by depth or by component.
+    colors(byDepth) {
+      const k = byDepth ? 1 : 0;
+      if (colors[k] === null) colors[k] = node_colors(graph, tree, byDepth);
+      return colors[k];
+    },
+  };
+  return base;
+}
+
+// The scene of base with shown (shown_view(base.tree, ...)) shown:
+//   tree    {numNodes, parent, children, depth, nonTreeOf} of the drawn
+//           nodes (nonTreeOf: the non-tree links between them)
+//   layout  create_layout's, and walk, create_frame_walk's
+//   nodes   Int32Array: each drawn node's number in the base; local, the
+//           other way round, -1 where hidden (both null for the whole tree)
+//   names   each drawn node's name
+//   hidden  how many nodes are hidden
+//   colors(byDepth)  each drawn node's colour
+function create_scene(base, shown) {
+  if (shown.all) return base.whole();
+  const {nodes, local} = shown;
+  const tree = {...shown.tree, nonTreeOf: shown_links(base.tree.nonTreeOf, nodes, local)};
+  const layout = create_layout(tree);
+  const names = Array.from(nodes, (u) => base.graph.names[u]);
+  const colors = [null, null];
+  return {
+    tree,
+    layout,
+    walk: create_frame_walk(tree, layout),
+    nodes,
+    local,
+    names,
+    hidden: shown.hidden,
+    colors(byDepth) {
+      const k = byDepth ? 1 : 0;
+      if (colors[k] === null) {
+        const all = base.colors(byDepth);
+        colors[k] = Uint32Array.from(nodes, (u) => all[u]);
+      }
+      return colors[k];
+    },
+  };
+}
+
+// The lists of links {start, list} (by base number) restricted to the
+// drawn nodes, in drawn numbers: the time is in proportion to the drawn
+// nodes' links.
+function shown_links({start, list}, nodes, local) {
+  let total = 0;
+  for (const u of nodes) total += start[u + 1] - start[u];
+  const out = new Int32Array(total);
+  const from = new Int32Array(nodes.length + 1);
+  let at = 0;
+  for (let k = 0; k < nodes.length; ++k) {
+    from[k] = at;
+    const u = nodes[k];
+    for (let j = start[u], end = start[u + 1]; j < end; ++j) {
+      const v = local[list[j]];
+      if (v >= 0) out[at++] = v;
+    }
+  }
+  from[nodes.length] = at;
+  return {start: from, list: out.slice(0, at)};
+}
