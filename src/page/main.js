@@ -48,7 +48,8 @@ async function start() {
     const g = read_graph(bytes);
     const tree = build_tree(g);
     timing.read = performance.now();
-    let navigation = null, trail = () => {}, legend = () => {}, announced = null;
+    let navigation = null, panel = null, trail = () => {}, legend = () => {}, announced = null;
+    let shownBase = null;
     const base = () => navigation.base();
     const hover = create_hover_box($("hover"), base);
     const announce = (u) => {
@@ -75,10 +76,13 @@ async function start() {
       changed: (b, scene) => {
         $("counts").textContent = counts_text(b.tree.counts, scene.hidden);
         if (view !== null) legend(view.state.byDepth);
+        // a panel's node is a number of the base it was opened in
+        if (b !== shownBase && panel !== null) panel.close();
+        shownBase = b;
       },
       failed: fail,
     });
-    const panel = create_node_panel($("node-panel"), base, [
+    panel = create_node_panel($("node-panel"), base, [
       ["Centre", "", (u) => navigation.centre(u)],
       ["Narrow", "n", (u) => navigation.narrow(u)],
       ["Prune", "Shift+click", (u) => navigation.prune(u)],

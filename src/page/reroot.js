@@ -134,18 +134,18 @@ function reroot_graph(g, tree, inputOrder, roots) {
 
 // How many queued nodes the walk looks up at a time: their links' places
 // first, then their links, so that the first reads of many nodes are under
-// way at once (in a component of 1 M nodes and 5 M links, 0.32 s rather
-// than 0.45 s).
+// way at once (for a component of 1 M nodes and 5 M links, under Node, a
+// walk of 0.31 to 0.39 s rather than 0.43 to 0.50 s one node at a time).
 const REROOT_BATCH = 256;
 
 // Walks the component of nodes w.first .. w.end - 1 from w.root, numbering
 // it in walk order into original, renumber and parent, its children into
-// children and its non-tree ends into ends
-// ({start, list}, over the stretch the component had). A node's links are
-// to one not yet seen (a child), to one seen and not yet walked or to
-// itself (a non-tree link the node gathers), or to one walked before (its
-// parent's link, once, and non-tree links gathered there). The ends are
-// written in the page's numbers, then renumbered.
+// children and its non-tree ends into ends ({start, list} each, over the
+// stretches the component had). A node's links are to one not yet seen (a
+// child), to one seen and not yet walked or to itself (a non-tree link the
+// node gathers), or to one walked before (its parent's link, once, and
+// non-tree links gathered there). The ends are written in the page's
+// numbers, then renumbered.
 function reroot_component({start, other}, w, original, renumber, parent, children, ends) {
   const first = w.first, end = w.end, size = end - first;
   const damaged = () => new Error("the page's data is damaged (a component's links leave it)");

@@ -19,8 +19,9 @@ const MAX_ZOOM = MAX_NODE_SHARE / (DISK_SHARE * Math.tanh(NODE_RADIUS / 2));
 const HOVER_STYLE = {width: 1.5, color: "rgba(255, 230, 150, 0.9)"};
 const FOCUS_STYLE = {width: 1.5, color: "rgba(255, 170, 60, 0.85)"};
 
-// ui: hover (the hover box: show(u, x, y, links), hide()) and
-// focusChanged(u), told of every new focus.
+// The view on canvas of firstScene (scene.js), coloured by depth if byDepth
+// says so, else by component; ui: hover (the hover box: show(u, x, y,
+// links), hide()) and focusChanged(u), told of every new focus.
 function create_view(canvas, firstScene, byDepth, ui) {
   const ctx = canvas.getContext("2d");
   let scene = firstScene, walk = scene.walk, tree = scene.tree;
@@ -300,7 +301,9 @@ function create_view(canvas, firstScene, byDepth, ui) {
     pointerAt,
     toggleNonTree,
     toggleColors,
-    focus: () => number(last.focus),
+    // the node nearest the centre in the last frame (before the first
+    // frame of a scene, the one it was shown at)
+    focus: () => number(last.focus >= 0 ? last.focus : state.anchor),
     hovered: () => number(state.hover),
     number,
     last,

@@ -238,8 +238,11 @@ async function check_reroot(x) {
   const {s, b} = x;
   const host = x.node("host-1045");
   await s.find("host-1045");
+  await x.openPanel();
+  assert.strictEqual(await s.eval("return p.panel();"), host);
   await x.key("R", "KeyR", {shift: true});
   assert.strictEqual(await x.hash(), `#root=${host}&node=${host}`);
+  assert.strictEqual(await s.eval("return p.panel();"), -1, "the panel of the old numbers closed");
   await x.centred("host-1045", "Shift+R");
   // every node's parent as spantree --root would give it: the walk from host-1045
   const expect = walk_from(x.e.lines, "host-1045");
