@@ -11,15 +11,8 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const {browser} = require("../tests/page/chromium.js");
+const {random} = require("../tests/page/trees.js");
 
-// A seeded generator of numbers in [0, 1).
-function random(seed) {
-  let s = seed >>> 0;
-  return () => {
-    s = (Math.imul(s, 1664525) + 1013904223) >>> 0;
-    return s / 4294967296;
-  };
-}
 
 // Packages and what they depend on, "package,dependency" a line: about 900
 // packages, most depending on libc6 and a few libraries, the python3-
