@@ -71,13 +71,22 @@ class page_session {
   async at(node) {
     return (await this.nodes()).find((d) => d.node === node);
   }
+  // A move that comes through the browser (Back, Forward, a reload) reaches
+  // the page as an event some time later, and only then starts its
+  // animation: the check is made again until it holds or 10 s have passed.
   async assertCentred(node, what) {
-    const c = await this.eval("return p.centre();");
-    const d = await this.at(node);
+    let c, d, off = Infinity, focus;
+    for (let i = 0; i < 200; ++i) {
+      c = await this.eval("return p.centre();");
+      d = await this.at(node);
+      off = d ? Math.hypot(d.x - c.x, d.y - c.y) : Infinity;
+      focus = await this.eval("return p.focus();");
+      if (d && off <= 1 && focus === node && !(await this.eval("return p.animating();"))) break;
+      await sleep(50);
+    }
     assert.ok(d, `${what}: node ${node} is drawn`);
-    const off = Math.hypot(d.x - c.x, d.y - c.y);
     assert.ok(off <= 1, `${what}: node ${node} is ${off} px from the centre`);
-    assert.strictEqual(await this.eval("return p.focus();"), node, `${what}: focus`);
+    assert.strictEqual(focus, node, `${what}: focus`);
   }
   async pixel(x, y) {
     return this.b.eval(`(() => {
