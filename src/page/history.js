@@ -75,13 +75,6 @@ function format_fragment(view) {
   return parts.join("&");
 }
 
-// The view with f applied to the numbers of its centred, narrowed and
-// pruned nodes, as from the page's numbers to those of a re-rooted graph
-// (reroot.js node_of_page) and back; roots stay the page's.
-function map_view(view, f) {
-  return {...view, narrow: view.narrow.map(f), prune: view.prune.map(f), node: f(view.node)};
-}
-
 // The view at the start (win.location's fragment when it can be read, else
 // start), and the history from there on win (a window: its location,
 // history and events). show(view) is called when Back, Forward or an

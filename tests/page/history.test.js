@@ -57,10 +57,6 @@ test("fragments written in the order their keys apply, and read back", () => {
     assert.strictEqual(p.format_fragment(v), text);
     assert.deepStrictEqual(plain(p.parse_fragment("#" + text, 8)), v);
   }
-  const moved = p.map_view(view({root: [1], narrow: [2], prune: [3, 4], depth: 1, node: 5}),
-                           (u) => 10 + u);
-  assert.deepStrictEqual(plain(moved),
-                         view({root: [1], narrow: [12], prune: [13, 14], depth: 1, node: 15}));
 });
 
 // A window with a location, a session history of one document whose entries
