@@ -34,7 +34,6 @@ class link_pool {
   // The node index: input identifier -> its node number in the merged tree,
   // -1 until the walk numbers it.
   int32_t& nodeIndex(int32_t id) { return ids_[static_cast<size_t>(id)].number; }
-  int32_t nodeIndex(int32_t id) const { return ids_[static_cast<size_t>(id)].number; }
 
   // Links not yet taken by any tree.
   int64_t remaining() const { return remaining_; }
