@@ -1,11 +1,9 @@
 #include "graph/component_plan.h"
 
-
 #include "base/parallel.h"
 #include "graph/link_union.h"
 
-std::vector<planned_component> plan_components(const link_pool& pool, root_rule rule,
-                                               int threads) {
+std::vector<planned_component> plan_components(const link_pool& pool, root_rule rule, int threads) {
   const size_t n = static_cast<size_t>(pool.identifiers());
   huge_vector<int32_t> lowest(n);
   find_lowest_of_components(pool, threads, lowest.data());
@@ -25,7 +23,8 @@ std::vector<planned_component> plan_components(const link_pool& pool, root_rule 
   std::vector<planned_component> plan;
   plan.reserve(components);
   for (size_t i = 0; i < n; ++i) {
-    if (i + 2 * kAhead < n) __builtin_prefetch(&lowest[static_cast<size_t>(lowest[i + 2 * kAhead])]);
+    if (i + 2 * kAhead < n)
+      __builtin_prefetch(&lowest[static_cast<size_t>(lowest[i + 2 * kAhead])]);
     if (i + kAhead < n) {
       const int32_t at = lowest[static_cast<size_t>(lowest[i + kAhead])];
       if (at < 0) __builtin_prefetch(&plan.data()[~at]);
