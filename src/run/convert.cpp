@@ -168,7 +168,7 @@ bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
   if (settings.rootBy == root_rule::first && !pool->empty() && !walk(pool->nextSeed().source)) {
     return false;
   }
-  std::vector<planned_component> plan;
+  huge_unset_vector<planned_component> plan;
   if (!pool->empty()) plan = plan_components(*pool, settings.rootBy, settings.threads);
   merged->components.reserve(plan.size());
   // The small components in runs: a run ends before a large one, before one
