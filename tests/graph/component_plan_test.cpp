@@ -101,8 +101,7 @@ TEST(ComponentPlan, EveryComponentsRootAndSizesOnAnyThreadCount) {
       SCOPED_TRACE(std::to_string(threads) + " threads, rule " +
                    std::to_string(static_cast<int>(rule)));
       const auto plan = plan_components(pool, rule, threads);
-      const std::vector<planned_component>& expected =
-          rule == root_rule::first ? first : degree;
+      const std::vector<planned_component>& expected = rule == root_rule::first ? first : degree;
       ASSERT_EQ(plan.size(), expected.size());
       for (size_t c = 0; c < plan.size(); ++c) {
         ASSERT_EQ(plan[c].root, expected[c].root) << "component " << c;
