@@ -10,10 +10,12 @@
 // mod 4: none, one before as pzstd writes it, one between two frames that
 // hold the two halves of the text, several after. Its bits 3-5 give the thread count: 1, but 2 for
 // 6 and 7 for 7 (most runs stay on one thread, which keeps the fuzzer fast); its bits 6-7 how small
-// the loader's blocks, the formatted chunks and the walk's levels taken on
-// several threads are (as the run has them; 1 byte, 1 line and every level;
-// 7 bytes, 3 lines and levels of 1 entry on; 64 bytes, 7 lines and levels of
-// 3 entries on). The third byte
+// the loader's blocks, the formatted chunks, the walk's levels taken on
+// several threads and its runs of small components are (as the run has
+// them; 1 byte, 1 line, every level and no component walked among others;
+// 7 bytes, 3 lines, levels of 1 entry on and components below 2 links in
+// batches of one; 64 bytes, 7 lines, levels of 3 entries on and components
+// below 5 links in batches of about 4 links). The third byte
 // chooses the line rules and the colours: bits 0-1 the columns (none, 1,2,
 // 3,1, 2,2), bit 2 --whitespace, bit 3 --header, bit 4 a second comment
 // prefix '%', bit 5 a byte-order mark before the text, bits 6-7 --color
@@ -198,9 +200,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const size_t kBlockBytes[] = {0, 1, 7, 64};
   static const size_t kChunkLines[] = {0, 1, 3, 7};
   static const size_t kWideLevels[] = {tuning().wideLevelEntries, 0, 1, 3};
+  static const size_t kSmallComponents[] = {tuning().smallComponentLinks, 0, 2, 5};
+  static const size_t kBatches[] = {tuning().batchLinks, 1, 1, 4};
   const size_t blockBytes = kBlockBytes[data[1] >> 6];
   const size_t chunkLines = kChunkLines[data[1] >> 6];
   const size_t wideLevelEntries = kWideLevels[data[1] >> 6];
+  const size_t smallComponentLinks = kSmallComponents[data[1] >> 6];
+  const size_t batchLinks = kBatches[data[1] >> 6];
   const uint8_t rules = data[2];
   const uint8_t roots = data[3];
   const std::string text = std::string(rules & 32 ? "\xEF\xBB\xBF" : "") +
@@ -262,6 +268,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (chunkLines > 0) settings.tune.chunkLines = chunkLines;
   if (blockBytes > 0) settings.tune.blockBytes = blockBytes;
   settings.tune.wideLevelEntries = wideLevelEntries;
+  settings.tune.smallComponentLinks = smallComponentLinks;
+  settings.tune.batchLinks = batchLinks;
   std::string out, err;
   output sink(&out, 4096);
   convert_counts counts;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <sys/mman.h>
+#include <utility>
 #include <vector>
 
 template <class T>
@@ -51,3 +52,28 @@ struct huge_page_allocator {
 // A vector on huge pages.
 template <class T>
 using huge_vector = std::vector<T, huge_page_allocator<T>>;
+
+// The same allocator, but resize() leaves new numbers unset: for lists
+// whose every new entry is written at once, by the threads that then touch
+// their pages first, instead of one thread clearing them all ahead (at 4 M
+// links of many small components, clearing the walk's 53 MB of node lists
+// took 0.15 s on one thread).
+template <class T>
+struct huge_unset_allocator : huge_page_allocator<T> {
+  huge_unset_allocator() = default;
+  template <class U>
+  huge_unset_allocator(const huge_unset_allocator<U>&) {}
+
+  template <class U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// A vector on huge pages whose resize() leaves new entries unset.
+template <class T>
+using huge_unset_vector = std::vector<T, huge_unset_allocator<T>>;

@@ -23,6 +23,17 @@ struct tuning {
   // level to the threads, however small.
   size_t wideLevelEntries = size_t{1} << 14;
 
+  // On several threads, components with fewer links than this are walked
+  // many at once, each thread a run of them (graph/wtree.h walkPlanned),
+  // and the others one at a time, their large levels on the threads. No
+  // level of a component below wideLevelEntries / 2 links can reach the
+  // threads. 0 walks every component one at a time.
+  size_t smallComponentLinks = size_t{1} << 13;
+  // Small components are handed to the threads in batches of about this
+  // many links: at 8 threads, 2^17 links are some 0.3 ms of walking for
+  // each, against 0.05 ms to wake them and wait for them.
+  size_t batchLinks = size_t{1} << 17;
+
   // Lines per chunk of the graph file's lists (write/graph_file.h). On 8
   // threads into a fresh file, chunks of 2^14 lines (about 0.7 MB) took
   // 0.22 s for 10 M links, 2^12 as long, 2^16 0.27 s.

@@ -32,7 +32,7 @@ struct chunk_tally {
 
 }  // namespace
 
-bool level_walk::takes(const link_pool& pool, const huge_vector<int32_t>& nodes, size_t first,
+bool level_walk::takes(const link_pool& pool, const huge_unset_vector<int32_t>& nodes, size_t first,
                        size_t last) const {
   size_t entries = 0;
   for (size_t i = first; i < last && entries < minEntries_; ++i) {
@@ -68,7 +68,7 @@ void level_walk::expand(link_pool* pool, const walk_lists& tree, size_t first, s
   // Calls f(k, other) for every entry of the lists of nodes lo .. hi - 1 of
   // the level, in order, k being the number of the entry's node.
   auto each_entry = [&](size_t lo, size_t hi, auto&& f) {
-    const huge_vector<int32_t>& nodes = *tree.nodes;
+    const huge_unset_vector<int32_t>& nodes = *tree.nodes;
     for (size_t i = lo; i < hi; ++i) {
       pool->prefetchAhead(nodes, i, hi);
       int32_t id = nodes[i];

@@ -26,9 +26,9 @@ class link_pool;
 // The lists of the tree being walked (graph/wtree.h): entry i of nodes is
 // node i + 1.
 struct walk_lists {
-  huge_vector<int32_t>* nodes;
+  huge_unset_vector<int32_t>* nodes;
   huge_vector<wlink>* links;
-  huge_vector<int32_t>* treeLinks;
+  huge_unset_vector<int32_t>* treeLinks;
 };
 
 class level_walk {
@@ -45,7 +45,7 @@ class level_walk {
       : threads_(threads), minEntries_(minEntries), lastFirst_(lastFirst) {}
 
   // Whether the level nodes[first .. last - 1] has entries enough.
-  bool takes(const link_pool& pool, const huge_vector<int32_t>& nodes, size_t first,
+  bool takes(const link_pool& pool, const huge_unset_vector<int32_t>& nodes, size_t first,
              size_t last) const;
 
   // Expands the level nodes[first .. last - 1] of tree, appending to its

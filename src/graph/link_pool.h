@@ -35,7 +35,7 @@ class link_pool {
   // -1 until the walk numbers it.
   int32_t& nodeIndex(int32_t id) { return ids_[static_cast<size_t>(id)].number; }
 
-  // Links not yet taken by any tree.
+  // Links not yet taken by any tree, as took() was told.
   int64_t remaining() const { return remaining_; }
   bool empty() const { return remaining_ == 0; }
 
@@ -50,11 +50,14 @@ class link_pool {
   uint32_t degree(int32_t c) const { return listEnd(c) - listBegin(c); }
 
   // Takes every link not yet taken that touches identifier c, in input
-  // order, calling f with the link's other end (c itself for a self-loop).
+  // order, calling f with the link's other end (c itself for a self-loop),
+  // and returns how many it took, for took(). It reads and writes only
+  // the entries of c's component, so threads may take the links of
+  // different components at once.
   // Precondition: c has a number, and every node of its component with a
   // lower number has been expanded, and none with a higher one.
   template <class F>
-  void takeLinksOf(int32_t c, F&& f);
+  uint32_t takeLinksOf(int32_t c, F&& f);
 
   // For walks that go over the lists themselves, several threads at once
   // (level_walk.h): c's list as takeLinksOf goes over it, the positions
@@ -96,7 +99,7 @@ class link_pool {
   // 0.49 s at 4, 0.45 s at 16 and 0.47 s at 32; lists 4 ahead 0.40 s
   // against 0.47 s without, 0.42 s at 2 and 0.38 s at 8 and 16, which is
   // within the spread of one setting between runs (0.05 s).
-  void prefetchAhead(const huge_vector<int32_t>& nodes, size_t i, size_t known) const {
+  void prefetchAhead(const huge_unset_vector<int32_t>& nodes, size_t i, size_t known) const {
     if (i + 8 < known) prefetchEntry(nodes[i + 8]);
     if (i + 4 < known) prefetchList(nodes[i + 4]);
   }
@@ -127,13 +130,15 @@ class link_pool {
 };
 
 template <class F>
-void link_pool::takeLinksOf(int32_t c, F&& f) {
+uint32_t link_pool::takeLinksOf(int32_t c, F&& f) {
   int32_t k = ids_[static_cast<size_t>(c)].number;
+  uint32_t taken = 0;
   for (uint32_t i = listBegin(c), end = listEnd(c); i < end; ++i) {
     int32_t other = others_[i];
     int32_t number = ids_[static_cast<size_t>(other)].number;
     if (number >= 0 && number < k) continue;
-    --remaining_;
+    ++taken;
     f(other);
   }
+  return taken;
 }

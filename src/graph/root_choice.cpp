@@ -1,92 +1,22 @@
 #include "graph/root_choice.h"
 
-#include <utility>
-
-#include "base/parallel.h"
-
-namespace {
-
-// The union-find's parents, read and written by several threads at once: a
-// parent is never above its child, so every set's root is its lowest
-// identifier. A relaxed store of a higher ancestor in place of a parent
-// (path halving) keeps that, whichever thread's store lands last.
-int32_t parent_of(const int32_t* parent, int32_t x) {
-  return __atomic_load_n(&parent[x], __ATOMIC_RELAXED);
-}
-
-int32_t find_root(int32_t* parent, int32_t x) {
-  for (;;) {
-    int32_t up = parent_of(parent, x);
-    if (up == x) return x;
-    int32_t upper = parent_of(parent, up);
-    if (upper == up) return up;
-    __atomic_store_n(&parent[x], upper, __ATOMIC_RELAXED);
-    x = upper;
-  }
-}
-
-// Joins the sets of a and b: the higher root is hung under the lower, unless
-// another thread changed it meanwhile, and then the roots are found again.
-void unite(int32_t* parent, int32_t a, int32_t b) {
-  for (;;) {
-    a = find_root(parent, a);
-    b = find_root(parent, b);
-    if (a == b) return;
-    if (a > b) std::swap(a, b);
-    int32_t expected = b;
-    if (__atomic_compare_exchange_n(&parent[b], &expected, a, false, __ATOMIC_RELAXED,
-                                    __ATOMIC_RELAXED)) {
-      return;
-    }
-  }
-}
-
-// The parents of links this far ahead are prefetched: their ends are spread
-// at random over the identifiers.
-constexpr size_t kAhead = 8;
-
-}  // namespace
+#include "graph/link_union.h"
 
 root_choice::root_choice(const link_pool& pool, root_rule rule, int threads) : rule_(rule) {
   if (rule_ != root_rule::degree) return;
   const size_t n = static_cast<size_t>(pool.identifiers());
   best_.resize(n);
-  int32_t* parent = best_.data();
-  const huge_vector<wlink>& links = pool.links;
-  run_parallel(threads, [&](int part) {
-    size_t begin, end;
-    split_range(n, threads, part, &begin, &end);
-    for (size_t i = begin; i < end; ++i) parent[i] = static_cast<int32_t>(i);
-  });
-  run_parallel(threads, [&](int part) {
-    size_t begin, end;
-    split_range(links.size(), threads, part, &begin, &end);
-    for (size_t i = begin; i < end; ++i) {
-      if (i + kAhead < end) {
-        __builtin_prefetch(&parent[links[i + kAhead].source]);
-        __builtin_prefetch(&parent[links[i + kAhead].destination]);
-      }
-      const wlink& l = links[i];
-      if (parent_of(parent, l.source) != parent_of(parent, l.destination)) {
-        unite(parent, l.source, l.destination);
-      }
-    }
-  });
+  int32_t* lowest = best_.data();
+  find_lowest_of_components(pool, threads, lowest);
 
-  // In identifier order, each identifier i gets its component's lowest
-  // identifier r, whose own entry holds the component's best so far: the
-  // entries below i are done, so parent[i]'s entry is either its component's
-  // lowest identifier (below i) or, at a lowest identifier, the best (not
-  // below it). A node with more links than the best takes its place; on a
+  // At each component's lowest identifier, its best so far, which starts
+  // as itself: a node with more links than the best takes its place; on a
   // tie the best, the lower identifier, stays.
   for (size_t i = 0; i < n; ++i) {
-    const int32_t up = parent[i];
-    if (static_cast<size_t>(up) == i) continue;
-    const int32_t at = parent[up];
-    const int32_t lowest = at < up ? at : up;
-    parent[i] = lowest;
-    if (pool.degree(static_cast<int32_t>(i)) > pool.degree(parent[lowest])) {
-      parent[lowest] = static_cast<int32_t>(i);
+    const int32_t first = lowest[i];
+    if (static_cast<size_t>(first) == i) continue;
+    if (pool.degree(static_cast<int32_t>(i)) > pool.degree(lowest[first])) {
+      lowest[first] = static_cast<int32_t>(i);
     }
   }
 }

@@ -2,44 +2,83 @@
 
 #include <algorithm>
 
+#include "base/parallel.h"
+#include "graph/component_plan.h"
 #include "graph/level_walk.h"
+
+namespace {
+
+// Where expanding a node puts what it finds: appended to the tree's lists,
+// or written in place from known positions.
+struct appending_lists {
+  huge_unset_vector<int32_t>& nodes;
+  huge_vector<wlink>& links;
+  huge_unset_vector<int32_t>& treeLinks;
+
+  // Numbers a newly discovered node, reached by the link added next.
+  int32_t discover(int32_t id) {
+    nodes.push_back(id);
+    treeLinks.push_back(static_cast<int32_t>(links.size()));
+    return static_cast<int32_t>(nodes.size());
+  }
+  void link(int32_t from, int32_t to) { links.emplace_back(from, to); }
+};
+
+struct placing_lists {
+  int32_t* nodes;      // entry i is node i + 1, as in the tree
+  int32_t* treeLinks;  // likewise
+  wlink* links;
+  int32_t next;  // the number the next discovered node gets
+  size_t at;     // where the next link goes
+
+  int32_t discover(int32_t id) {
+    nodes[next - 1] = id;
+    treeLinks[next - 1] = static_cast<int32_t>(at);
+    return next++;
+  }
+  void link(int32_t from, int32_t to) { links[at++] = wlink(from, to); }
+};
+
+// Expands node k, nodes[i]: every link it takes leads from k to its other
+// end, whatever its input direction, and an other end without a number is
+// numbered next. A self-loop's other end is its node, never numbered below
+// it: the loop is taken as a link that is not a tree link, and a component
+// of self-loops alone is one node. A node's list is prefetched when it is
+// discovered, and nodes a few places ahead in the queue have their entries
+// and lists prefetched (link_pool::prefetchAhead); known nodes are numbered.
+template <class Lists>
+uint32_t expand_node(link_pool* from, const huge_unset_vector<int32_t>& nodes, size_t i,
+                     size_t known, Lists& lists) {
+  from->prefetchAhead(nodes, i, known);
+  const int32_t k = static_cast<int32_t>(i) + 1;
+  return from->takeLinksOf(nodes[i], [&](int32_t other) {
+    int32_t& otherNumber = from->nodeIndex(other);
+    if (otherNumber < 0) {
+      otherNumber = lists.discover(other);
+      from->prefetchList(other);
+    }
+    lists.link(k, otherNumber);
+  });
+}
+
+}  // namespace
 
 void wtree::walkTree(link_pool* from, int32_t root, level_walk* wide) {
   const size_t firstLink = links.size();
   hangNext();
   // Node numbers continue from those already in the tree; the node index
   // keeps each identifier's number, which only the nodes of the component
-  // being walked are compared with. A self-loop's other end is its node,
-  // never numbered below it: the loop is taken as a link that is not a tree
-  // link, and a component of self-loops alone is one node.
+  // being walked are compared with.
   const size_t start = nodes.size();
   nodes.push_back(root);
   from->nodeIndex(root) = numNodes;
 
-  // Every gathered link leads from the expanded node to its other end,
-  // whatever its input direction. A node's list is prefetched when it is
-  // discovered, and nodes a few places ahead in the queue have their
-  // entries and lists prefetched (link_pool::prefetchAhead).
-  auto expandNode = [&](size_t i) {
-    from->prefetchAhead(nodes, i, nodes.size());
-    const int32_t k = static_cast<int32_t>(i) + 1;
-    from->takeLinksOf(nodes[i], [&](int32_t other) {
-      int32_t& otherNumber = from->nodeIndex(other);
-      wlink l;
-      if (otherNumber < 0) {
-        otherNumber = static_cast<int32_t>(nodes.size()) + 1;
-        nodes.push_back(other);
-        treeLinks.push_back(static_cast<int32_t>(links.size()));
-        from->prefetchList(other);
-      }
-      l.setlink(k, otherNumber);
-      links.push_back(l);
-    });
-  };
   // Expanding the nodes one by one in order of discovery visits them level by
   // level: [i, end) is one level, and what it discovers the next.
+  appending_lists lists{nodes, links, treeLinks};
   int32_t depth = 0;
   int64_t depthSum = 0;
+  int64_t taken = 0;
   for (size_t i = start; i < nodes.size(); ++depth) {
     const size_t end = nodes.size();
     depthSum += int64_t{depth} * static_cast<int64_t>(end - i);
@@ -48,9 +87,66 @@ void wtree::walkTree(link_pool* from, int32_t root, level_walk* wide) {
       i = end;
       continue;
     }
-    for (; i < end; ++i) expandNode(i);
+    for (; i < end; ++i) taken += expand_node(from, nodes, i, nodes.size(), lists);
   }
+  from->took(taken);
   recordSpan(firstLink, depth - 1, depthSum);
+}
+
+void wtree::walkPlanned(link_pool* from, const planned_component* plan, size_t count,
+                        thread_team* team, int parts) {
+  // Where each component's links start, from the first component's, its
+  // root link included; its nodes start where those of the ones before end.
+  std::vector<size_t> linkAt(count + 1, 0), nodeAt(count + 1, 0);
+  for (size_t c = 0; c < count; ++c) {
+    linkAt[c + 1] = linkAt[c] + static_cast<size_t>(plan[c].links) + 1;
+    nodeAt[c + 1] = nodeAt[c] + static_cast<size_t>(plan[c].nodes);
+  }
+  const size_t firstLink = links.size(), firstNode = nodes.size();
+  const size_t firstSpan = components.size();
+  links.resize(firstLink + linkAt[count]);
+  nodes.resize(firstNode + nodeAt[count]);
+  treeLinks.resize(firstNode + nodeAt[count]);
+  components.resize(firstSpan + count);
+
+  team->run([&](int part) {
+    // The components whose links start in this part's share of them.
+    size_t lo, hi;
+    split_range(linkAt[count], parts, part, &lo, &hi);
+    const size_t begin = static_cast<size_t>(
+        std::lower_bound(linkAt.begin(), linkAt.end() - 1, lo) - linkAt.begin());
+    const size_t end = static_cast<size_t>(std::lower_bound(linkAt.begin(), linkAt.end() - 1, hi) -
+                                           linkAt.begin());
+    for (size_t c = begin; c < end; ++c) {
+      const auto first = static_cast<int32_t>(firstNode + nodeAt[c]) + 1;
+      placing_lists lists{nodes.data(), treeLinks.data(), links.data(), first,
+                          firstLink + linkAt[c]};
+      // The root, reached by the root link.
+      from->nodeIndex(plan[c].root) = lists.discover(plan[c].root);
+      lists.link(0, first);
+      int32_t depth = 0;
+      int64_t depthSum = 0;
+      for (auto i = static_cast<size_t>(first) - 1; i < static_cast<size_t>(lists.next) - 1;
+           ++depth) {
+        const auto level = static_cast<size_t>(lists.next) - 1;
+        depthSum += int64_t{depth} * static_cast<int64_t>(level - i);
+        for (; i < level; ++i) {
+          expand_node(from, nodes, i, static_cast<size_t>(lists.next) - 1, lists);
+        }
+      }
+      component_span& s = components[firstSpan + c];
+      s.firstNode = first;
+      s.nodes = plan[c].nodes;
+      s.firstLink = static_cast<int32_t>(firstLink + linkAt[c]);
+      s.links = static_cast<int32_t>(plan[c].links) + 1;
+      s.depth = depth - 1;
+      s.depthSum = depthSum;
+    }
+  });
+  int64_t taken = 0;
+  for (size_t c = 0; c < count; ++c) taken += plan[c].links;
+  from->took(taken);
+  numNodes = static_cast<int32_t>(nodes.size()) + 1;
 }
 
 void wtree::placeWalkedAhead(size_t ahead) {

@@ -16,6 +16,8 @@
 
 class level_walk;
 class output;
+class thread_team;
+struct planned_component;
 struct graph_file_options;
 struct tree_report_options;
 
@@ -40,16 +42,16 @@ struct component_span {
 class wtree {
  public:
   // Input identifiers, in discovery order: entry i is node i + 1.
-  huge_vector<int32_t> nodes;
+  huge_unset_vector<int32_t> nodes;
   // Positions in `links` of the spanning tree's links, ascending.
-  huge_vector<int32_t> treeLinks;
+  huge_unset_vector<int32_t> treeLinks;
   // The node count: the length of `nodes` and the root.
   int32_t numNodes = 1;
   // Tree and non-tree links in the order they were added, in node numbers.
   // A link always leads from the node being expanded to its other end.
   huge_vector<wlink> links;
   // Every component, in order.
-  std::vector<component_span> components;
+  huge_unset_vector<component_span> components;
 
   // Walks the component of input identifier root into this tree,
   // breadth-first from root, each node's links taken in input order: hangs
@@ -59,6 +61,15 @@ class wtree {
   // Precondition: root's component is not walked yet; the lists have room
   // reserved for the whole run where their growth should not cost copies.
   void walkTree(link_pool* from, int32_t root, level_walk* wide = nullptr);
+
+  // Walks the components plan[0 .. count - 1], which come next and none of
+  // which is walked yet, each from its planned root as walkTree walks it,
+  // side by side on the parts threads of team: their sizes tell where each
+  // one's nodes and links go, and each part takes a run of consecutive ones
+  // with about its share of their links. Meant for components too small
+  // for a level to go to the threads.
+  void walkPlanned(link_pool* from, const planned_component* plan, size_t count, thread_team* team,
+                   int parts);
 
   // Puts the first `ahead` components, walked ahead of their turn, in their
   // places among those after them, which came in the order of their seeds:

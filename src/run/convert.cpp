@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "base/output.h"
+#include "base/parallel.h"
 #include "base/progress.h"
+#include "graph/component_plan.h"
 #include "graph/level_walk.h"
 #include "graph/link_pool.h"
 #include "graph/link_ranks.h"
@@ -98,7 +100,9 @@ bool load_all(const input_list& inputs, const convert_settings& settings, progre
 // spares the union-find over every link that would tell it before (0.09 s
 // of 1.6 s at 10 M powerlaw links on one thread), and putting it in its
 // place moves only the components it passes (0.02 s for a name in the last
-// component there, nothing for one in the first).
+// component there, nothing for one in the first). On several threads the
+// union-find runs all the same, on them, and plans every component first,
+// so that the small ones can be walked many at once.
 bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
               const convert_settings& settings, progress& meter, wtree* merged,
               convert_counts* counts, std::string* err) {
@@ -109,14 +113,18 @@ bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
       static_cast<size_t>(counts->links + std::min(counts->links, counts->names)));
   merged->treeLinks.reserve(static_cast<size_t>(counts->names));
   merged->nodes.reserve(static_cast<size_t>(counts->names));
+  const bool threads = settings.threads > 1;
   std::unique_ptr<level_walk> wide;
-  if (settings.threads > 1) {
+  if (threads) {
     wide = std::make_unique<level_walk>(settings.threads, settings.tune.wideLevelEntries);
   }
-  auto walk = [&](int32_t root) {
-    merged->walkTree(pool, root, wide.get());
-    count_component(merged->components.back(), counts);
-    if (counts->components % kComponentsPerTick == 0) {
+  // Counts the components walked since the last call.
+  auto counted = [&]() {
+    const int64_t before = counts->components;
+    for (size_t c = static_cast<size_t>(before); c < merged->components.size(); ++c) {
+      count_component(merged->components[c], counts);
+    }
+    if (counts->components / kComponentsPerTick != before / kComponentsPerTick) {
       meter.building(static_cast<uint64_t>(counts->components));
     }
     if (counts->links + counts->components > settings.tune.maxLinks) {
@@ -125,8 +133,16 @@ bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
     }
     return true;
   };
+  auto walk = [&](int32_t root) {
+    merged->walkTree(pool, root, wide.get());
+    return counted();
+  };
 
-  const root_choice rule(*pool, settings.rootBy, settings.threads);
+  std::vector<planned_component> plan;
+  if (threads) {
+    plan = plan_components(*pool, settings.rootBy, settings.threads);
+    merged->components.reserve(plan.size());
+  }
   for (size_t i = 0; i < roots.size(); ++i) {
     // A root numbered already is in the component of a root before it.
     int32_t number = pool->nodeIndex(roots[i].id);
@@ -141,9 +157,44 @@ bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
     }
     if (!walk(roots[i].id)) return false;
   }
-  while (!pool->empty()) {
-    if (!walk(rule.rootOf(pool->nextSeed()))) return false;
+
+  if (!threads) {
+    const root_choice rule(*pool, settings.rootBy);
+    while (!pool->empty()) {
+      if (!walk(rule.rootOf(pool->nextSeed()))) return false;
+    }
+    merged->placeWalkedAhead(roots.size());
+    return true;
   }
+  // The small components in runs: a run ends before a large one, before one
+  // walked ahead, and once it holds a batch of links. The threads start
+  // with the first run.
+  std::unique_ptr<thread_team> team;
+  const size_t small = settings.tune.smallComponentLinks;
+  size_t runStart = 0, runLinks = 0;
+  auto walkRun = [&](size_t end) {
+    if (end == runStart) return true;
+    if (!team) team = std::make_unique<thread_team>(settings.threads);
+    merged->walkPlanned(pool, plan.data() + runStart, end - runStart, team.get(), settings.threads);
+    runLinks = 0;
+    return counted();
+  };
+  for (size_t c = 0; c < plan.size(); ++c) {
+    const planned_component& p = plan[c];
+    const bool walked = pool->nodeIndex(p.root) >= 0;
+    if (walked || static_cast<size_t>(p.links) >= small) {
+      if (!walkRun(c)) return false;
+      runStart = c + 1;
+      if (!walked && !walk(p.root)) return false;
+      continue;
+    }
+    runLinks += static_cast<size_t>(p.links) + 1;
+    if (runLinks >= settings.tune.batchLinks) {
+      if (!walkRun(c + 1)) return false;
+      runStart = c + 1;
+    }
+  }
+  if (!walkRun(plan.size())) return false;
   merged->placeWalkedAhead(roots.size());
   return true;
 }

@@ -159,8 +159,8 @@ void put_colors(output& out, const std::vector<uint32_t>& colors, const huge_vec
 bool write_graph_file(output& out, const wtree& tree, const graph_file_options& how,
                       std::string* err) {
   const huge_vector<wlink>& links = tree.links;
-  const huge_vector<int32_t>& treeLinks = tree.treeLinks;
-  const huge_vector<int32_t>& nodes = tree.nodes;
+  const huge_unset_vector<int32_t>& treeLinks = tree.treeLinks;
+  const huge_unset_vector<int32_t>& nodes = tree.nodes;
   out.put(kHead);
   out.put("\t@numNodes=");
   out.putNumber(tree.numNodes);

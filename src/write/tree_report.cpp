@@ -13,7 +13,7 @@ namespace {
 // The names of a report with --labels: node v is identifiers[v - 1].
 struct report_names {
   const name_shards* table;
-  const huge_vector<int32_t>* identifiers;
+  const huge_unset_vector<int32_t>* identifiers;
 
   std::string_view of(int32_t v) const {
     return table->name((*identifiers)[static_cast<size_t>(v - 1)]);

@@ -20,7 +20,7 @@ links_t links_of(const wtree& t) {
   return r;
 }
 
-std::vector<int32_t> plain(const huge_vector<int32_t>& v) { return {v.begin(), v.end()}; }
+std::vector<int32_t> plain(const huge_unset_vector<int32_t>& v) { return {v.begin(), v.end()}; }
 
 const char kWorkedExample[] = "a,b\nb,c\nd,e\nc,a\n";
 

@@ -136,23 +136,36 @@ std::vector<string> cut(const string& text, std::mt19937& rng) {
   return inputs;
 }
 
+// How the walk goes on several threads (tuning): levels from wideLevelEntries
+// entries on (0: all of them) are expanded on the threads, and components
+// below smallComponentLinks links (0: none) are walked many at once, in
+// batches of about batchLinks links.
+struct walk_sizes {
+  size_t wideLevelEntries;
+  size_t smallComponentLinks;
+  size_t batchLinks;
+};
+
 // Every thread count gives the oracle's bytes; blocks of a few bytes make
 // small inputs cross many blocks (and their lines grow blocks), chunks of
 // the graph file's lists of a few lines make a small graph cross many chunks,
-// and on several threads levels of the walk from wideLevelEntries entries on
-// (0: all of them) are expanded on the threads.
+// and walk sizes of a few entries and links make a small graph take every
+// way of the walk on several threads.
 void expect_oracles_bytes(const std::vector<string>& texts, const oracle_settings& o, size_t chunk,
                           size_t outputBuffer, size_t chunkLines, size_t blockBytes,
-                          size_t wideLevelEntries) {
+                          const walk_sizes& walk,
+                          const std::vector<int>& threadCounts = {1, 2, 7}) {
   string refusal;
   const string expected = oracle_convert(texts, o, &refusal);
-  for (int threads : {1, 2, 7}) {
+  for (int threads : threadCounts) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     convert_settings settings = real_settings(o);
     settings.threads = threads;
     settings.tune.chunkLines = chunkLines;
     settings.tune.blockBytes = blockBytes;
-    if (threads > 1) settings.tune.wideLevelEntries = wideLevelEntries;
+    settings.tune.wideLevelEntries = walk.wideLevelEntries;
+    settings.tune.smallComponentLinks = walk.smallComponentLinks;
+    settings.tune.batchLinks = walk.batchLinks;
     std::vector<input_source> inputs;
     for (const string& t : texts) inputs.push_back(string_source(t, chunk));
     converted c = convert_sources(inputs, settings, outputBuffer);
@@ -219,10 +232,76 @@ TEST(Differential, RandomEdgeListsGiveTheOraclesBytes) {
     size_t chunkLines = 1 + rng() % 5;
     size_t blockBytes = rng() % 4 == 0 ? size_t{1} << 20 : 1 + rng() % 48;
     // Every level on the threads, or the larger ones only: then a component
-    // mixes levels taken both ways.
-    size_t wideLevelEntries = rng() % 2 ? 0 : 1 + rng() % 24;
-    expect_oracles_bytes(inputs, o, chunk, outputBuffer, chunkLines, blockBytes, wideLevelEntries);
+    // mixes levels taken both ways. Drawn apart, as the roots are.
+    walk_sizes walk;
+    walk.wideLevelEntries = rng() % 2 ? 0 : 1 + rng() % 24;
+    // No component, or those below a few links, walked many at once, in
+    // batches of one component or of a few.
+    std::mt19937 walkRng(seed + 1000);
+    walk.smallComponentLinks = walkRng() % 4 == 0 ? 0 : 1 + walkRng() % 12;
+    walk.batchLinks = walkRng() % 3 == 0 ? 1 : 1 + walkRng() % 40;
+    expect_oracles_bytes(inputs, o, chunk, outputBuffer, chunkLines, blockBytes, walk);
     if (HasFatalFailure()) return;
+  }
+}
+
+// Small shapes that walking many components at once must place right, each
+// with the first rule, the degree rule and a root named in the middle, at
+// component and batch sizes that end the runs of small components
+// everywhere: before and after a large one, at a component walked ahead,
+// after every component or a few.
+TEST(Differential, SmallShapesWalkedManyAtOnceGiveTheOraclesBytes) {
+  std::mt19937 rng(23);
+  auto line = [](int a, int b) { return "v" + std::to_string(a) + ",v" + std::to_string(b); };
+  auto shuffled = [&rng](std::vector<string> lines) {
+    std::shuffle(lines.begin(), lines.end(), rng);
+    string text;
+    for (const string& l : lines) text += l + "\n";
+    return text;
+  };
+  std::vector<string> pairs, path, hub, loops;
+  // Components of one link and of two, a node of two links between two of
+  // one.
+  for (int i = 0; i < 60; i += 3) {
+    pairs.push_back(line(i, i + 1));
+    if (i % 2) pairs.push_back(line(i + 2, i + 1));
+  }
+  // A path of 30 links among components of one.
+  path = pairs;
+  for (int i = 0; i < 30; ++i) path.push_back(line(100 + i, 101 + i));
+  // A hub with leaves, some of them the ends of short paths, beside pairs.
+  hub = pairs;
+  for (int i = 1; i <= 12; ++i) {
+    hub.push_back(line(200, 200 + i));
+    if (i % 3 == 0) hub.push_back(line(200 + i, 300 + i));
+  }
+  // A self-loop alone, a link repeated both ways, a self-loop on a link's
+  // end, and a repeated self-loop.
+  loops = {line(400, 400), line(401, 402), line(402, 401), line(401, 402),
+           line(403, 404), line(404, 404), line(405, 405), line(405, 405)};
+  for (const string& p : pairs) loops.push_back(p);
+
+  const std::vector<std::pair<const char*, string>> shapes = {{"pairs", shuffled(pairs)},
+                                                              {"path", shuffled(path)},
+                                                              {"hub", shuffled(hub)},
+                                                              {"loops", shuffled(loops)}};
+  const walk_sizes sizes[] = {{0, 1, 1}, {0, 3, 1}, {0, 3, 4}, {4, 50, 7}, {0, 1000, 1000}};
+  for (const auto& [name, text] : shapes) {
+    // The name on the middle line, in a component among the others.
+    const size_t middle = text.find('\n', text.size() / 2) + 1;
+    const string named = text.substr(middle, text.find(',', middle) - middle);
+    for (int roots = 0; roots < 3; ++roots) {
+      oracle_settings o;
+      if (roots == 1) o.rootBy = root_rule::degree;
+      if (roots == 2) o.roots = {named};
+      for (const walk_sizes& walk : sizes) {
+        SCOPED_TRACE(string(name) + ", roots " + std::to_string(roots) + ", small " +
+                     std::to_string(walk.smallComponentLinks) + ", batch " +
+                     std::to_string(walk.batchLinks));
+        expect_oracles_bytes({text}, o, 1 << 20, 1 << 20, 3, 1 << 20, walk, {2, 3, 7});
+        if (HasFatalFailure()) return;
+      }
+    }
   }
 }
 
@@ -232,7 +311,7 @@ TEST(Differential, BundledExampleMatchesTheOracleAndItsGraphFile) {
   for (bool labels : {false, true}) {
     oracle_settings o;
     o.labels = labels;
-    expect_oracles_bytes({text}, o, 1 << 20, 1 << 20, 3, 64, 0);
+    expect_oracles_bytes({text}, o, 1 << 20, 1 << 20, 3, 64, {0, 4, 3});
   }
   EXPECT_EQ(oracle_convert(text), read_file(EXAMPLES_DIR "/network.graph"));
 }

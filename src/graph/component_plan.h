@@ -1,0 +1,24 @@
+// component_plan: every connected component of a link pool, in the order of
+// its first link, with the node its tree grows from and its size, found
+// before any tree is walked. Knowing where each component's nodes and links
+// go in the merged tree lets many small ones be walked at once.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "graph/link_pool.h"
+#include "graph/root_choice.h"
+
+struct planned_component {
+  int32_t root;   // by the rule the plan was made with
+  int32_t nodes;  // its distinct identifiers
+  int64_t links;  // its input links, repeated links and self-loops each once
+};
+
+// The components of pool, its index built and no tree walked yet, each
+// with its root by rule, by a union-find over the links on up to threads
+// threads. Identifiers must be numbered in order of first appearance, as
+// the loader numbers them, so that the components' lowest identifiers come
+// in the order of their first links.
+std::vector<planned_component> plan_components(const link_pool& pool, root_rule rule, int threads);
