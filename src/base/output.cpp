@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 output::output(int fd, size_t bufferSize) : fd_(fd), capacity_(std::max(bufferSize, kMinBuffer)) {
@@ -35,18 +33,6 @@ void output::put(std::string_view bytes) {
 void output::putNumber(int64_t value) {
   char* p = reserve(20);
   commit(std::to_chars(p, p + 20, value).ptr);
-}
-
-void output::expect(uint64_t bytes) {
-  struct stat st;
-  if (fd_ < 0 || error_ != 0 || bytes == 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return;
-  // Appended bytes go to the end, wherever the offset stands.
-  int flags = fcntl(fd_, F_GETFL);
-  off_t at = flags >= 0 && (flags & O_APPEND) != 0 ? st.st_size : lseek(fd_, 0, SEEK_CUR);
-  if (flags < 0 || at < 0) return;
-  // FALLOC_FL_KEEP_SIZE: a run that fails midway leaves the size at what
-  // it wrote, as it would without this.
-  fallocate(fd_, FALLOC_FL_KEEP_SIZE, at + static_cast<off_t>(used_), static_cast<off_t>(bytes));
 }
 
 void output::drain() {

@@ -35,12 +35,6 @@ class output {
   }
   void commit(const char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
 
-  // Tells that about `bytes` more bytes will follow. When the descriptor is
-  // a regular file, they are allocated on disk ahead (the file's size grows
-  // only as they are written); elsewhere, or when allocating fails, nothing
-  // happens and the writes go on as they would have.
-  void expect(uint64_t bytes);
-
   // Writes out everything buffered; false when any byte so far was lost.
   bool flush();
   // Flushes; when a byte was lost, returns false with *err set to "cannot

@@ -1,11 +1,9 @@
 #include "write/graph_file.h"
 
-#include <algorithm>
 #include <atomic>
 #include <string_view>
 
 #include "base/output.h"
-#include "base/parallel.h"
 #include "graph/wtree.h"
 #include "load/name_shards.h"
 #include "write/chunk_writer.h"
@@ -115,13 +113,6 @@ constexpr std::string_view kTail =
     "\t@attributeMenus=;\n"
     "}\n";
 
-// The text around the numbers of a link line and of a tree-link line.
-constexpr std::string_view kLinkStart = "\t\t{ @source=";
-constexpr std::string_view kLinkMiddle = "; @destination=";
-constexpr std::string_view kLinkEnd = "; }";
-constexpr std::string_view kTreeLinkStart = "\t\t\t\t{ @id=";
-constexpr std::string_view kTreeLinkEnd = "; @value=T; }";
-
 // The longest link, tree-link and colour lines: two numbers of at most 10
 // digits and their text.
 constexpr size_t kLinkLine = 64;
@@ -163,66 +154,13 @@ void put_colors(output& out, const std::vector<uint32_t>& colors, const huge_vec
   out.put(kColorsClose);
 }
 
-// The decimal digits of a node number or link position.
-uint64_t digits(int32_t value) {
-  uint64_t n = 1;
-  for (uint32_t v = static_cast<uint32_t>(value); v >= 10; v /= 10) ++n;
-  return n;
-}
-
-// The digits of every number that f gives for the items 0 .. count - 1,
-// summed on up to threads threads.
-template <class F>
-uint64_t sum_digits(size_t count, int threads, F f) {
-  int parts = static_cast<int>(
-      std::clamp<size_t>(count / 65536, 1, static_cast<size_t>(std::max(threads, 1))));
-  std::vector<uint64_t> sums(static_cast<size_t>(parts));
-  run_parallel(parts, [&](int part) {
-    size_t begin, end;
-    split_range(count, parts, part, &begin, &end);
-    uint64_t sum = 0;
-    for (size_t i = begin; i < end; ++i) sum += f(i);
-    sums[static_cast<size_t>(part)] = sum;
-  });
-  uint64_t total = 0;
-  for (uint64_t sum : sums) total += sum;
-  return total;
-}
-
-// The bytes of a list of count lines, each with `fixed` bytes of text
-// around its numbers: a comma on every line but the last, a line feed on
-// each.
-uint64_t list_bytes(size_t count, uint64_t fixed) {
-  return count == 0 ? 0 : count * (fixed + 2) - 1;
-}
-
 }  // namespace
-
-uint64_t plain_graph_file_size(const wtree& tree, int threads) {
-  const auto& links = tree.links;
-  const auto& treeLinks = tree.treeLinks;
-  uint64_t size = kHead.size() + std::string_view("\t@numNodes=").size() + digits(tree.numNodes) +
-                  std::string_view(";\n\t@numLinks=").size() +
-                  digits(static_cast<int32_t>(links.size())) + std::string_view(";\n").size() +
-                  kLinksOpen.size() + kTreeLinksOpen.size() + kTreeLinksClose.size() + kTail.size();
-  size += list_bytes(links.size(), kLinkStart.size() + kLinkMiddle.size() + kLinkEnd.size()) +
-          sum_digits(links.size(), threads, [&links](size_t i) {
-            return digits(links[i].source) + digits(links[i].destination);
-          });
-  size += list_bytes(treeLinks.size(), kTreeLinkStart.size() + kTreeLinkEnd.size()) +
-          sum_digits(treeLinks.size(), threads,
-                     [&treeLinks](size_t i) { return digits(treeLinks[i]); });
-  return size;
-}
 
 bool write_graph_file(output& out, const wtree& tree, const graph_file_options& how,
                       std::string* err) {
   const huge_vector<wlink>& links = tree.links;
   const huge_unset_vector<int32_t>& treeLinks = tree.treeLinks;
   const huge_unset_vector<int32_t>& nodes = tree.nodes;
-  if (how.names == nullptr && how.colors == nullptr) {
-    out.expect(plain_graph_file_size(tree, how.threads));
-  }
   out.put(kHead);
   out.put("\t@numNodes=");
   out.putNumber(tree.numNodes);
@@ -235,11 +173,11 @@ bool write_graph_file(output& out, const wtree& tree, const graph_file_options& 
                [&links](size_t begin, size_t end, chunk_buffer& buffer) {
                  char* p = buffer.reserve(kLinkLine * (end - begin));
                  for (size_t i = begin, count = links.size(); i < end; ++i) {
-                   p = append(p, kLinkStart);
+                   p = append(p, "\t\t{ @source=");
                    p = append(p, links[i].source);
-                   p = append(p, kLinkMiddle);
+                   p = append(p, "; @destination=");
                    p = append(p, links[i].destination);
-                   p = append(p, kLinkEnd);
+                   p = append(p, "; }");
                    p = end_item(p, i, count);
                  }
                  buffer.commit(p);
@@ -250,9 +188,9 @@ bool write_graph_file(output& out, const wtree& tree, const graph_file_options& 
                [&treeLinks](size_t begin, size_t end, chunk_buffer& buffer) {
                  char* p = buffer.reserve(kTreeLinkLine * (end - begin));
                  for (size_t i = begin, count = treeLinks.size(); i < end; ++i) {
-                   p = append(p, kTreeLinkStart);
+                   p = append(p, "\t\t\t\t{ @id=");
                    p = append(p, treeLinks[i]);
-                   p = append(p, kTreeLinkEnd);
+                   p = append(p, "; @value=T; }");
                    p = end_item(p, i, count);
                  }
                  buffer.commit(p);

@@ -36,11 +36,6 @@ struct graph_file_options {
   label_counts* written = nullptr;
 };
 
-// The bytes of the graph file of tree without names and colours, counted
-// on how.threads threads; write_graph_file tells them to the output ahead
-// (output::expect), so that a regular file is allocated in one piece.
-uint64_t plain_graph_file_size(const wtree& tree, int threads);
-
 // Writes the graph file of tree and flushes it. Returns false with *err set
 // to "cannot write NAME: REASON" when a byte was lost.
 bool write_graph_file(output& out, const wtree& tree, const graph_file_options& how,
