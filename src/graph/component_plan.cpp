@@ -1,11 +1,12 @@
 #include "graph/component_plan.h"
 
+#include <algorithm>
 
 #include "base/parallel.h"
 #include "graph/link_union.h"
 
-std::vector<planned_component> plan_components(const link_pool& pool, root_rule rule,
-                                               int threads) {
+huge_unset_vector<planned_component> plan_components(const link_pool& pool, root_rule rule,
+                                                     int threads) {
   const size_t n = static_cast<size_t>(pool.identifiers());
   huge_vector<int32_t> lowest(n);
   find_lowest_of_components(pool, threads, lowest.data());
@@ -22,10 +23,20 @@ std::vector<planned_component> plan_components(const link_pool& pool, root_rule 
   constexpr size_t kAhead = 16;
   size_t components = 0;
   for (size_t i = 0; i < n; ++i) components += lowest[i] == static_cast<int32_t>(i);
-  std::vector<planned_component> plan;
-  plan.reserve(components);
+  // Cleared on the threads, which touch its pages first: at 4 M links of
+  // 2.6 M components, filling it on one thread as it grew took 0.11 s
+  // against 0.05 s.
+  huge_unset_vector<planned_component> plan(components);
+  run_parallel(threads, [&](int part) {
+    size_t begin, end;
+    split_range(components, threads, part, &begin, &end);
+    std::fill(plan.begin() + static_cast<long>(begin), plan.begin() + static_cast<long>(end),
+              planned_component{0, 0, 0});
+  });
+  size_t placed = 0;
   for (size_t i = 0; i < n; ++i) {
-    if (i + 2 * kAhead < n) __builtin_prefetch(&lowest[static_cast<size_t>(lowest[i + 2 * kAhead])]);
+    if (i + 2 * kAhead < n)
+      __builtin_prefetch(&lowest[static_cast<size_t>(lowest[i + 2 * kAhead])]);
     if (i + kAhead < n) {
       const int32_t at = lowest[static_cast<size_t>(lowest[i + kAhead])];
       if (at < 0) __builtin_prefetch(&plan.data()[~at]);
@@ -34,8 +45,8 @@ std::vector<planned_component> plan_components(const link_pool& pool, root_rule 
     const int32_t first = lowest[i];
     size_t c;
     if (first == id) {
-      c = plan.size();
-      plan.push_back({id, 0, 0});
+      c = placed++;
+      plan[c].root = id;
     } else {
       c = static_cast<size_t>(~lowest[static_cast<size_t>(first)]);
     }

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "base/huge_pages.h"
 #include "graph/link_pool.h"
 #include "graph/root_choice.h"
 
@@ -21,4 +21,5 @@ struct planned_component {
 // threads. Identifiers must be numbered in order of first appearance, as
 // the loader numbers them, so that the components' lowest identifiers come
 // in the order of their first links.
-std::vector<planned_component> plan_components(const link_pool& pool, root_rule rule, int threads);
+huge_unset_vector<planned_component> plan_components(const link_pool& pool, root_rule rule,
+                                                     int threads);

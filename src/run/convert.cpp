@@ -100,9 +100,10 @@ bool load_all(const input_list& inputs, const convert_settings& settings, progre
 // spares the union-find over every link that would tell it before (0.09 s
 // of 1.6 s at 10 M powerlaw links on one thread), and putting it in its
 // place moves only the components it passes (0.02 s for a name in the last
-// component there, nothing for one in the first). On several threads the
-// union-find runs all the same, on them, and plans every component first,
-// so that the small ones can be walked many at once.
+// component there, nothing for one in the first). On several threads,
+// unless the components walked first are the whole graph, the union-find
+// runs all the same, on them, and plans every component, so that the small
+// ones can be walked many at once.
 bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
               const convert_settings& settings, progress& meter, wtree* merged,
               convert_counts* counts, std::string* err) {
@@ -138,11 +139,6 @@ bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
     return counted();
   };
 
-  std::vector<planned_component> plan;
-  if (threads) {
-    plan = plan_components(*pool, settings.rootBy, settings.threads);
-    merged->components.reserve(plan.size());
-  }
   for (size_t i = 0; i < roots.size(); ++i) {
     // A root numbered already is in the component of a root before it.
     int32_t number = pool->nodeIndex(roots[i].id);
@@ -166,6 +162,15 @@ bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
     merged->placeWalkedAhead(roots.size());
     return true;
   }
+  // By the first rule, the first component, often most of the graph, is
+  // walked before the plan is made: when it is the whole graph, there is
+  // no plan to make.
+  if (settings.rootBy == root_rule::first && !pool->empty() && !walk(pool->nextSeed().source)) {
+    return false;
+  }
+  huge_unset_vector<planned_component> plan;
+  if (!pool->empty()) plan = plan_components(*pool, settings.rootBy, settings.threads);
+  merged->components.reserve(plan.size());
   // The small components in runs: a run ends before a large one, before one
   // walked ahead, and once it holds a batch of links. The threads start
   // with the first run.
