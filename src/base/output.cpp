@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 output::output(int fd, size_t bufferSize) : fd_(fd), capacity_(std::max(bufferSize, kMinBuffer)) {
@@ -58,6 +60,37 @@ void output::send(const char* p, size_t size) {
     }
   }
   if (onDrain) onDrain(taken_);
+}
+
+bool output::positional(uint64_t* offset, uint64_t* size) {
+  struct stat st;
+  if (memory_ != nullptr || !flush() || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  int flags = fcntl(fd_, F_GETFL);
+  off_t at = lseek(fd_, 0, SEEK_CUR);
+  if (flags < 0 || (flags & O_APPEND) != 0 || at < 0) return false;
+  *offset = static_cast<uint64_t>(at);
+  *size = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+int output::writeAt(const char* p, size_t size, uint64_t offset, size_t* written) const {
+  *written = 0;
+  while (*written < size) {
+    ssize_t n = ::pwrite(fd_, p + *written, size - *written, static_cast<off_t>(offset + *written));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    *written += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+void output::wroteAt(uint64_t bytes, uint64_t end, uint64_t longest, int error) {
+  taken_ += bytes;
+  if (error_ == 0) error_ = error;
+  if (longest != UINT64_MAX && ftruncate(fd_, static_cast<off_t>(longest)) != 0 && error_ == 0) {
+    error_ = errno;
+  }
+  if (lseek(fd_, static_cast<off_t>(end), SEEK_SET) < 0 && error_ == 0) error_ = errno;
 }
 
 bool output::flush() {

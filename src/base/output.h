@@ -35,6 +35,23 @@ class output {
   }
   void commit(const char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
 
+  // Whether the bytes may be written at places of their own, by several
+  // threads at once (writeAt): when the descriptor is a regular file not
+  // opened for appending. Writes out what is buffered first, then gives in
+  // *offset where the next byte goes and in *size the file's size.
+  bool positional(uint64_t* offset, uint64_t* size);
+  // Writes size bytes at offset, on any thread, without buffering; returns
+  // 0, or the errno of the failure with *written the bytes that arrived.
+  int writeAt(const char* p, size_t size, uint64_t offset, size_t* written) const;
+  // After the writeAt's: counts their bytes and, with error, keeps it as
+  // the first failure; the file is cut to longest when that is less than
+  // UINT64_MAX, and the descriptor's offset goes to end.
+  void wroteAt(uint64_t bytes, uint64_t end, uint64_t longest, int error);
+  // Calls onDrain with the bytes so far and `more` besides.
+  void drained(uint64_t more) const {
+    if (onDrain) onDrain(taken_ + more);
+  }
+
   // Writes out everything buffered; false when any byte so far was lost.
   bool flush();
   // Flushes; when a byte was lost, returns false with *err set to "cannot

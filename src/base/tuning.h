@@ -36,7 +36,9 @@ struct tuning {
 
   // Lines per chunk of the graph file's lists (write/graph_file.h). On 8
   // threads into a fresh file, chunks of 2^14 lines (about 0.7 MB) took
-  // 0.22 s for 10 M links, 2^12 as long, 2^16 0.27 s.
+  // 0.22 s for 10 M links, 2^12 as long, 2^16 0.27 s. Written on all
+  // threads into a regular file, 2^16 took 5% longer at 32 M links (paired
+  // ratio 1.047 of 9 interleaved runs) with 4 to 13% more peak memory.
   size_t chunkLines = size_t{1} << 14;
 
   // Node N - 1 of the merged tree must fit in a 32-bit signed number.

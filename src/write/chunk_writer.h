@@ -1,6 +1,7 @@
 // chunk_writer: a long list of output lines formatted in chunks on several
-// threads and written in order by one, the next chunks being formatted
-// while one is written.
+// threads and written in order, the next chunks being formatted while one
+// is written: by one thread, or into a regular file by all of them, each
+// chunk at its own offset.
 #pragma once
 
 #include <cstddef>
@@ -34,9 +35,12 @@ class chunk_buffer {
 // format(begin, end, buffer) appends the lines of items begin .. end - 1 to
 // the (empty) buffer, and may run on any thread, for several chunks at
 // once. Chunks hold chunkItems items (at least 1); up to threads threads
-// format them, the calling thread among them, which also does every write.
-// Once out has failed, the remaining chunks are not formatted. An exception
-// thrown by format is rethrown here.
+// format them, the calling thread among them. When out is a regular file
+// (output::positional), each of them writes chunks at their offsets, and
+// the descriptor's offset ends after the last; otherwise the calling thread
+// does every write. Once out has failed, the remaining chunks are not
+// formatted, and the file is no longer than writing in order would have
+// left it. An exception thrown by format is rethrown here.
 void write_chunks(
     output& out, int threads, size_t count, size_t chunkItems,
     const std::function<void(size_t begin, size_t end, chunk_buffer& buffer)>& format);
