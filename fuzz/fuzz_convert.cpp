@@ -15,7 +15,8 @@
 // them; 1 byte, 1 line, every level and no component walked among others;
 // 7 bytes, 3 lines, levels of 1 entry on and components below 2 links in
 // batches of one; 64 bytes, 7 lines, levels of 3 entries on and components
-// below 5 links in batches of about 4 links). The third byte
+// below 5 links in batches of about 4 links; the last two plan whatever the
+// first component leaves). The third byte
 // chooses the line rules and the colours: bits 0-1 the columns (none, 1,2,
 // 3,1, 2,2), bit 2 --whitespace, bit 3 --header, bit 4 a second comment
 // prefix '%', bit 5 a byte-order mark before the text, bits 6-7 --color
@@ -207,6 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t wideLevelEntries = kWideLevels[data[1] >> 6];
   const size_t smallComponentLinks = kSmallComponents[data[1] >> 6];
   const size_t batchLinks = kBatches[data[1] >> 6];
+  static const size_t kPlanDivisors[] = {tuning().planDivisor, 1, 0, 0};
+  const size_t planDivisor = kPlanDivisors[data[1] >> 6];
   const uint8_t rules = data[2];
   const uint8_t roots = data[3];
   const std::string text = std::string(rules & 32 ? "\xEF\xBB\xBF" : "") +
@@ -270,6 +273,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.tune.wideLevelEntries = wideLevelEntries;
   settings.tune.smallComponentLinks = smallComponentLinks;
   settings.tune.batchLinks = batchLinks;
+  settings.tune.planDivisor = planDivisor;
   std::string out, err;
   output sink(&out, 4096);
   convert_counts counts;

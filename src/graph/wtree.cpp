@@ -44,8 +44,9 @@ struct placing_lists {
 // numbered next. A self-loop's other end is its node, never numbered below
 // it: the loop is taken as a link that is not a tree link, and a component
 // of self-loops alone is one node. A node's list is prefetched when it is
-// discovered, and nodes a few places ahead in the queue have their entries
-// and lists prefetched (link_pool::prefetchAhead); known nodes are numbered.
+// discovered, and nodes a few places ahead in the queue, of the known
+// nodes[0 .. known - 1], have their entries and lists prefetched
+// (link_pool::prefetchAhead).
 template <class Lists>
 uint32_t expand_node(link_pool* from, const huge_unset_vector<int32_t>& nodes, size_t i,
                      size_t known, Lists& lists) {

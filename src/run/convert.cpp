@@ -108,12 +108,14 @@ bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
               const convert_settings& settings, progress& meter, wtree* merged,
               convert_counts* counts, std::string* err) {
   // Every component is walked straight into the merged tree, whose lists
-  // are reserved whole: one link per input link plus a root link per
-  // component, one tree link and one node per name.
-  merged->links.reserve(
-      static_cast<size_t>(counts->links + std::min(counts->links, counts->names)));
+  // are reserved whole: one link per input link plus a root link and a
+  // span per component, one tree link and one node per name. Pages are
+  // taken only as the lists fill.
+  const auto mostComponents = static_cast<size_t>(std::min(counts->links, counts->names));
+  merged->links.reserve(static_cast<size_t>(counts->links) + mostComponents);
   merged->treeLinks.reserve(static_cast<size_t>(counts->names));
   merged->nodes.reserve(static_cast<size_t>(counts->names));
+  merged->components.reserve(mostComponents);
   const bool threads = settings.threads > 1;
   std::unique_ptr<level_walk> wide;
   if (threads) {
@@ -154,7 +156,20 @@ bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
     if (!walk(roots[i].id)) return false;
   }
 
-  if (!threads) {
+  // By the first rule, the first component, often most of the graph, is
+  // walked before the plan is made: when it is the whole graph, there is
+  // no plan to make, and what it leaves may be too little to be worth a
+  // union-find over every link (tuning::planDivisor). By the degree rule
+  // the roots need the union-find in any case.
+  bool planned = threads;
+  if (threads && settings.rootBy == root_rule::first && !pool->empty()) {
+    if (!walk(pool->nextSeed().source)) return false;
+    const auto left = static_cast<uint64_t>(pool->remaining());
+    const uint64_t divisor = settings.tune.planDivisor;
+    planned = divisor == 0 || left * divisor * static_cast<uint64_t>(settings.threads - 1) >=
+                                  static_cast<uint64_t>(counts->links);
+  }
+  if (!planned) {
     const root_choice rule(*pool, settings.rootBy);
     while (!pool->empty()) {
       if (!walk(rule.rootOf(pool->nextSeed()))) return false;
@@ -162,15 +177,8 @@ bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
     merged->placeWalkedAhead(roots.size());
     return true;
   }
-  // By the first rule, the first component, often most of the graph, is
-  // walked before the plan is made: when it is the whole graph, there is
-  // no plan to make.
-  if (settings.rootBy == root_rule::first && !pool->empty() && !walk(pool->nextSeed().source)) {
-    return false;
-  }
   huge_unset_vector<planned_component> plan;
   if (!pool->empty()) plan = plan_components(*pool, settings.rootBy, settings.threads);
-  merged->components.reserve(plan.size());
   // The small components in runs: a run ends before a large one, before one
   // walked ahead, and once it holds a batch of links. The threads start
   // with the first run.

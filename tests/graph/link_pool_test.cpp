@@ -47,7 +47,8 @@ TEST(LinkPool, ListsHoldEveryOtherEndInInputOrderOnAnyThreadCount) {
     std::vector<std::vector<int32_t>> expected(static_cast<size_t>(n));
     for (const wlink& l : pool.links) {
       expected[static_cast<size_t>(l.source)].push_back(l.destination);
-      if (l.destination != l.source) expected[static_cast<size_t>(l.destination)].push_back(l.source);
+      if (l.destination != l.source)
+        expected[static_cast<size_t>(l.destination)].push_back(l.source);
     }
     pool.buildIndex(n, threads);
     ASSERT_EQ(pool.identifiers(), n);
@@ -55,7 +56,8 @@ TEST(LinkPool, ListsHoldEveryOtherEndInInputOrderOnAnyThreadCount) {
       const std::vector<int32_t>& want = expected[static_cast<size_t>(id)];
       ASSERT_EQ(pool.degree(id), want.size()) << "identifier " << id;
       std::vector<int32_t> list;
-      for (uint32_t p = pool.listBegin(id); p < pool.listEnd(id); ++p) list.push_back(pool.other(p));
+      for (uint32_t p = pool.listBegin(id); p < pool.listEnd(id); ++p)
+        list.push_back(pool.other(p));
       EXPECT_EQ(list, want) << "identifier " << id;
       EXPECT_EQ(pool.nodeIndex(id), -1);
     }

@@ -139,11 +139,13 @@ std::vector<string> cut(const string& text, std::mt19937& rng) {
 // How the walk goes on several threads (tuning): levels from wideLevelEntries
 // entries on (0: all of them) are expanded on the threads, and components
 // below smallComponentLinks links (0: none) are walked many at once, in
-// batches of about batchLinks links.
+// batches of about batchLinks links, when what the first component leaves
+// is worth a plan by planDivisor (0: always).
 struct walk_sizes {
   size_t wideLevelEntries;
   size_t smallComponentLinks;
   size_t batchLinks;
+  size_t planDivisor;
 };
 
 // Every thread count gives the oracle's bytes; blocks of a few bytes make
@@ -166,6 +168,7 @@ void expect_oracles_bytes(const std::vector<string>& texts, const oracle_setting
     settings.tune.wideLevelEntries = walk.wideLevelEntries;
     settings.tune.smallComponentLinks = walk.smallComponentLinks;
     settings.tune.batchLinks = walk.batchLinks;
+    settings.tune.planDivisor = walk.planDivisor;
     std::vector<input_source> inputs;
     for (const string& t : texts) inputs.push_back(string_source(t, chunk));
     converted c = convert_sources(inputs, settings, outputBuffer);
@@ -240,6 +243,7 @@ TEST(Differential, RandomEdgeListsGiveTheOraclesBytes) {
     std::mt19937 walkRng(seed + 1000);
     walk.smallComponentLinks = walkRng() % 4 == 0 ? 0 : 1 + walkRng() % 12;
     walk.batchLinks = walkRng() % 3 == 0 ? 1 : 1 + walkRng() % 40;
+    walk.planDivisor = walkRng() % 4 == 0 ? tuning().planDivisor : 0;
     expect_oracles_bytes(inputs, o, chunk, outputBuffer, chunkLines, blockBytes, walk);
     if (HasFatalFailure()) return;
   }
@@ -249,7 +253,8 @@ TEST(Differential, RandomEdgeListsGiveTheOraclesBytes) {
 // with the first rule, the degree rule and a root named in the middle, at
 // component and batch sizes that end the runs of small components
 // everywhere: before and after a large one, at a component walked ahead,
-// after every component or a few.
+// after every component or a few; and once with the plan left out when the
+// first component leaves little.
 TEST(Differential, SmallShapesWalkedManyAtOnceGiveTheOraclesBytes) {
   std::mt19937 rng(23);
   auto line = [](int a, int b) { return "v" + std::to_string(a) + ",v" + std::to_string(b); };
@@ -285,7 +290,8 @@ TEST(Differential, SmallShapesWalkedManyAtOnceGiveTheOraclesBytes) {
                                                               {"path", shuffled(path)},
                                                               {"hub", shuffled(hub)},
                                                               {"loops", shuffled(loops)}};
-  const walk_sizes sizes[] = {{0, 1, 1}, {0, 3, 1}, {0, 3, 4}, {4, 50, 7}, {0, 1000, 1000}};
+  const walk_sizes sizes[] = {{0, 1, 1, 0},  {0, 3, 1, 0},       {0, 3, 4, 0},
+                              {4, 50, 7, 0}, {0, 1000, 1000, 0}, {0, 3, 4, 1}};
   for (const auto& [name, text] : shapes) {
     // The name on the middle line, in a component among the others.
     const size_t middle = text.find('\n', text.size() / 2) + 1;
@@ -311,7 +317,7 @@ TEST(Differential, BundledExampleMatchesTheOracleAndItsGraphFile) {
   for (bool labels : {false, true}) {
     oracle_settings o;
     o.labels = labels;
-    expect_oracles_bytes({text}, o, 1 << 20, 1 << 20, 3, 64, {0, 4, 3});
+    expect_oracles_bytes({text}, o, 1 << 20, 1 << 20, 3, 64, {0, 4, 3, 0});
   }
   EXPECT_EQ(oracle_convert(text), read_file(EXAMPLES_DIR "/network.graph"));
 }
