@@ -42,6 +42,25 @@ struct chunk_ring {
   }
 };
 
+// Formats chunk c into buffer with held unlocked meanwhile; an exception
+// it throws is kept as the ring's first failure, which stops the ring.
+template <class Ring, class Format>
+void format_unlocked(Ring& ring, std::unique_lock<std::mutex>& held, const Format& formatChunk,
+                     size_t c, chunk_buffer& buffer) {
+  held.unlock();
+  std::exception_ptr failure;
+  try {
+    formatChunk(c, buffer);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  held.lock();
+  if (failure) {
+    if (!ring.failure) ring.failure = failure;
+    ring.stopped = true;
+  }
+}
+
 // The chunks in flight when they are written at their own offsets: a chunk
 // is formatted into its slot, placed (its offset is the end of the chunk
 // before it) once every chunk before it is formatted, and then written by
@@ -113,20 +132,9 @@ void write_placed(output& out, int parts, size_t chunks, uint64_t start, uint64_
         placed_ring::slot& s = ring.of(c);
         s.busy = true;
         ++ring.inFlight;
-        held.unlock();
-        std::exception_ptr failure;
-        try {
-          formatChunk(c, s.buffer);
-        } catch (...) {
-          failure = std::current_exception();
-        }
-        held.lock();
+        format_unlocked(ring, held, formatChunk, c, s.buffer);
         --ring.inFlight;
         s.formatted = true;
-        if (failure) {
-          if (!ring.failure) ring.failure = failure;
-          ring.stopped = true;
-        }
         while (ring.nextToPlace < ring.nextToFormat && ring.of(ring.nextToPlace).formatted) {
           placed_ring::slot& next = ring.of(ring.nextToPlace++);
           next.formatted = false;
@@ -182,19 +190,8 @@ void write_chunks(
   auto formatClaimed = [&](std::unique_lock<std::mutex>& held) {
     size_t c = ring.nextToFormat++;
     chunk_ring::slot& s = ring.slots[c % ring.slots.size()];
-    held.unlock();
-    std::exception_ptr failure;
-    try {
-      formatChunk(c, s.buffer);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    held.lock();
+    format_unlocked(ring, held, formatChunk, c, s.buffer);
     s.ready = true;
-    if (failure) {
-      if (!ring.failure) ring.failure = failure;
-      ring.stopped = true;
-    }
     ring.changed.notify_all();
   };
   run_parallel(parts, [&](int part) {
