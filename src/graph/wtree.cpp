@@ -21,7 +21,11 @@ struct appending_lists {
     treeLinks.push_back(static_cast<int32_t>(links.size()));
     return static_cast<int32_t>(nodes.size());
   }
-  void link(int32_t from, int32_t to) { links.emplace_back(from, to); }
+  void link(int32_t from, int32_t to) {
+    wlink l;
+    l.setlink(from, to);
+    links.push_back(l);
+  }
 };
 
 struct placing_lists {
@@ -36,7 +40,7 @@ struct placing_lists {
     treeLinks[next - 1] = static_cast<int32_t>(at);
     return next++;
   }
-  void link(int32_t from, int32_t to) { links[at++] = wlink(from, to); }
+  void link(int32_t from, int32_t to) { links[at++].setlink(from, to); }
 };
 
 // Expands node k, nodes[i]: every link it takes leads from k to its other

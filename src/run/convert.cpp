@@ -101,9 +101,10 @@ bool load_all(const input_list& inputs, const convert_settings& settings, progre
 // of 1.6 s at 10 M powerlaw links on one thread), and putting it in its
 // place moves only the components it passes (0.02 s for a name in the last
 // component there, nothing for one in the first). On several threads,
-// unless the components walked first are the whole graph, the union-find
-// runs all the same, on them, and plans every component, so that the small
-// ones can be walked many at once.
+// unless the components walked first leave too little of the graph
+// (tuning::planDivisor), the union-find runs all the same, on them, and
+// plans every component, so that the small ones can be walked many at
+// once.
 bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
               const convert_settings& settings, progress& meter, wtree* merged,
               convert_counts* counts, std::string* err) {
@@ -185,29 +186,28 @@ bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
   std::unique_ptr<thread_team> team;
   const size_t small = settings.tune.smallComponentLinks;
   size_t runStart = 0, runLinks = 0;
-  auto walkRun = [&](size_t end) {
-    if (end == runStart) return true;
-    if (!team) team = std::make_unique<thread_team>(settings.threads);
-    merged->walkPlanned(pool, plan.data() + runStart, end - runStart, team.get(), settings.threads);
+  // Walks the run plan[runStart .. end - 1]; the next one starts at next.
+  auto walkRun = [&](size_t end, size_t next) {
+    const size_t start = runStart;
+    runStart = next;
     runLinks = 0;
+    if (end == start) return true;
+    if (!team) team = std::make_unique<thread_team>(settings.threads);
+    merged->walkPlanned(pool, plan.data() + start, end - start, team.get(), settings.threads);
     return counted();
   };
   for (size_t c = 0; c < plan.size(); ++c) {
     const planned_component& p = plan[c];
     const bool walked = pool->nodeIndex(p.root) >= 0;
     if (walked || static_cast<size_t>(p.links) >= small) {
-      if (!walkRun(c)) return false;
-      runStart = c + 1;
+      if (!walkRun(c, c + 1)) return false;
       if (!walked && !walk(p.root)) return false;
       continue;
     }
     runLinks += static_cast<size_t>(p.links) + 1;
-    if (runLinks >= settings.tune.batchLinks) {
-      if (!walkRun(c + 1)) return false;
-      runStart = c + 1;
-    }
+    if (runLinks >= settings.tune.batchLinks && !walkRun(c + 1, c + 1)) return false;
   }
-  if (!walkRun(plan.size())) return false;
+  if (!walkRun(plan.size(), plan.size())) return false;
   merged->placeWalkedAhead(roots.size());
   return true;
 }
