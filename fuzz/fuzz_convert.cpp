@@ -9,7 +9,8 @@
 // for zstd with skippable frames (zstd_skippable) by (text length / 4)
 // mod 4: none, one before as pzstd writes it, one between two frames that
 // hold the two halves of the text, several after. Its bits 3-5 give the thread count: 1, but 2 for
-// 6 and 7 for 7 (most runs stay on one thread, which keeps the fuzzer fast); its bits 6-7 how small
+// 5, 7 for 6 and 8 for 7, which load into 4 and 8 name shards (most runs stay
+// on one thread, which keeps the fuzzer fast); its bits 6-7 how small
 // the loader's blocks, the formatted chunks, the walk's levels taken on
 // several threads and its runs of small components are (as the run has
 // them; 1 byte, 1 line, every level and no component walked among others;
@@ -196,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                        color_mode::none};
   const uint8_t choice = data[0];
   const unsigned framing = data[1] & 7u;
-  static const int kThreads[] = {1, 1, 1, 1, 1, 1, 2, 7};
+  static const int kThreads[] = {1, 1, 1, 1, 1, 2, 7, 8};
   const int threads = kThreads[(data[1] >> 3) & 7];
   static const size_t kBlockBytes[] = {0, 1, 7, 64};
   static const size_t kChunkLines[] = {0, 1, 3, 7};

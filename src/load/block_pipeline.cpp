@@ -19,18 +19,30 @@ constexpr int kReadingThreads = 4;
 // (name_shards.h) interned on the other reading threads, of which there are
 // then up to kShardedReadingThreads. Reading 10 M powerlaw links took, on
 // one table and on 4 shards (medians of 7), 0.60 s and 0.64 s on 4 threads,
-// 0.64 s and 0.51 s on 5, 0.62 s and 0.44 s on 6, 0.60 s and 0.40 s on 8
-// (0.38 s on 8 shards); whole runs on 2 and 3 threads took longer with
-// shards (1.98 s against 2.43 s on 2 threads, 1.78 s against 1.91 s on 3):
-// every shard passes over all of a block's names, and the calling thread
-// still visits each name once.
+// 0.64 s and 0.51 s on 5, 0.62 s and 0.44 s on 6, 0.60 s and 0.40 s on 8;
+// whole runs on 2 and 3 threads took longer with shards (1.98 s against
+// 2.43 s on 2 threads, 1.78 s against 1.91 s on 3): every shard passes over
+// all of a block's names, and the calling thread still visits each name
+// once.
 constexpr int kShardedThreads = 5;
 constexpr int kShards = 4;
+// From this many threads on, kManyShards shards. Each shard interns one
+// block after another, and on 8 threads each of 4 shards was busy for 0.47
+// to 0.57 s of the 0.64 s that reading 10 M powerlaw links took. With 8
+// shards (medians of 5), reading took 0.42 s against 0.49 s, and 4 M
+// powerlaw-long links 0.24 to 0.26 s against 0.43 s; on 5 threads, 8 shards
+// were slower (0.58 s against 0.47 s at 10 M powerlaw links), and 16 on 8
+// threads gave nothing more (0.47 s, 0.28 s).
+constexpr int kManyShardsThreads = 8;
+constexpr int kManyShards = 8;
 constexpr int kShardedReadingThreads = 8;
 
 }  // namespace
 
-int block_pipeline::shards(int threads) { return threads < kShardedThreads ? 1 : kShards; }
+int block_pipeline::shards(int threads) {
+  if (threads < kShardedThreads) return 1;
+  return threads < kManyShardsThreads ? kShards : kManyShards;
+}
 
 block_pipeline::block_pipeline(const input_source& source, const load_settings& settings,
                                link_pool* pool, name_shards* names, load_counts* counts)
