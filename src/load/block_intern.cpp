@@ -94,37 +94,29 @@ void block_intern::internShard(const split_block& b, int shard, std::vector<uint
     st.headerDue = false;
     if (b.firstKind == line_kind::link) header = b.firstLink;
   }
-  const uint8_t* shardOf = b.shards.data();
-  st.ends.clear();
-  for (size_t e = 0, n = b.shards.size(); e < n; ++e) {
-    if (shardOf[e] == shard && e / 2 != header) st.ends.push_back(e);
-  }
-  const named_link* links = b.links.data();
-  auto hash = [links](size_t end) {
-    const named_link& l = links[end / 2];
-    return end % 2 == 0 ? l.sourceHash : l.destinationHash;
-  };
+  const std::vector<shard_name>& names = b.byShard[static_cast<size_t>(shard)];
+  const shard_name* all = names.data();
+  size_t n = names.size();
   name_table& table = names_->shard(shard);
   // Names identified before this block are looked up here, on the shard's
   // thread; the others are left to identify().
   uint32_t known = names_->known(shard);
-  const size_t* ends = st.ends.data();
-  size_t n = st.ends.size();
   std::vector<uint32_t>& ids = *out;
-  ids.resize(n);
+  ids.clear();
+  ids.reserve(n);
   // The window of intern(), counted in names.
-  for (size_t m = 0; m < std::min(2 * kWindow, n); ++m) table.prefetch(hash(ends[m]));
+  for (size_t m = 0; m < std::min(2 * kWindow, n); ++m) table.prefetch(all[m].hash);
   for (size_t m = 0; m < n; ++m) {
-    if (m + 2 * kWindow < n) table.prefetch(hash(ends[m + 2 * kWindow]));
-    if (m + kWindow < n) table.prefetchText(hash(ends[m + kWindow]));
-    const named_link& l = links[ends[m] / 2];
-    int64_t local = ends[m] % 2 == 0 ? table.intern(l.source, l.sourceHash, maxNames_)
-                                     : table.intern(l.destination, l.destinationHash, maxNames_);
+    if (m + 2 * kWindow < n) table.prefetch(all[m + 2 * kWindow].hash);
+    if (m + kWindow < n) table.prefetchText(all[m + kWindow].hash);
+    if (all[m].end / 2 == header) continue;
+    int64_t local = table.intern(all[m].name(), all[m].hash, maxNames_);
     // A refused name stops the run before its place: identify() fails at
     // this name or earlier.
-    ids[m] = local < 0 ? ~kLocal : static_cast<uint32_t>(local);
+    ids.push_back(local < 0 ? ~kLocal : static_cast<uint32_t>(local));
   }
   // Then the input identifiers of the local ones, prefetched as far ahead.
+  n = ids.size();
   auto prefetch = [&](size_t m) {
     if (ids[m] < known) names_->prefetchGlobal(shard, ids[m]);
   };

@@ -48,11 +48,9 @@ class block_intern {
   // Marks a local identifier among input identifiers, which stay below 2^31.
   static constexpr uint32_t kLocal = uint32_t{1} << 31;
 
-  // A shard's part of the input so far, and the scratch of the thread that
-  // interns it.
+  // A shard's part of the input so far.
   struct shard_state {
     bool headerDue = false;
-    std::vector<size_t> ends;  // 2 * link, plus 1 for a destination
   };
 
   // Counts the block's lines that gave no link (the header among them) and

@@ -149,6 +149,7 @@ void block_pipeline::finish(slot& s, std::unique_lock<std::mutex>& lock) {
         if (mine) {
           st.busy = true;
           t.shard = j;
+          t.pass = s.failure != nullptr;
         }
       }
     }
@@ -185,20 +186,22 @@ bool block_pipeline::claim(task* t) {
     if (st.busy || st.next == tail_ || !slots_[st.next % slotCount_].done) continue;
     if (best == nullptr || st.next < best->next) {
       best = &st;
-      *t = {st.next, j};
+      *t = {st.next, j, false};
     }
   }
   if (best != nullptr) {
     best->busy = true;
+    t->pass = slots_[t->block % slotCount_].failure != nullptr;
     return true;
   }
   if (nextClaim_ == tail_) return false;
-  *t = {nextClaim_++, -1};
+  *t = {nextClaim_++, -1, false};
   return true;
 }
 
 std::exception_ptr block_pipeline::perform(const task& t) {
   slot& s = slots_[t.block % slotCount_];
+  if (t.pass) return nullptr;
   try {
     if (t.shard < 0) {
       split_lines(std::string_view(s.block.data(), s.block.size()), settings_, s.hash, shardCount_,

@@ -55,10 +55,12 @@ class block_pipeline {
     bool busy = false;  // a thread interns block next
   };
   // Work that a thread has claimed: the block's split (shard -1) or its
-  // names of one shard.
+  // names of one shard. A shard passes over a block that has failed, whose
+  // split may be part done: the calling thread reports the failure.
   struct task {
     size_t block;
     int shard;
+    bool pass = false;
   };
 
   // Reads blocks into free slots while fewer than limit are in flight.

@@ -48,10 +48,17 @@ void split_by(const char* begin, const char* end, const line_rules& rules, const
   }
   if (shards == 0) return;
   out->shards.resize(2 * out->links.size());
+  out->byShard.resize(static_cast<size_t>(shards));
+  for (std::vector<shard_name>& names : out->byShard) names.clear();
+  auto add = [out, shards](size_t at, std::string_view name, uint64_t h) {
+    int shard = name_shards::shard_of(h, shards);
+    out->shards[at] = static_cast<uint8_t>(shard);
+    out->byShard[static_cast<size_t>(shard)].push_back({name.data(), name.size(), at, h});
+  };
   for (size_t i = 0; i < out->links.size(); ++i) {
     const named_link& l = out->links[i];
-    out->shards[2 * i] = static_cast<uint8_t>(name_shards::shard_of(l.sourceHash, shards));
-    out->shards[2 * i + 1] = static_cast<uint8_t>(name_shards::shard_of(l.destinationHash, shards));
+    add(2 * i, l.source, l.sourceHash);
+    add(2 * i + 1, l.destination, l.destinationHash);
   }
 }
 

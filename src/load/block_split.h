@@ -18,12 +18,25 @@ struct named_link {
   uint64_t sourceHash, destinationHash;
 };
 
+// One name of a shard's part of a block: its text, hash and end (2 * link,
+// plus 1 for a destination).
+struct shard_name {
+  const char* text;
+  size_t length;
+  size_t end;
+  uint64_t hash;
+  std::string_view name() const { return {text, length}; }
+};
+
 // What the lines of one block gave.
 struct split_block {
   std::vector<named_link> links;
   // With several name shards: the shards of each link's source and
-  // destination.
+  // destination, and by shard its names in input order, so that the thread
+  // interning a shard reads its own names one after the other instead of
+  // picking them out of every link.
   std::vector<uint8_t> shards;
+  std::vector<std::vector<shard_name>> byShard;
   load_counts counts;  // links aside: the pool counts them
   // The first line that is neither blank nor a comment, which is the header
   // when no block of the input before had one (only looked for with a

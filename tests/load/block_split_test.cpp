@@ -89,11 +89,25 @@ TEST(SplitLines, GivesEachBlocksLinksHashesShardsAndFirstContentWhateverItHeldBe
         }
         EXPECT_EQ(links, c.links);
         if (shards > 0) {
+          // Each end's shard, and every shard's names: its ends in input
+          // order with their names and hashes.
           ASSERT_EQ(out->shards.size(), 2 * out->links.size());
+          std::vector<std::vector<std::pair<size_t, string>>> want(static_cast<size_t>(shards));
           for (size_t i = 0; i < out->links.size(); ++i) {
-            EXPECT_EQ(out->shards[2 * i], name_shards::shard_of(out->links[i].sourceHash, shards));
-            EXPECT_EQ(out->shards[2 * i + 1],
-                      name_shards::shard_of(out->links[i].destinationHash, shards));
+            const named_link& l = out->links[i];
+            EXPECT_EQ(out->shards[2 * i], name_shards::shard_of(l.sourceHash, shards));
+            EXPECT_EQ(out->shards[2 * i + 1], name_shards::shard_of(l.destinationHash, shards));
+            want[out->shards[2 * i]].emplace_back(2 * i, l.source);
+            want[out->shards[2 * i + 1]].emplace_back(2 * i + 1, l.destination);
+          }
+          ASSERT_EQ(out->byShard.size(), static_cast<size_t>(shards));
+          for (size_t j = 0; j < want.size(); ++j) {
+            std::vector<std::pair<size_t, string>> got;
+            for (const shard_name& n : out->byShard[j]) {
+              got.emplace_back(n.end, n.name());
+              EXPECT_EQ(n.hash, hash(n.name()));
+            }
+            EXPECT_EQ(got, want[j]) << "shard " << j;
           }
         }
         EXPECT_EQ(out->counts.lines, c.lines);
