@@ -87,7 +87,7 @@ bool block_intern::intern(const split_block& b, std::string* err) {
   return true;
 }
 
-void block_intern::internShard(const split_block& b, int shard, std::vector<uint32_t>* out) {
+void block_intern::internShard(const split_block& b, int shard, shard_ids* out) {
   shard_state& st = shards_[static_cast<size_t>(shard)];
   size_t header = SIZE_MAX;
   if (b.firstContent && st.headerDue) {
@@ -99,21 +99,29 @@ void block_intern::internShard(const split_block& b, int shard, std::vector<uint
   size_t n = names.size();
   name_table& table = names_->shard(shard);
   // Names identified before this block are looked up here, on the shard's
-  // thread; the others are left to identify().
+  // thread; the others are left to place().
   uint32_t known = names_->known(shard);
-  std::vector<uint32_t>& ids = *out;
+  std::vector<uint32_t>& ids = out->ids;
   ids.clear();
   ids.reserve(n);
+  out->fresh.clear();
+  out->refused = SIZE_MAX;
   // The window of intern(), counted in names.
   for (size_t m = 0; m < std::min(2 * kWindow, n); ++m) table.prefetch(all[m].hash);
   for (size_t m = 0; m < n; ++m) {
     if (m + 2 * kWindow < n) table.prefetch(all[m + 2 * kWindow].hash);
     if (m + kWindow < n) table.prefetchText(all[m + kWindow].hash);
     if (all[m].end / 2 == header) continue;
+    const int64_t before = table.size();
     int64_t local = table.intern(all[m].name(), all[m].hash, maxNames_);
-    // A refused name stops the run before its place: identify() fails at
-    // this name or earlier.
-    ids.push_back(local < 0 ? ~kLocal : static_cast<uint32_t>(local));
+    if (local < 0) {
+      // The run stops at this name or before it: identify() fails there.
+      if (out->refused == SIZE_MAX) out->refused = all[m].end;
+      ids.push_back(~kLocal);
+      continue;
+    }
+    if (table.size() > before) out->fresh.push_back(all[m].end);
+    ids.push_back(static_cast<uint32_t>(local));
   }
   // Then the input identifiers of the local ones, prefetched as far ahead.
   n = ids.size();
@@ -128,22 +136,65 @@ void block_intern::internShard(const split_block& b, int shard, std::vector<uint
   }
 }
 
-bool block_intern::identify(const split_block& b, const std::vector<std::vector<uint32_t>>& ids,
-                            std::string* err) {
-  size_t header = countLines(b);
+bool block_intern::identify(const split_block& b, const std::vector<shard_ids>& ids,
+                            placement* where, std::string* err) {
+  where->header = countLines(b);
+  const size_t shards = ids.size();
+  // The new names in input order, by merging the shards' lists, until the
+  // first one past the name limit or the first name a shard refused.
+  size_t refused = SIZE_MAX;
+  for (const shard_ids& s : ids) refused = std::min(refused, s.refused);
+  size_t next[name_shards::kMaxShards] = {};
+  size_t namesStop = refused;  // the end where the names fail, if anywhere
+  for (;;) {
+    size_t shard = shards, end = SIZE_MAX;
+    for (size_t j = 0; j < shards; ++j) {
+      if (next[j] < ids[j].fresh.size() && ids[j].fresh[next[j]] < end) {
+        end = ids[j].fresh[next[j]];
+        shard = j;
+      }
+    }
+    if (shard == shards || end > refused) break;
+    if (names_->identifyNext(static_cast<int>(shard), maxNames_) < 0) {
+      namesStop = end;
+      break;
+    }
+    ++next[shard];
+  }
+  // The link that fails, if any: the names' failure comes first at one
+  // link, as the names of a link are identified before it is added.
+  const size_t count = b.links.size();
+  const size_t held = pool_->links.size();
+  const size_t room = static_cast<size_t>(kMaxPoolLinks) - std::min(held, size_t{kMaxPoolLinks});
+  size_t linksStop = room + (where->header <= room ? 1 : 0);
+  const size_t stop = std::min({count, namesStop / 2, linksStop});
+  where->links = stop;
+  const size_t placed = stop - (where->header < stop ? 1 : 0);
+  pool_->links.resize(held + placed);
+  where->first = pool_->links.data() + held;
+  if (stop == count) return true;
+  *err = namesStop / 2 <= linksStop ? kTooManyNames : kTooManyLinks;
+  return false;
+}
+
+uint64_t block_intern::place(const split_block& b, const std::vector<shard_ids>& ids,
+                             const placement& where) const {
   size_t at[name_shards::kMaxShards] = {};
   const uint8_t* shardOf = b.shards.data();
-  auto id = [&](size_t end) -> int64_t {
+  auto id = [&](size_t end) {
     size_t shard = shardOf[end];
-    uint32_t v = ids[shard][at[shard]++];
-    if ((v & kLocal) == 0) return v;
-    return names_->identify(static_cast<int>(shard), v & ~kLocal, maxNames_);
+    uint32_t v = ids[shard].ids[at[shard]++];
+    if ((v & kLocal) == 0) return static_cast<int32_t>(v);
+    return names_->global(static_cast<int>(shard), v & ~kLocal);
   };
-  for (size_t i = 0, n = b.links.size(); i < n; ++i) {
-    if (i == header) continue;
-    int64_t source = id(2 * i);
-    int64_t destination = source < 0 ? -1 : id(2 * i + 1);
-    if (!append_link(source, destination, pool_, counts_, err)) return false;
+  wlink* out = where.first;
+  uint64_t selfLoops = 0;
+  for (size_t i = 0; i < where.links; ++i) {
+    if (i == where.header) continue;
+    int32_t source = id(2 * i);
+    int32_t destination = id(2 * i + 1);
+    selfLoops += source == destination;
+    *out++ = wlink(source, destination);
   }
-  return true;
+  return selfLoops;
 }

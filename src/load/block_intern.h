@@ -5,8 +5,10 @@
 // With one table, intern() does both on one thread. With several shards,
 // internShard() interns one shard's names of a block, on any thread but on
 // one at a time for each shard, the blocks in input order; identify() then
-// gives the block's new names their input identifiers and appends its
-// links, on one thread, the blocks in input order.
+// gives the block's new names their input identifiers, on one thread, the
+// blocks in input order; and place() writes the block's links where
+// identify() made room for them, on any thread, once every block before it
+// is identified.
 #pragma once
 
 #include <cstdint>
@@ -34,15 +36,39 @@ class block_intern {
   // or "too many links for 32-bit link positions".
   bool intern(const split_block& b, std::string* err);
 
-  // With several shards: interns the block's names of shard into its table
-  // and sets *out to them in input order, each an input identifier or, when
-  // the name had none before the block, kLocal | its local identifier.
-  void internShard(const split_block& b, int shard, std::vector<uint32_t>* out);
+  // What internShard() gives of a block for one shard.
+  struct shard_ids {
+    // The block's names of the shard in input order, each an input
+    // identifier or, when the name had none before the block, kLocal | its
+    // local identifier.
+    std::vector<uint32_t> ids;
+    // The ends of the names new to the shard, in input order.
+    std::vector<size_t> fresh;
+    size_t refused = SIZE_MAX;  // the end of the first name the shard refused
+  };
+  // Where identify() put a block's links, for place().
+  struct placement {
+    size_t header = SIZE_MAX;  // the header's link, which gives none
+    size_t links = 0;          // the block's links from its first, before any failure
+    wlink* first = nullptr;    // where in the pool the first goes
+  };
+
+  // With several shards: interns the block's names of shard into its table.
+  void internShard(const split_block& b, int shard, shard_ids* out);
   // With several shards, once every shard has interned the block into
-  // ids[shard]: the block's links from those, appended in input order.
-  // Returns false as intern() does.
-  bool identify(const split_block& b, const std::vector<std::vector<uint32_t>>& ids,
+  // ids[shard]: gives its new names input identifiers in input order and
+  // makes room in the pool for its links, whether the links of the blocks
+  // before it are placed yet or not. No place() may run meanwhile when the
+  // pool holds less than b.links.size() links more than it has. Returns
+  // false as intern() does, with room made for the links before the one
+  // that failed.
+  bool identify(const split_block& b, const std::vector<shard_ids>& ids, placement* where,
                 std::string* err);
+  // Writes the links that identify() made room for; returns the self-loops
+  // among them. On any thread, once identify() has been called for every
+  // block up to this one.
+  uint64_t place(const split_block& b, const std::vector<shard_ids>& ids,
+                 const placement& where) const;
 
  private:
   // Marks a local identifier among input identifiers, which stay below 2^31.

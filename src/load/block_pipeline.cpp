@@ -53,7 +53,8 @@ block_pipeline::block_pipeline(const input_source& source, const load_settings& 
       decodes_(source.decodes),
       reader_(source, settings.blockBytes, settings.onBlock),
       shardCount_(names->shards() > 1 ? names->shards() : 0),
-      intern_(settings.maxNames, settings.header, names, pool, counts) {}
+      intern_(settings.maxNames, settings.header, names, pool, counts),
+      counts_(counts) {}
 
 bool block_pipeline::run(std::string* err) {
   int threads =
@@ -83,7 +84,11 @@ bool block_pipeline::run(std::string* err) {
 }
 
 void block_pipeline::readAhead(size_t limit) {
-  while (!readerDone_ && tail_ - head_ < limit) {
+  while (!readerDone_) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (tail_ - retired_ >= limit) return;
+    }
     slot& s = slots_[tail_ % slotCount_];
     block_reader::result r = reader_.next(&s.block, &readFailure_);
     if (r != block_reader::result::block) {
@@ -116,18 +121,44 @@ bool block_pipeline::lead(std::string* err) {
   } stop{this};
   for (;;) {
     readAhead(slotCount_);
-    if (head_ == tail_) break;
+    if (head_ == tail_) {
+      if (readerDone_) break;
+      // Every slot holds an identified block still to be placed.
+      std::unique_lock<std::mutex> lock(mutex_);
+      waitFor(lock, [this] { return tail_ - retired_ < slotCount_; });
+      continue;
+    }
     slot& s = slots_[head_ % slotCount_];
     {
       std::unique_lock<std::mutex> lock(mutex_);
       finish(s, lock);
     }
-    if (s.failure) std::rethrow_exception(s.failure);
+    if (s.failure) {
+      placeAll();
+      std::rethrow_exception(s.failure);
+    }
     if (head_ == 0) reservePool(s);
-    if (!(shardCount_ == 0 ? intern_.intern(s.split, err) : intern_.identify(s.split, s.ids, err)))
+    bool identified;
+    if (shardCount_ == 0) {
+      identified = intern_.intern(s.split, err);
+    } else {
+      // Growing the pool moves its links: none may be written meanwhile.
+      if (pool_->links.size() + s.split.links.size() > pool_->links.capacity()) placeAll();
+      identified = intern_.identify(s.split, s.ids, &s.where, err);
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      s.placed = shardCount_ == 0;
+      ++head_;
+      if (shardCount_ == 0) retired_ = head_;
+    }
+    if (shardCount_ > 0) work_.notify_one();
+    if (!identified) {
+      placeAll();
       return false;
-    ++head_;
+    }
   }
+  placeAll();
   if (readFailed_) {
     *err = readFailure_;
     return false;
@@ -135,9 +166,33 @@ bool block_pipeline::lead(std::string* err) {
   return true;
 }
 
+template <class Ready>
+void block_pipeline::waitFor(std::unique_lock<std::mutex>& lock, Ready ready) {
+  while (!ready()) {
+    if (!placeOne(lock)) done_.wait(lock);
+  }
+}
+
+bool block_pipeline::placeOne(std::unique_lock<std::mutex>& lock) {
+  if (nextPlace_ == head_ || shardCount_ == 0) return false;
+  task t{nextPlace_++, kPlace};
+  lock.unlock();
+  std::exception_ptr failure = perform(t);
+  lock.lock();
+  complete(t, failure);
+  return true;
+}
+
+void block_pipeline::placeAll() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  waitFor(lock, [this] { return retired_ == head_; });
+  counts_->selfLoops += selfLoops_;
+  selfLoops_ = 0;
+}
+
 void block_pipeline::finish(slot& s, std::unique_lock<std::mutex>& lock) {
   for (;;) {
-    task t{head_, -1};
+    task t{head_, kSplit};
     bool mine = nextClaim_ == head_;
     if (mine) {
       ++nextClaim_;
@@ -154,7 +209,7 @@ void block_pipeline::finish(slot& s, std::unique_lock<std::mutex>& lock) {
       }
     }
     if (!mine) {
-      done_.wait(lock);
+      if (!placeOne(lock)) done_.wait(lock);
       continue;
     }
     lock.unlock();
@@ -194,8 +249,13 @@ bool block_pipeline::claim(task* t) {
     t->pass = slots_[t->block % slotCount_].failure != nullptr;
     return true;
   }
+  // Then the links of identified blocks, which free their slots.
+  if (nextPlace_ < head_ && shardCount_ > 0) {
+    *t = {nextPlace_++, kPlace, false};
+    return true;
+  }
   if (nextClaim_ == tail_) return false;
-  *t = {nextClaim_++, -1, false};
+  *t = {nextClaim_++, kSplit, false};
   return true;
 }
 
@@ -203,9 +263,11 @@ std::exception_ptr block_pipeline::perform(const task& t) {
   slot& s = slots_[t.block % slotCount_];
   if (t.pass) return nullptr;
   try {
-    if (t.shard < 0) {
+    if (t.shard == kSplit) {
       split_lines(std::string_view(s.block.data(), s.block.size()), settings_, s.hash, shardCount_,
                   &s.split);
+    } else if (t.shard == kPlace) {
+      s.selfLoops = intern_.place(s.split, s.ids, s.where);
     } else {
       intern_.internShard(s.split, t.shard, &s.ids[static_cast<size_t>(t.shard)]);
     }
@@ -218,7 +280,11 @@ std::exception_ptr block_pipeline::perform(const task& t) {
 void block_pipeline::complete(const task& t, std::exception_ptr failure) {
   slot& s = slots_[t.block % slotCount_];
   if (failure && !s.failure) s.failure = failure;
-  if (t.shard < 0) {
+  if (t.shard == kPlace) {
+    s.placed = true;
+    selfLoops_ += s.selfLoops;
+    while (retired_ < head_ && slots_[retired_ % slotCount_].placed) ++retired_;
+  } else if (t.shard == kSplit) {
     s.done = true;
     if (shardCount_ > 0) work_.notify_all();
   } else {

@@ -3,8 +3,9 @@
 // (input/block_reader.h) and hands them in input order to block_intern;
 // the other threads, when there are any, split the blocks ahead
 // (block_split.h) and, with several name shards, intern each block's names
-// shard by shard, every shard one block after another. Blocks in flight are
-// bounded by the slots.
+// shard by shard, every shard one block after another, and write the links
+// of the blocks that the calling thread has identified. Blocks in flight
+// are bounded by the slots.
 #pragma once
 
 #include <condition_variable>
@@ -43,10 +44,12 @@ class block_pipeline {
     line_block block;
     name_hash hash;  // the names' key when the block was read
     split_block split;
-    bool done = false;   // split, by a thread that claimed it
-    int shardsDone = 0;  // shards that have interned the block's names
-    // By shard: its names of the block (block_intern::internShard).
-    std::vector<std::vector<uint32_t>> ids;
+    bool done = false;                         // split, by a thread that claimed it
+    int shardsDone = 0;                        // shards that have interned the block's names
+    std::vector<block_intern::shard_ids> ids;  // by shard
+    block_intern::placement where;             // once identified
+    bool placed = false;                       // its links written, once identified
+    uint64_t selfLoops = 0;                    // among them
     std::exception_ptr failure;
   };
   // A shard's place in the blocks.
@@ -54,9 +57,12 @@ class block_pipeline {
     size_t next = 0;    // the next block to intern
     bool busy = false;  // a thread interns block next
   };
-  // Work that a thread has claimed: the block's split (shard -1) or its
-  // names of one shard. A shard passes over a block that has failed, whose
-  // split may be part done: the calling thread reports the failure.
+  // Work that a thread has claimed: the block's split (kSplit), its names of
+  // one shard (0 and up), or its links (kPlace). A shard passes over a block
+  // that has failed, whose split may be part done: the calling thread
+  // reports the failure.
+  static constexpr int kSplit = -1;
+  static constexpr int kPlace = -2;
   struct task {
     size_t block;
     int shard;
@@ -65,6 +71,16 @@ class block_pipeline {
 
   // Reads blocks into free slots while fewer than limit are in flight.
   void readAhead(size_t limit);
+  // Under the lock: waits until ready() holds, writing the links of
+  // identified blocks meanwhile.
+  template <class Ready>
+  void waitFor(std::unique_lock<std::mutex>& lock, Ready ready);
+  // Under the lock: writes the links of the next identified block that no
+  // thread has claimed; false when there is none.
+  bool placeOne(std::unique_lock<std::mutex>& lock);
+  // Waits until every identified block is placed and counts their
+  // self-loops.
+  void placeAll();
   // The calling thread's part: read, finish each block in turn, identify
   // its names and append its links. Other threads stop when it returns.
   bool lead(std::string* err);
@@ -94,8 +110,14 @@ class block_pipeline {
 
   std::unique_ptr<slot[]> slots_;
   size_t slotCount_ = 1;
+  load_counts* counts_;
+  // Written by the calling thread only, under the lock.
   size_t head_ = 0;  // the next block to finish
-  size_t tail_ = 0;  // the next block to read; written by the calling thread only
+  size_t tail_ = 0;  // the next block to read
+  // Written under the lock.
+  size_t retired_ = 0;      // the blocks before it are placed
+  size_t nextPlace_ = 0;    // the next block to place
+  uint64_t selfLoops_ = 0;  // of the blocks placed
   bool readerDone_ = false;
   bool readFailed_ = false;
   std::string readFailure_;

@@ -7,9 +7,9 @@
 // (bits that neither a slot index nor a long name's tag uses), under a key
 // that never changes, and takes a local identifier there in order of first
 // appearance among that shard's names. Each shard is interned by one thread
-// at a time; one thread calls identify() for every name in input order,
-// which gives each local identifier its input identifier, and the threads
-// of the shards may read those given so far with known() and global().
+// at a time; one thread calls identifyNext() for every new name in input
+// order, which gives each local identifier its input identifier, and other
+// threads may read those given so far with known() and global().
 #pragma once
 
 #include <atomic>
@@ -43,16 +43,15 @@ class name_shards {
     return static_cast<int>((((hash >> 32) & 0xff) * static_cast<uint64_t>(shards)) >> 8);
   }
 
-  // With several shards: the input identifier of the name that shard gave
-  // local, every name before it in input order identified already; a local
-  // identifier the shard has not given before takes the next input
-  // identifier. Returns -1, and adds nothing, when that would make more
-  // than limit names, or when local is not the shard's next new one (the
-  // shard refused the name at its own limit).
-  int64_t identify(int shard, uint32_t local, int64_t limit) {
+  // With several shards: gives the next local identifier of shard (the
+  // name the shard gave it being new to the run, every name before it in
+  // input order identified already) the next input identifier, and returns
+  // that. Returns -1, and adds nothing, when that would make more than
+  // limit names.
+  int64_t identifyNext(int shard, int64_t limit) {
     local_ids& g = global_[static_cast<size_t>(shard)];
-    if (local < g.size) return global(shard, local);
-    if (local != g.size || count_ >= limit) return -1;
+    if (count_ >= limit) return -1;
+    const uint32_t local = g.size;
     std::unique_ptr<int32_t[]>& chunk = g.chunks[local >> kChunkBits];
     if (!chunk) chunk.reset(new int32_t[size_t{1} << kChunkBits]);
     chunk[local & kChunkMask] = static_cast<int32_t>(count_);
@@ -60,7 +59,7 @@ class name_shards {
     if (keepNames_) where_.push_back(uint64_t{static_cast<uint32_t>(shard)} << 32 | local);
     return count_++;
   }
-  // On any thread: how many of shard's local identifiers identify() has
+  // On any thread: how many of shard's local identifiers identifyNext() has
   // given input identifiers; global() may read those.
   uint32_t known(int shard) const {
     return global_[static_cast<size_t>(shard)].published.load(std::memory_order_acquire);
@@ -87,9 +86,13 @@ class name_shards {
   // that other threads can read them while more are added.
   static constexpr int kChunkBits = 18;
   static constexpr uint32_t kChunkMask = (uint32_t{1} << kChunkBits) - 1;
+  // The counts, which the identifying thread writes, sit in a cache line of
+  // their own, apart from what the threads of the shards read for every
+  // name: at 10 M powerlaw links, identifying took 0.19 s on 8 threads while
+  // they shared one, and 0.06 s apart.
   struct local_ids {
     std::unique_ptr<std::unique_ptr<int32_t[]>[]> chunks;
-    uint32_t size = 0;
+    alignas(64) uint32_t size = 0;
     std::atomic<uint32_t> published{0};
   };
 
@@ -102,5 +105,5 @@ class name_shards {
   // With several shards and keepNames: by input identifier, shard << 32 |
   // local identifier.
   std::vector<uint64_t> where_;
-  int64_t count_ = 0;
+  alignas(64) int64_t count_ = 0;  // apart from the members read for every name
 };
