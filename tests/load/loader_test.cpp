@@ -114,6 +114,9 @@ TEST(LoadCsvFile, FollowsTheLineRulesWhateverTheReadsBlocksAndThreads) {
       EXPECT_EQ(r.names, c.names);
       EXPECT_EQ(r.counts.lines, c.lines);
       EXPECT_EQ(r.counts.skipped, c.skipped);
+      uint64_t selfLoops = 0;
+      for (const auto& l : c.links) selfLoops += l.first == l.second;
+      EXPECT_EQ(r.counts.selfLoops, selfLoops);
     }
   }
 }
@@ -301,10 +304,17 @@ TEST(LoadCsvFile, StopsAtTheNameLimit) {
     EXPECT_TRUE(
         load("a,b\nb,c\nc,a\n", settings, how.readSize, -1, how.blockBytes, how.threads, how.shards)
             .result);
+    // The links before the one that meets the limit are kept, whether it
+    // meets it at its source or its destination.
     loaded r = load("a,b\nb,c\nc,d\n", settings, how.readSize, -1, how.blockBytes, how.threads,
                     how.shards);
     EXPECT_FALSE(r.result);
     EXPECT_EQ(r.err, "too many names for 32-bit node numbers");
+    EXPECT_EQ(r.links, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {1, 2}}));
+    r = load("a,b\nb,c\nc,c\nd,a\n", settings, how.readSize, -1, how.blockBytes, how.threads,
+             how.shards);
+    EXPECT_EQ(r.err, "too many names for 32-bit node numbers");
+    EXPECT_EQ(r.links, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {1, 2}, {2, 2}}));
     // The limit, met in lines read before a read fails, is what stops the run.
     r = load("a,b\nb,c\nc,d\ne", settings, how.readSize, 12, how.blockBytes, how.threads,
              how.shards);
