@@ -21,8 +21,14 @@ huge_unset_vector<planned_component> plan_components(const link_pool& pool, root
   // are prefetched, first the entry of their lowest and then their
   // component's.
   constexpr size_t kAhead = 16;
+  // Identifiers with a node number are in trees already, and out of the
+  // plan: their entries are set to kTaken.
+  constexpr int32_t kTaken = INT32_MAX;
   size_t components = 0;
-  for (size_t i = 0; i < n; ++i) components += lowest[i] == static_cast<int32_t>(i);
+  for (size_t i = 0; i < n; ++i) {
+    const auto id = static_cast<int32_t>(i);
+    components += lowest[i] == id && pool.loadIndex(id) < 0;
+  }
   // Cleared on the threads, which touch its pages first: at 4 M links of
   // 2.6 M components, filling it on one thread as it grew took 0.11 s
   // against 0.05 s.
@@ -42,6 +48,10 @@ huge_unset_vector<planned_component> plan_components(const link_pool& pool, root
       if (at < 0) __builtin_prefetch(&plan.data()[~at]);
     }
     const auto id = static_cast<int32_t>(i);
+    if (pool.loadIndex(id) >= 0) {
+      lowest[i] = kTaken;
+      continue;
+    }
     const int32_t first = lowest[i];
     size_t c;
     if (first == id) {
@@ -69,7 +79,9 @@ huge_unset_vector<planned_component> plan_components(const link_pool& pool, root
     for (size_t i = begin; i < end; ++i) {
       const wlink& l = links[i];
       if (l.source != l.destination) continue;
-      size_t c = static_cast<size_t>(~lowest[static_cast<size_t>(l.source)]);
+      const int32_t at = lowest[static_cast<size_t>(l.source)];
+      if (at == kTaken) continue;
+      const auto c = static_cast<size_t>(~at);
       if (c != runOf && run > 0) {
         __atomic_fetch_add(&plan[runOf].links, run, __ATOMIC_RELAXED);
         run = 0;

@@ -1,5 +1,7 @@
 #include "graph/link_union.h"
 
+#include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "base/parallel.h"
@@ -41,21 +43,17 @@ void unite(int32_t* parent, int32_t a, int32_t b) {
   }
 }
 
-// The parents of links this far ahead are prefetched: their ends are spread
-// at random over the identifiers.
-constexpr size_t kAhead = 8;
+// The parents of links or list entries this far ahead are prefetched:
+// their ends are spread at random over the identifiers.
+constexpr uint32_t kAhead = 16;
 
-}  // namespace
+// The identifiers are handed to the threads in stretches of this many, so
+// that a stretch of long lists does not hold up the others.
+constexpr size_t kStretch = size_t{1} << 12;
 
-void find_lowest_of_components(const link_pool& pool, int threads, int32_t* lowest) {
-  const size_t n = static_cast<size_t>(pool.identifiers());
-  int32_t* parent = lowest;
+// Every link, in stretches of the links, one stretch for each thread.
+void unite_links(const link_pool& pool, int threads, int32_t* parent) {
   const huge_vector<wlink>& links = pool.links;
-  run_parallel(threads, [&](int part) {
-    size_t begin, end;
-    split_range(n, threads, part, &begin, &end);
-    for (size_t i = begin; i < end; ++i) parent[i] = static_cast<int32_t>(i);
-  });
   run_parallel(threads, [&](int part) {
     size_t begin, end;
     split_range(links.size(), threads, part, &begin, &end);
@@ -70,6 +68,51 @@ void find_lowest_of_components(const link_pool& pool, int threads, int32_t* lowe
       }
     }
   });
+}
+
+// The links in the lists of the identifiers without a node number: each
+// link is in the lists of both its ends, and a component that a tree has
+// taken has every node numbered.
+void unite_lists(const link_pool& pool, int threads, int32_t* parent) {
+  const size_t n = static_cast<size_t>(pool.identifiers());
+  std::atomic<size_t> next{0};
+  run_parallel(threads, [&](int) {
+    for (size_t from; (from = next.fetch_add(kStretch, std::memory_order_relaxed)) < n;) {
+      const auto first = static_cast<int32_t>(from);
+      const auto last = static_cast<int32_t>(std::min(n, from + kStretch));
+      const uint32_t stop = pool.listBegin(last);
+      for (int32_t id = first; id < last; ++id) {
+        if (pool.loadIndex(id) >= 0) continue;
+        for (uint32_t p = pool.listBegin(id), end = pool.listEnd(id); p < end; ++p) {
+          if (p + kAhead < stop) __builtin_prefetch(&parent[pool.other(p + kAhead)]);
+          const int32_t other = pool.other(p);
+          if (parent_of(parent, id) != parent_of(parent, other)) unite(parent, id, other);
+        }
+      }
+    }
+  });
+}
+
+}  // namespace
+
+void find_lowest_of_components(const link_pool& pool, int threads, int32_t* lowest) {
+  const size_t n = static_cast<size_t>(pool.identifiers());
+  int32_t* parent = lowest;
+  run_parallel(threads, [&](int part) {
+    size_t begin, end;
+    split_range(n, threads, part, &begin, &end);
+    for (size_t i = begin; i < end; ++i) parent[i] = static_cast<int32_t>(i);
+  });
+  // The links go once each, the lists twice, but only those not taken: once
+  // trees have taken most links, the lists cost in proportion to what they
+  // left. At 10 M powerlaw links, of which the first tree left 2%, the
+  // union-find took 0.02 s by the lists against 0.06 s by the links; with
+  // none taken, at 4 M tiny links, 0.15 to 0.2 s against 0.12 s.
+  if (pool.remaining() * 2 < static_cast<int64_t>(pool.links.size())) {
+    unite_lists(pool, threads, parent);
+  } else {
+    unite_links(pool, threads, parent);
+  }
   // In identifier order every parent, being lower, already holds its set's
   // root, which is then the set's lowest identifier.
   for (size_t i = 0; i < n; ++i) parent[i] = parent[parent[i]];

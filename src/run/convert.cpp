@@ -180,9 +180,8 @@ bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
   }
   huge_unset_vector<planned_component> plan;
   if (!pool->empty()) plan = plan_components(*pool, settings.rootBy, settings.threads);
-  // The small components in runs: a run ends before a large one, before one
-  // walked ahead, and once it holds a batch of links. The threads start
-  // with the first run.
+  // The small components in runs: a run ends before a large one and once it
+  // holds a batch of links. The threads start with the first run.
   std::unique_ptr<thread_team> team;
   const size_t small = settings.tune.smallComponentLinks;
   size_t runStart = 0, runLinks = 0;
@@ -198,10 +197,9 @@ bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
   };
   for (size_t c = 0; c < plan.size(); ++c) {
     const planned_component& p = plan[c];
-    const bool walked = pool->nodeIndex(p.root) >= 0;
-    if (walked || static_cast<size_t>(p.links) >= small) {
+    if (static_cast<size_t>(p.links) >= small) {
       if (!walkRun(c, c + 1)) return false;
-      if (!walked && !walk(p.root)) return false;
+      if (!walk(p.root)) return false;
       continue;
     }
     runLinks += static_cast<size_t>(p.links) + 1;

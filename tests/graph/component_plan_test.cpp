@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
+
+using std::string;
 
 // Paths, stars, pairs, self-loops alone and long runs of self-loops on one
 // node, with repeated links, in random order; identifiers then given in
@@ -96,17 +99,46 @@ TEST(ComponentPlan, EveryComponentsRootAndSizesOnAnyThreadCount) {
   }
   for (size_t c = 0; c < first.size(); ++c) degree[c].links = first[c].links;
 
-  for (int threads : {1, 4, 15}) {
-    for (root_rule rule : {root_rule::first, root_rule::degree}) {
-      SCOPED_TRACE(std::to_string(threads) + " threads, rule " +
-                   std::to_string(static_cast<int>(rule)));
-      const auto plan = plan_components(pool, rule, threads);
-      const std::vector<planned_component>& expected = rule == root_rule::first ? first : degree;
-      ASSERT_EQ(plan.size(), expected.size());
-      for (size_t c = 0; c < plan.size(); ++c) {
-        ASSERT_EQ(plan[c].root, expected[c].root) << "component " << c;
-        ASSERT_EQ(plan[c].nodes, expected[c].nodes) << "component " << c;
-        ASSERT_EQ(plan[c].links, expected[c].links) << "component " << c;
+  // Then with some components taken by trees, as the walk leaves them
+  // (their nodes numbered, their links taken): a few, so that the links are
+  // gone over, and most of the links, so that the lists are. Only the
+  // others are planned.
+  struct stage {
+    const char* what;
+    int every, rest;  // components c with c % every == rest are taken
+  };
+  for (const stage& st :
+       {stage{"none taken", 0, 0}, stage{"a few taken", 7, 1}, stage{"most taken", 2, 0}}) {
+    std::vector<planned_component> wantFirst, wantDegree;
+    int64_t taken = 0;
+    for (size_t c = 0; c < first.size(); ++c) {
+      if (st.every > 0 && static_cast<int>(c) % st.every == st.rest) {
+        taken += first[c].links;
+      } else {
+        wantFirst.push_back(first[c]);
+        wantDegree.push_back(degree[c]);
+      }
+    }
+    for (int32_t id = 0; id < n; ++id) {
+      const bool isTaken = st.every > 0 && component[static_cast<size_t>(id)] % st.every == st.rest;
+      pool.nodeIndex(id) = isTaken ? 0 : -1;
+    }
+    pool.took(taken - (static_cast<int64_t>(pool.links.size()) - pool.remaining()));
+    ASSERT_EQ(st.every == 2, pool.remaining() * 2 < static_cast<int64_t>(pool.links.size()))
+        << "the stages take the two ways";
+    for (int threads : {1, 4, 15}) {
+      for (root_rule rule : {root_rule::first, root_rule::degree}) {
+        SCOPED_TRACE(string(st.what) + ", " + std::to_string(threads) + " threads, rule " +
+                     std::to_string(static_cast<int>(rule)));
+        const auto plan = plan_components(pool, rule, threads);
+        const std::vector<planned_component>& expected =
+            rule == root_rule::first ? wantFirst : wantDegree;
+        ASSERT_EQ(plan.size(), expected.size());
+        for (size_t c = 0; c < plan.size(); ++c) {
+          ASSERT_EQ(plan[c].root, expected[c].root) << "component " << c;
+          ASSERT_EQ(plan[c].nodes, expected[c].nodes) << "component " << c;
+          ASSERT_EQ(plan[c].links, expected[c].links) << "component " << c;
+        }
       }
     }
   }
