@@ -163,7 +163,7 @@ bool block_intern::identify(const split_block& b, const std::vector<shard_ids>& 
   }
   // The link that fails, if any: the names' failure comes first at one
   // link, as the names of a link are identified before it is added.
-  const size_t count = b.links.size();
+  const size_t count = b.linkCount;
   const size_t held = pool_->links.size();
   const size_t room = static_cast<size_t>(kMaxPoolLinks) - std::min(held, size_t{kMaxPoolLinks});
   size_t linksStop = room + (where->header <= room ? 1 : 0);

@@ -59,7 +59,7 @@ class block_intern {
   // ids[shard]: gives its new names input identifiers in input order and
   // makes room in the pool for its links, whether the links of the blocks
   // before it are placed yet or not. No place() may run meanwhile when the
-  // pool holds less than b.links.size() links more than it has. Returns
+  // pool holds less than b.linkCount links more than it has. Returns
   // false as intern() does, with room made for the links before the one
   // that failed.
   bool identify(const split_block& b, const std::vector<shard_ids>& ids, placement* where,

@@ -143,7 +143,7 @@ bool block_pipeline::lead(std::string* err) {
       identified = intern_.intern(s.split, err);
     } else {
       // Growing the pool moves its links: none may be written meanwhile.
-      if (pool_->links.size() + s.split.links.size() > pool_->links.capacity()) placeAll();
+      if (pool_->links.size() + s.split.linkCount > pool_->links.capacity()) placeAll();
       identified = intern_.identify(s.split, s.ids, &s.where, err);
     }
     {
@@ -304,7 +304,7 @@ void block_pipeline::reservePool(const slot& first) {
   // names per byte of the whole). The reserve spares the copies of a
   // doubling vector; pages not written cost no memory.
   double perByte =
-      static_cast<double>(first.split.links.size()) / static_cast<double>(first.block.size());
+      static_cast<double>(first.split.linkCount) / static_cast<double>(first.block.size());
   size_t expected = static_cast<size_t>(perByte * static_cast<double>(inputSize_) * 1.05);
   size_t want = pool_->links.size() + std::min<size_t>(expected, kMaxPoolLinks);
   size_t capacity = pool_->links.capacity();

@@ -10,7 +10,18 @@ namespace {
 template <bool kPlain>
 void split_by(const char* begin, const char* end, const line_rules& rules, const name_hash& hash,
               int shards, split_block* out) {
+  out->linkCount = 0;
   out->links.clear();
+  out->shards.clear();
+  out->byShard.resize(static_cast<size_t>(shards));
+  for (std::vector<shard_name>& names : out->byShard) names.clear();
+  // A name into its shard's list, its end given as 2 * link, plus 1 for a
+  // destination.
+  auto add = [out, shards](size_t at, std::string_view name, uint64_t h) {
+    int shard = name_shards::shard_of(h, shards);
+    out->shards.push_back(static_cast<uint8_t>(shard));
+    out->byShard[static_cast<size_t>(shard)].push_back({name.data(), name.size(), at, h});
+  };
   out->counts = load_counts();
   out->firstContent = false;
   bool findFirst = rules.header;
@@ -37,28 +48,20 @@ void split_by(const char* begin, const char* end, const line_rules& rules, const
         findFirst = false;
         out->firstContent = true;
         out->firstKind = kind;
-        out->firstLink = out->links.size();
+        out->firstLink = out->linkCount;
         if (kind != line_kind::link) continue;
       } else if (kind != line_kind::link) {
         count_skip(kind, &out->counts);
         continue;
       }
     }
-    out->links.push_back({source, destination, hash(source), hash(destination)});
-  }
-  if (shards == 0) return;
-  out->shards.resize(2 * out->links.size());
-  out->byShard.resize(static_cast<size_t>(shards));
-  for (std::vector<shard_name>& names : out->byShard) names.clear();
-  auto add = [out, shards](size_t at, std::string_view name, uint64_t h) {
-    int shard = name_shards::shard_of(h, shards);
-    out->shards[at] = static_cast<uint8_t>(shard);
-    out->byShard[static_cast<size_t>(shard)].push_back({name.data(), name.size(), at, h});
-  };
-  for (size_t i = 0; i < out->links.size(); ++i) {
-    const named_link& l = out->links[i];
-    add(2 * i, l.source, l.sourceHash);
-    add(2 * i + 1, l.destination, l.destinationHash);
+    if (shards == 0) {
+      out->links.push_back({source, destination, hash(source), hash(destination)});
+    } else {
+      add(2 * out->linkCount, source, hash(source));
+      add(2 * out->linkCount + 1, destination, hash(destination));
+    }
+    ++out->linkCount;
   }
 }
 

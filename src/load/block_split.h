@@ -30,11 +30,12 @@ struct shard_name {
 
 // What the lines of one block gave.
 struct split_block {
+  size_t linkCount = 0;
+  // With one name table: the links.
   std::vector<named_link> links;
-  // With several name shards: the shards of each link's source and
-  // destination, and by shard its names in input order, so that the thread
-  // interning a shard reads its own names one after the other instead of
-  // picking them out of every link.
+  // With several name shards, instead: the shards of each link's source
+  // and destination, and by shard its names in input order, so that the
+  // thread interning a shard reads its own names one after the other.
   std::vector<uint8_t> shards;
   std::vector<std::vector<shard_name>> byShard;
   load_counts counts;  // links aside: the pool counts them

@@ -81,35 +81,40 @@ TEST(SplitLines, GivesEachBlocksLinksHashesShardsAndFirstContentWhateverItHeldBe
       split_lines(c.block, c.rules, hash, shards, &fresh);
       split_lines(c.block, c.rules, hash, shards, &reused);
       for (const split_block* out : {&fresh, &reused}) {
-        std::vector<std::pair<string, string>> links;
-        for (const named_link& l : out->links) {
-          links.emplace_back(l.source, l.destination);
-          EXPECT_EQ(l.sourceHash, hash(l.source));
-          EXPECT_EQ(l.destinationHash, hash(l.destination));
+        // With one table the links; with shards each end's shard, and every
+        // shard's names, its ends in input order with their names and
+        // hashes, which give the links back.
+        std::vector<std::pair<string, string>> links(out->linkCount);
+        if (shards == 0) {
+          ASSERT_EQ(out->links.size(), out->linkCount);
+          for (size_t i = 0; i < out->linkCount; ++i) {
+            const named_link& l = out->links[i];
+            links[i] = {string(l.source), string(l.destination)};
+            EXPECT_EQ(l.sourceHash, hash(l.source));
+            EXPECT_EQ(l.destinationHash, hash(l.destination));
+          }
+        } else {
+          EXPECT_TRUE(out->links.empty());
+          ASSERT_EQ(out->shards.size(), 2 * out->linkCount);
+          ASSERT_EQ(out->byShard.size(), static_cast<size_t>(shards));
+          std::vector<int> seen(2 * out->linkCount, 0);
+          for (size_t j = 0; j < out->byShard.size(); ++j) {
+            const std::vector<shard_name>& names = out->byShard[j];
+            for (size_t m = 1; m < names.size(); ++m) {
+              EXPECT_LT(names[m - 1].end, names[m].end) << "shard " << j << " out of order";
+            }
+            for (const shard_name& n : names) {
+              ASSERT_LT(n.end, 2 * out->linkCount);
+              ++seen[n.end];
+              EXPECT_EQ(n.hash, hash(n.name()));
+              EXPECT_EQ(name_shards::shard_of(n.hash, shards), static_cast<int>(j));
+              EXPECT_EQ(out->shards[n.end], j);
+              (n.end % 2 == 0 ? links[n.end / 2].first : links[n.end / 2].second) = n.name();
+            }
+          }
+          EXPECT_EQ(seen, std::vector<int>(2 * out->linkCount, 1)) << "every end once";
         }
         EXPECT_EQ(links, c.links);
-        if (shards > 0) {
-          // Each end's shard, and every shard's names: its ends in input
-          // order with their names and hashes.
-          ASSERT_EQ(out->shards.size(), 2 * out->links.size());
-          std::vector<std::vector<std::pair<size_t, string>>> want(static_cast<size_t>(shards));
-          for (size_t i = 0; i < out->links.size(); ++i) {
-            const named_link& l = out->links[i];
-            EXPECT_EQ(out->shards[2 * i], name_shards::shard_of(l.sourceHash, shards));
-            EXPECT_EQ(out->shards[2 * i + 1], name_shards::shard_of(l.destinationHash, shards));
-            want[out->shards[2 * i]].emplace_back(2 * i, l.source);
-            want[out->shards[2 * i + 1]].emplace_back(2 * i + 1, l.destination);
-          }
-          ASSERT_EQ(out->byShard.size(), static_cast<size_t>(shards));
-          for (size_t j = 0; j < want.size(); ++j) {
-            std::vector<std::pair<size_t, string>> got;
-            for (const shard_name& n : out->byShard[j]) {
-              got.emplace_back(n.end, n.name());
-              EXPECT_EQ(n.hash, hash(n.name()));
-            }
-            EXPECT_EQ(got, want[j]) << "shard " << j;
-          }
-        }
         EXPECT_EQ(out->counts.lines, c.lines);
         EXPECT_EQ(out->counts.links, 0u);
         EXPECT_EQ(out->counts.comments, c.comments);
