@@ -41,7 +41,7 @@ const char kUsage[] =
     "      --html              write a page that shows the graph in a browser instead\n"
     "  -s, --stats             print a summary of the run on standard error\n"
     "  -q, --quiet             show no progress on a terminal\n"
-    "  -j, --threads N         use N threads, 1 to 64 (default: the CPUs available, at most 8)\n"
+    "  -j, --threads N         use N threads, 1 to 64 (default: the CPUs available, at most 16)\n"
     "  -h, --help              print this help and exit\n"
     "  -V, --version           print the version and exit\n"
     "\n"

@@ -15,7 +15,7 @@ int default_threads() {
   int cpus = sched_getaffinity(0, sizeof set, &set) == 0
                  ? CPU_COUNT(&set)
                  : static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(cpus, 1, 8);
+  return std::clamp(cpus, 1, kDefaultThreads);
 }
 
 void run_parallel(int parts, const std::function<void(int part)>& work) {

@@ -17,7 +17,11 @@
 constexpr int kMaxThreads = 64;
 
 // The default thread count: the CPUs this process may run on (so that
-// taskset is honoured), at most 8.
+// taskset is honoured), at most kDefaultThreads. At 10 M powerlaw links,
+// 15 threads took 0.58 to 0.66 s against 0.59 to 0.71 s on 8 (the walk 0.10
+// s against 0.16 s), and at 32 M 1.92 s against 2.29 s; at 4 M links every
+// shape took as long on 15 as on 8, within 0.06 s.
+constexpr int kDefaultThreads = 16;
 int default_threads();
 
 // Calls work(part) for every part in 0 .. parts - 1, part 0 on the calling

@@ -20,6 +20,11 @@ void chunk_buffer::grow(size_t n) {
 
 namespace {
 
+// The most threads that format and write: at 10 M powerlaw links, 15 wrote
+// the graph file in 0.19 to 0.25 s against 0.15 to 0.21 s on 8, and their
+// chunks in flight took the run's peak from 296 to 309 MB.
+constexpr size_t kMostParts = 8;
+
 // The chunks in flight: chunk c is formatted into slot c % slots.size(),
 // once chunk c - slots.size() has been written from it.
 struct chunk_ring {
@@ -168,7 +173,8 @@ void write_chunks(
     buffer.clear();
     format(c * chunkItems, std::min(count, (c + 1) * chunkItems), buffer);
   };
-  int parts = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(threads, 1)), chunks));
+  int parts =
+      static_cast<int>(std::min({static_cast<size_t>(std::max(threads, 1)), chunks, kMostParts}));
   if (parts <= 1) {
     chunk_buffer buffer;
     for (size_t c = 0; c < chunks && out.error() == 0; ++c) {

@@ -66,7 +66,7 @@ TEST(Parallel, RangesTileTheCountNearlyEqually) {
 TEST(Parallel, DefaultThreadsFollowTheCpusThisProcessMayRunOn) {
   cpu_set_t all;
   ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-  EXPECT_EQ(default_threads(), std::min(CPU_COUNT(&all), 8));
+  EXPECT_EQ(default_threads(), std::min(CPU_COUNT(&all), 16));
   // As under taskset -c: only the first CPU allowed.
   size_t first = 0;
   while (!CPU_ISSET(first, &all)) ++first;
