@@ -20,8 +20,13 @@ constexpr size_t kFillAhead = 16;
 void link_pool::buildIndex(int32_t numIds, int threads) {
   size_t n = static_cast<size_t>(numIds);
   // Several parts count the links of a stretch each, in a row of counters
-  // per part: the rows must not cost more than the links themselves.
-  size_t rowsFit = n == 0 ? 1 : 2 * links.size() / n;
+  // per part: the rows may take up to twice the links' own memory, less
+  // than loading held before (its name table grows by doubling). At 4 M
+  // links of `tiny` (6.6 M names), two parts built the index in 0.08 s
+  // against 0.105 s on one, and of `chain` 0.054 s against 0.073 s, their
+  // peaks unchanged; rows up to four times the links took `chain` from 215
+  // to 244 MB.
+  size_t rowsFit = n == 0 ? 1 : 4 * links.size() / n;
   int parts = static_cast<int>(
       std::min<size_t>(static_cast<size_t>(std::max(threads, 1)), std::max<size_t>(rowsFit, 1)));
   if (parts > 1 && links.size() >= static_cast<size_t>(parts)) {
