@@ -1,6 +1,7 @@
 #include "graph/component_plan.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "base/parallel.h"
 #include "graph/link_union.h"
@@ -8,63 +9,131 @@
 huge_unset_vector<planned_component> plan_components(const link_pool& pool, root_rule rule,
                                                      int threads) {
   const size_t n = static_cast<size_t>(pool.identifiers());
-  huge_vector<int32_t> lowest(n);
+  // Every entry is set by the union-find, on the threads.
+  huge_unset_vector<int32_t> lowest(n);
   find_lowest_of_components(pool, threads, lowest.data());
 
-  // In identifier order: a lowest identifier starts the next component,
-  // whose place in the plan replaces it in its own entry, as ~place; every
-  // other identifier finds its component there. A component's links are
-  // half the sum of its nodes' degrees, once each self-loop, which a degree
-  // counts once, is counted a second time (below); until then links holds
-  // that sum. An identifier's component is far from those before it when
-  // its lines are, so that the entries of the identifiers some places ahead
-  // are prefetched, first the entry of their lowest and then their
-  // component's.
-  constexpr size_t kAhead = 16;
   // Identifiers with a node number are in trees already, and out of the
   // plan: their entries are set to kTaken.
   constexpr int32_t kTaken = INT32_MAX;
-  size_t components = 0;
-  for (size_t i = 0; i < n; ++i) {
+  auto starts = [&](size_t i) {
     const auto id = static_cast<int32_t>(i);
-    components += lowest[i] == id && pool.loadIndex(id) < 0;
-  }
+    return lowest[i] == id && pool.loadIndex(id) < 0;
+  };
+  // The components are numbered in identifier order of their lowest
+  // identifiers, on the threads: each stretch of identifiers counts those
+  // it holds, and numbers them from the counts of the stretches before it.
+  // A lowest identifier's entry then holds ~its place in the plan.
+  std::vector<size_t> before(static_cast<size_t>(threads) + 1, 0);
+  run_parallel(threads, [&](int part) {
+    size_t begin, end;
+    split_range(n, threads, part, &begin, &end);
+    size_t count = 0;
+    for (size_t i = begin; i < end; ++i) count += starts(i);
+    before[static_cast<size_t>(part) + 1] = count;
+  });
+  for (size_t t = 1; t < before.size(); ++t) before[t] += before[t - 1];
+  const size_t components = before.back();
   // Cleared on the threads, which touch its pages first: at 4 M links of
   // 2.6 M components, filling it on one thread as it grew took 0.11 s
   // against 0.05 s.
   huge_unset_vector<planned_component> plan(components);
+  // By the degree rule, each component's best node so far: its degree
+  // above its identifier's complement, so that the largest is the node of
+  // most links and, of those, the lowest identifier.
+  huge_unset_vector<uint64_t> best(rule == root_rule::degree ? components : 0);
   run_parallel(threads, [&](int part) {
     size_t begin, end;
     split_range(components, threads, part, &begin, &end);
     std::fill(plan.begin() + static_cast<long>(begin), plan.begin() + static_cast<long>(end),
               planned_component{0, 0, 0});
+    if (!best.empty()) {
+      std::fill(best.begin() + static_cast<long>(begin), best.begin() + static_cast<long>(end), 0);
+    }
   });
-  size_t placed = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (i + 2 * kAhead < n)
-      __builtin_prefetch(&lowest[static_cast<size_t>(lowest[i + 2 * kAhead])]);
-    if (i + kAhead < n) {
-      const int32_t at = lowest[static_cast<size_t>(lowest[i + kAhead])];
-      if (at < 0) __builtin_prefetch(&plan.data()[~at]);
+  run_parallel(threads, [&](int part) {
+    size_t begin, end;
+    split_range(n, threads, part, &begin, &end);
+    size_t c = before[static_cast<size_t>(part)];
+    for (size_t i = begin; i < end; ++i) {
+      if (pool.loadIndex(static_cast<int32_t>(i)) >= 0) {
+        lowest[i] = kTaken;
+      } else if (starts(i)) {
+        plan[c].root = static_cast<int32_t>(i);
+        lowest[i] = ~static_cast<int32_t>(c++);
+      }
     }
-    const auto id = static_cast<int32_t>(i);
-    if (pool.loadIndex(id) >= 0) {
-      lowest[i] = kTaken;
-      continue;
+  });
+
+  // Every other identifier finds its component at its lowest. A
+  // component's links are half the sum of its nodes' degrees, once each
+  // self-loop, which a degree counts once, is counted a second time
+  // (below); until then links holds that sum. Identifiers in a row of one
+  // component are added at once, so that the threads do not all wait on
+  // the counts of one large component. An identifier's component is far
+  // from those before it when its lines are, so that the entries of the
+  // identifiers some places ahead are prefetched, first the entry of their
+  // lowest and then their component's.
+  constexpr size_t kAhead = 16;
+  run_parallel(threads, [&](int part) {
+    size_t begin, end;
+    split_range(n, threads, part, &begin, &end);
+    size_t runOf = SIZE_MAX;
+    int32_t nodes = 0;
+    int64_t links = 0;
+    uint64_t top = 0;
+    auto flush = [&]() {
+      if (runOf == SIZE_MAX) return;
+      planned_component& p = plan[runOf];
+      __atomic_fetch_add(&p.nodes, nodes, __ATOMIC_RELAXED);
+      __atomic_fetch_add(&p.links, links, __ATOMIC_RELAXED);
+      if (best.empty()) return;
+      uint64_t now = __atomic_load_n(&best[runOf], __ATOMIC_RELAXED);
+      while (top > now && !__atomic_compare_exchange_n(&best[runOf], &now, top, true,
+                                                       __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
+      }
+    };
+    for (size_t i = begin; i < end; ++i) {
+      if (i + 2 * kAhead < end) {
+        const int32_t up = lowest[i + 2 * kAhead];
+        if (up >= 0 && up != kTaken) __builtin_prefetch(&lowest[static_cast<size_t>(up)]);
+      }
+      if (i + kAhead < end) {
+        const int32_t up = lowest[i + kAhead];
+        const int32_t at = up >= 0 && up != kTaken ? lowest[static_cast<size_t>(up)] : up;
+        if (at < 0) __builtin_prefetch(&plan.data()[~at]);
+      }
+      const auto id = static_cast<int32_t>(i);
+      // A lowest identifier's entry was given its place above; the others
+      // read their lowest's, which no thread changes now.
+      const int32_t first = lowest[i];
+      if (first == kTaken) continue;
+      const auto c = static_cast<size_t>(first < 0 ? ~first : ~lowest[static_cast<size_t>(first)]);
+      if (first >= 0) lowest[i] = ~static_cast<int32_t>(c);
+      if (c != runOf) {
+        flush();
+        runOf = c;
+        nodes = 0;
+        links = 0;
+        top = 0;
+      }
+      ++nodes;
+      links += pool.degree(id);
+      if (!best.empty()) {
+        top = std::max(top,
+                       uint64_t{pool.degree(id)} << 32 | (UINT32_MAX - static_cast<uint32_t>(id)));
+      }
     }
-    const int32_t first = lowest[i];
-    size_t c;
-    if (first == id) {
-      c = placed++;
-      plan[c].root = id;
-    } else {
-      c = static_cast<size_t>(~lowest[static_cast<size_t>(first)]);
-    }
-    lowest[i] = ~static_cast<int32_t>(c);
-    planned_component& p = plan[c];
-    ++p.nodes;
-    p.links += pool.degree(id);
-    if (rule == root_rule::degree && pool.degree(id) > pool.degree(p.root)) p.root = id;
+    flush();
+  });
+  if (!best.empty()) {
+    run_parallel(threads, [&](int part) {
+      size_t begin, end;
+      split_range(components, threads, part, &begin, &end);
+      for (size_t c = begin; c < end; ++c) {
+        plan[c].root = static_cast<int32_t>(UINT32_MAX - static_cast<uint32_t>(best[c]));
+      }
+    });
   }
 
   // The self-loops, counted on the threads over stretches of the links; a
