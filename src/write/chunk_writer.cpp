@@ -21,7 +21,7 @@ void chunk_buffer::grow(size_t n) {
 namespace {
 
 // The most threads that format and write: at 10 M powerlaw links, 15 wrote
-// the graph file in 0.19 to 0.25 s against 0.15 to 0.21 s on 8, and their
+// the graph file in 0.18 to 0.25 s against 0.14 to 0.21 s on 8, and their
 // chunks in flight took the run's peak from 296 to 309 MB.
 constexpr size_t kMostParts = 8;
 
