@@ -1,6 +1,5 @@
 #include "input/block_reader.h"
 
-#include <algorithm>
 #include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -10,11 +9,6 @@ namespace {
 
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr size_t kByteOrderMarkSize = 3;
-
-// When the lines of the first block are longer than this on average, the
-// blocks after it are kLongLineBlocks times as large.
-constexpr size_t kLongLine = 32;
-constexpr size_t kLongLineBlocks = 4;
 
 size_t whole_pages(size_t bytes) {
   static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -50,7 +44,7 @@ bool line_block::resize(size_t capacity) {
 
 block_reader::block_reader(const input_source& source, size_t blockBytes,
                            const std::function<void(uint64_t)>& onRead)
-    : source_(source), blockBytes_(blockBytes), unit_(blockBytes), onRead_(onRead) {}
+    : source_(source), blockBytes_(blockBytes), onRead_(onRead) {}
 
 size_t block_reader::larger() const {
   size_t c = filling_.capacity();
@@ -119,15 +113,9 @@ block_reader::result block_reader::next(line_block* block, std::string* err) {
 
 void block_reader::cut(size_t cut, line_block* block) {
   size_t rest = used_ - cut;
-  if (!sized_) {
-    sized_ = true;
-    const size_t lines =
-        static_cast<size_t>(std::count(filling_.data(), filling_.data() + cut, '\n'));
-    if (cut > kLongLine * lines) unit_ = kLongLineBlocks * blockBytes_;
-  }
   // Room for the rest and at least one more read; a buffer that grew for a
   // long line shrinks back, so that memory stays bounded by the blocks.
-  size_t room = (rest / unit_ + 1) * unit_;
+  size_t room = (rest / blockBytes_ + 1) * blockBytes_;
   if (block->capacity() == room || block->resize(room)) {
     memcpy(block->data(), filling_.data() + cut, rest);
   } else {

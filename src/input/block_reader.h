@@ -70,8 +70,6 @@ class block_reader {
 
   const input_source& source_;
   size_t blockBytes_;
-  size_t unit_;         // the bytes of the blocks after the first
-  bool sized_ = false;  // unit_ was chosen, by the first block's lines
   const std::function<void(uint64_t)>& onRead_;
   line_block filling_;
   size_t used_ = 0;     // bytes in filling_, from its start
