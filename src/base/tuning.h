@@ -32,10 +32,11 @@ struct tuning {
   // Once the first component is walked, the others are planned and the
   // small ones walked many at once only when their links are at least all
   // links / (planDivisor * (threads - 1)); otherwise they are walked one at
-  // a time. The plan's union-find goes over every link: at 10 M powerlaw
-  // links, of which 2% were left after the first component, planning them
-  // took 0.89 times the time (paired, 7 runs) on 8 threads, and 1.08 times
-  // on 2. 0 plans whatever is left.
+  // a time. The plan passes over every identifier and link: at 10 M
+  // powerlaw links, of which 2% were left after the first component,
+  // planning them took 0.89 times the time (paired, 7 runs) on 8 threads,
+  // and 1.08 times on 2, while its union-find still went over every link.
+  // 0 plans whatever is left.
   size_t planDivisor = 10;
   // Small components are handed to the threads in batches of about this
   // many links: at 8 threads, 2^17 links are some 0.3 ms of walking for

@@ -16,10 +16,6 @@ huge_unset_vector<planned_component> plan_components(const link_pool& pool, root
   // Identifiers with a node number are in trees already, and out of the
   // plan: their entries are set to kTaken.
   constexpr int32_t kTaken = INT32_MAX;
-  auto starts = [&](size_t i) {
-    const auto id = static_cast<int32_t>(i);
-    return lowest[i] == id && pool.loadIndex(id) < 0;
-  };
   // The components are numbered in identifier order of their lowest
   // identifiers, on the threads: each stretch of identifiers counts those
   // it holds, and numbers them from the counts of the stretches before it.
@@ -29,7 +25,10 @@ huge_unset_vector<planned_component> plan_components(const link_pool& pool, root
     size_t begin, end;
     split_range(n, threads, part, &begin, &end);
     size_t count = 0;
-    for (size_t i = begin; i < end; ++i) count += starts(i);
+    for (size_t i = begin; i < end; ++i) {
+      const auto id = static_cast<int32_t>(i);
+      count += lowest[i] == id && pool.loadIndex(id) < 0;
+    }
     before[static_cast<size_t>(part) + 1] = count;
   });
   for (size_t t = 1; t < before.size(); ++t) before[t] += before[t - 1];
@@ -56,9 +55,10 @@ huge_unset_vector<planned_component> plan_components(const link_pool& pool, root
     split_range(n, threads, part, &begin, &end);
     size_t c = before[static_cast<size_t>(part)];
     for (size_t i = begin; i < end; ++i) {
-      if (pool.loadIndex(static_cast<int32_t>(i)) >= 0) {
+      const auto id = static_cast<int32_t>(i);
+      if (pool.loadIndex(id) >= 0) {
         lowest[i] = kTaken;
-      } else if (starts(i)) {
+      } else if (lowest[i] == id) {
         plan[c].root = static_cast<int32_t>(i);
         lowest[i] = ~static_cast<int32_t>(c++);
       }

@@ -150,7 +150,8 @@ bool block_pipeline::lead(std::string* err) {
       std::lock_guard<std::mutex> lock(mutex_);
       s.placed = shardCount_ == 0;
       ++head_;
-      if (shardCount_ == 0) retired_ = head_;
+      // With one table a block's links are in the pool once it is interned.
+      if (shardCount_ == 0) retired_ = nextPlace_ = head_;
     }
     if (shardCount_ > 0) work_.notify_one();
     if (!identified) {
@@ -174,7 +175,7 @@ void block_pipeline::waitFor(std::unique_lock<std::mutex>& lock, Ready ready) {
 }
 
 bool block_pipeline::placeOne(std::unique_lock<std::mutex>& lock) {
-  if (nextPlace_ == head_ || shardCount_ == 0) return false;
+  if (nextPlace_ == head_) return false;
   task t{nextPlace_++, kPlace};
   lock.unlock();
   std::exception_ptr failure = perform(t);
@@ -250,7 +251,7 @@ bool block_pipeline::claim(task* t) {
     return true;
   }
   // Then the links of identified blocks, which free their slots.
-  if (nextPlace_ < head_ && shardCount_ > 0) {
+  if (nextPlace_ < head_) {
     *t = {nextPlace_++, kPlace, false};
     return true;
   }

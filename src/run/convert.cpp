@@ -103,7 +103,7 @@ bool load_all(const input_list& inputs, const convert_settings& settings, progre
 // component there, nothing for one in the first). On several threads,
 // unless the components walked first leave too little of the graph
 // (tuning::planDivisor), the union-find runs all the same, on them, and
-// plans every component, so that the small ones can be walked many at
+// plans every component left, so that the small ones can be walked many at
 // once.
 bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
               const convert_settings& settings, progress& meter, wtree* merged,
@@ -160,7 +160,7 @@ bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
   // By the first rule, the first component, often most of the graph, is
   // walked before the plan is made: when it is the whole graph, there is
   // no plan to make, and what it leaves may be too little to be worth a
-  // union-find over every link (tuning::planDivisor). By the degree rule
+  // plan, which passes over every identifier and link (tuning::planDivisor). By the degree rule
   // the roots need the union-find in any case.
   bool planned = threads;
   if (threads && settings.rootBy == root_rule::first && !pool->empty()) {
