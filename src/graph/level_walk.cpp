@@ -12,12 +12,6 @@ namespace {
 // Chunks of at most this many nodes are handed to the threads in turn.
 constexpr size_t kChunkNodes = 256;
 
-// Entries this far ahead in a list have the node entries of their other
-// ends prefetched: at 10 M powerlaw links on 8 threads, the largest level
-// (7.3 M entries) took 0.026 and 0.031 s to claim and to write against 0.035
-// and 0.045 s without.
-constexpr uint32_t kAhead = 16;
-
 // Node k's claim on an identifier without a number, in its node index: below
 // every number, and below -1 (no number, no claim), since numbers stay below
 // 2^31 - 1.
@@ -36,7 +30,7 @@ bool level_walk::takes(const link_pool& pool, const huge_unset_vector<int32_t>& 
                        size_t last) const {
   size_t entries = 0;
   for (size_t i = first; i < last && entries < minEntries_; ++i) {
-    entries += pool.listEnd(nodes[i]) - pool.listBegin(nodes[i]);
+    entries += pool.degree(nodes[i]);
   }
   return entries >= minEntries_;
 }
@@ -73,10 +67,7 @@ void level_walk::expand(link_pool* pool, const walk_lists& tree, size_t first, s
       pool->prefetchAhead(nodes, i, hi);
       int32_t id = nodes[i];
       int32_t k = static_cast<int32_t>(i) + base;
-      for (uint32_t p = pool->listBegin(id), end = pool->listEnd(id); p < end; ++p) {
-        if (p + kAhead < end) pool->prefetchEntry(pool->other(p + kAhead));
-        f(k, pool->other(p));
-      }
+      pool->eachOther(id, [&](int32_t other) { f(k, other); });
     }
   };
 

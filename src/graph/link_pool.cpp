@@ -39,27 +39,41 @@ void link_pool::buildIndex(int32_t numIds, int threads) {
 }
 
 void link_pool::buildIndexAlone(size_t n) {
-  ids_.assign(n + 1, id_entry{0, -1});
+  ids_.assign(n + 1, id_entry{0, -1, {-1, -1}});
   for (const wlink& l : links) {
     ++ids_[static_cast<size_t>(l.source) + 1].first;
     if (l.destination != l.source) ++ids_[static_cast<size_t>(l.destination) + 1].first;
   }
-  for (size_t i = 1; i <= n; ++i) ids_[i].first += ids_[i - 1].first;
+  // Where each rest starts: the lists less their first two entries, which
+  // the entries hold.
+  for (size_t i = 1; i <= n; ++i) {
+    ids_[i].first = ids_[i - 1].first + std::max<uint32_t>(ids_[i].first, 2) - 2;
+  }
 
   // Filling in input order leaves every identifier's list in input order.
-  // ids_[i].first serves as identifier i's fill point, and ends up where
-  // identifier i + 1's list begins; shifting back restores the starts.
+  // ids_[i].first serves as identifier i's fill point in others_, and ends
+  // up where identifier i + 1's rest begins; shifting back restores the
+  // starts.
   others_.resize(ids_[n].first);
+  auto put = [this](int32_t id, int32_t other) {
+    id_entry& e = ids_[static_cast<size_t>(id)];
+    if (e.near[0] < 0) {
+      e.near[0] = other;
+    } else if (e.near[1] < 0) {
+      e.near[1] = other;
+    } else {
+      others_[e.first++] = other;
+    }
+  };
   for (size_t p = 0, count = links.size(); p < count; ++p) {
     if (p + kFillAhead < count) {
       const wlink& next = links[p + kFillAhead];
-      __builtin_prefetch(&others_[ids_[static_cast<size_t>(next.source)].first], 1);
-      __builtin_prefetch(&others_[ids_[static_cast<size_t>(next.destination)].first], 1);
+      __builtin_prefetch(&ids_[static_cast<size_t>(next.source)], 1);
+      __builtin_prefetch(&ids_[static_cast<size_t>(next.destination)], 1);
     }
     const wlink& l = links[p];
-    others_[ids_[static_cast<size_t>(l.source)].first++] = l.destination;
-    if (l.destination != l.source)
-      others_[ids_[static_cast<size_t>(l.destination)].first++] = l.source;
+    put(l.source, l.destination);
+    if (l.destination != l.source) put(l.destination, l.source);
   }
   for (size_t i = n; i > 0; --i) ids_[i].first = ids_[i - 1].first;
   ids_[0].first = 0;
@@ -69,8 +83,8 @@ void link_pool::buildIndexInParts(size_t n, int parts) {
   // Part t takes the t-th stretch of links and counts its ends in row t;
   // identifier i's list then holds the entries of stretch 0, then those of
   // stretch 1, ..., each in input order: the whole list in input order, the
-  // same as one part alone makes. Row t's entry i becomes the place where
-  // stretch t's first entry for i goes, and part t fills from there.
+  // same as one part alone makes. Row t's entry i becomes the position in
+  // i's list of stretch t's first entry for i, and part t fills from there.
   size_t p = static_cast<size_t>(parts);
   huge_vector<uint32_t> rows(p * n);
   auto row = [&rows, n](int part) { return rows.data() + static_cast<size_t>(part) * n; };
@@ -85,18 +99,21 @@ void link_pool::buildIndexInParts(size_t n, int parts) {
     }
   });
 
-  // Turns the counts into places, identifier range by identifier range:
-  // first each range's total, then, from the totals before it, the places.
+  // Turns the counts into positions and the rests' starts, identifier range
+  // by identifier range: first each range's total of rests, then, from the
+  // totals before it, the starts.
   ids_.resize(n + 1);
   std::vector<uint32_t> rangeStart(p + 1, 0);
+  auto rest = [&row, parts](size_t i) {
+    uint32_t entries = 0;
+    for (int t = 0; t < parts; ++t) entries += row(t)[i];
+    return std::max<uint32_t>(entries, 2) - 2;
+  };
   run_parallel(parts, [&](int part) {
     size_t lo, hi;
     split_range(n, parts, part, &lo, &hi);
     uint32_t total = 0;
-    for (int t = 0; t < parts; ++t) {
-      const uint32_t* count = row(t);
-      for (size_t i = lo; i < hi; ++i) total += count[i];
-    }
+    for (size_t i = lo; i < hi; ++i) total += rest(i);
     rangeStart[static_cast<size_t>(part) + 1] = total;
   });
   for (size_t r = 1; r <= p; ++r) rangeStart[r] += rangeStart[r - 1];
@@ -105,31 +122,46 @@ void link_pool::buildIndexInParts(size_t n, int parts) {
     split_range(n, parts, part, &lo, &hi);
     uint32_t at = rangeStart[static_cast<size_t>(part)];
     for (size_t i = lo; i < hi; ++i) {
-      ids_[i] = id_entry{at, -1};
+      ids_[i] = id_entry{at, -1, {-1, -1}};
+      uint32_t position = 0;
       for (int t = 0; t < parts; ++t) {
         uint32_t& place = row(t)[i];
         uint32_t count = place;
-        place = at;
-        at += count;
+        place = position;
+        position += count;
       }
+      at += std::max<uint32_t>(position, 2) - 2;
     }
   });
-  ids_[n] = id_entry{rangeStart[p], -1};
+  ids_[n] = id_entry{rangeStart[p], -1, {-1, -1}};
 
+  // Parts write the first two positions of a list into its entry, maybe two
+  // parts into one entry, each into a slot of its own.
   others_.resize(rangeStart[p]);
   run_parallel(parts, [&](int part) {
     size_t begin, end;
     split_range(links.size(), parts, part, &begin, &end);
     uint32_t* place = row(part);
+    auto put = [this, place](int32_t id, int32_t other) {
+      id_entry& e = ids_[static_cast<size_t>(id)];
+      uint32_t position = place[id]++;
+      if (position < 2) {
+        e.near[position] = other;
+      } else {
+        others_[e.first + position - 2] = other;
+      }
+    };
     for (size_t i = begin; i < end; ++i) {
       if (i + kFillAhead < end) {
         const wlink& next = links[i + kFillAhead];
-        __builtin_prefetch(&others_[place[next.source]], 1);
-        __builtin_prefetch(&others_[place[next.destination]], 1);
+        __builtin_prefetch(&ids_[static_cast<size_t>(next.source)], 1);
+        __builtin_prefetch(&ids_[static_cast<size_t>(next.destination)], 1);
+        __builtin_prefetch(&place[next.source]);
+        __builtin_prefetch(&place[next.destination]);
       }
       const wlink& l = links[i];
-      others_[place[l.source]++] = l.destination;
-      if (l.destination != l.source) others_[place[l.destination]++] = l.source;
+      put(l.source, l.destination);
+      if (l.destination != l.source) put(l.destination, l.source);
     }
   });
 }

@@ -47,7 +47,20 @@ class link_pool {
 
   // The links that have c at either end: a repeated link counted each
   // time, a self-loop once.
-  uint32_t degree(int32_t c) const { return listEnd(c) - listBegin(c); }
+  uint32_t degree(int32_t c) const {
+    const id_entry& e = ids_[static_cast<size_t>(c)];
+    return restEnd(c) - e.first + (e.near[0] >= 0) + (e.near[1] >= 0);
+  }
+
+  // Calls f(other) for every entry of c's list, in input order: the other
+  // end of each link that has c at either end. Reads only the lists, so
+  // several threads may go over them at once.
+  template <class F>
+  void eachOther(int32_t c, F&& f) const;
+
+  // The other end of c's first link, -1 if it has none: for prefetching
+  // what a walk over c's list will touch.
+  int32_t firstOther(int32_t c) const { return ids_[static_cast<size_t>(c)].near[0]; }
 
   // Takes every link not yet taken that touches identifier c, in input
   // order, calling f with the link's other end (c itself for a self-loop),
@@ -60,13 +73,9 @@ class link_pool {
   uint32_t takeLinksOf(int32_t c, F&& f);
 
   // For walks that go over the lists themselves, several threads at once
-  // (level_walk.h): c's list as takeLinksOf goes over it, the positions
-  // listBegin(c) .. listEnd(c) - 1 of other(); the node index read, set and
-  // lowered where other threads may change it at the same time; and the
-  // count of the links such a walk took.
-  uint32_t listBegin(int32_t c) const { return ids_[static_cast<size_t>(c)].first; }
-  uint32_t listEnd(int32_t c) const { return ids_[static_cast<size_t>(c) + 1].first; }
-  int32_t other(uint32_t p) const { return others_[p]; }
+  // (level_walk.h): the node index read, set and lowered where other
+  // threads may change it at the same time, and the count of the links such
+  // a walk took.
   int32_t loadIndex(int32_t id) const {
     return __atomic_load_n(&ids_[static_cast<size_t>(id)].number, __ATOMIC_RELAXED);
   }
@@ -105,7 +114,8 @@ class link_pool {
   }
   void prefetchEntry(int32_t c) const { __builtin_prefetch(&ids_[static_cast<size_t>(c)]); }
   void prefetchList(int32_t c) const {
-    __builtin_prefetch(&others_[ids_[static_cast<size_t>(c)].first]);
+    const id_entry& e = ids_[static_cast<size_t>(c)];
+    if (e.near[1] >= 0) __builtin_prefetch(&others_[e.first]);
   }
 
   // Frees the storage once every link is taken.
@@ -116,13 +126,25 @@ class link_pool {
   void buildIndexAlone(size_t n);
   void buildIndexInParts(size_t n, int parts);
 
-  // Per identifier: where its list starts (it ends where the next one's
-  // starts; at most 2^31 - 1 links give fewer than 2^32 entries), and its
-  // node number, side by side so that one cache miss fetches both.
-  struct id_entry {
+  // Per identifier: its node number, the other ends of its first two links
+  // in input order (-1 where it has fewer), and where the rest of its list
+  // starts in others_ (it ends where the next identifier's rest starts; at
+  // most 2^31 - 1 links give fewer than 2^32 entries), in one 16-byte entry.
+  // A node of one or two links, as on a path, then costs the walk one cache
+  // miss for its number and its whole list: at 4 M links of a shuffled
+  // `chain` on one thread, the walk took 0.42 to 0.44 s against 0.72 to
+  // 0.90 s with the lists apart from 8-byte entries, and of `tiny` 0.32 to
+  // 0.40 s against 0.43 to 0.76 s. It costs 4 bytes for each identifier of
+  // one link; the others' lists get as much shorter as their entries
+  // longer.
+  struct alignas(16) id_entry {
     uint32_t first;
     int32_t number;
+    int32_t near[2];
   };
+  // Where c's rest of its list ends.
+  uint32_t restEnd(int32_t c) const { return ids_[static_cast<size_t>(c) + 1].first; }
+
   huge_vector<id_entry> ids_;  // one more than there are identifiers
   huge_vector<int32_t> others_;
   int64_t remaining_ = 0;
@@ -130,15 +152,34 @@ class link_pool {
 };
 
 template <class F>
+void link_pool::eachOther(int32_t c, F&& f) const {
+  // Entries this far ahead in the rest of a list have the node entries of
+  // their other ends prefetched: at 10 M powerlaw links on 8 threads, the
+  // largest level (7.3 M entries) took 0.026 and 0.031 s to claim and to
+  // write against 0.035 and 0.045 s without.
+  constexpr uint32_t kAhead = 16;
+  const id_entry& e = ids_[static_cast<size_t>(c)];
+  const int32_t near0 = e.near[0], near1 = e.near[1];
+  const uint32_t first = e.first;
+  if (near0 < 0) return;
+  f(near0);
+  if (near1 < 0) return;
+  f(near1);
+  for (uint32_t p = first, end = restEnd(c); p < end; ++p) {
+    if (p + kAhead < end) prefetchEntry(others_[p + kAhead]);
+    f(others_[p]);
+  }
+}
+
+template <class F>
 uint32_t link_pool::takeLinksOf(int32_t c, F&& f) {
-  int32_t k = ids_[static_cast<size_t>(c)].number;
+  const int32_t k = ids_[static_cast<size_t>(c)].number;
   uint32_t taken = 0;
-  for (uint32_t i = listBegin(c), end = listEnd(c); i < end; ++i) {
-    int32_t other = others_[i];
-    int32_t number = ids_[static_cast<size_t>(other)].number;
-    if (number >= 0 && number < k) continue;
+  eachOther(c, [&](int32_t other) {
+    const int32_t number = ids_[static_cast<size_t>(other)].number;
+    if (number >= 0 && number < k) return;
     ++taken;
     f(other);
-  }
+  });
   return taken;
 }

@@ -43,9 +43,10 @@ void unite(int32_t* parent, int32_t a, int32_t b) {
   }
 }
 
-// The parents of links or list entries this far ahead are prefetched:
-// their ends are spread at random over the identifiers.
-constexpr uint32_t kAhead = 16;
+// The parents of the ends of links, or of the first other ends of
+// identifiers, this far ahead are prefetched: they are spread at random
+// over the identifiers.
+constexpr int32_t kAhead = 16;
 
 // The identifiers are handed to the threads in stretches of this many, so
 // that a stretch of long lists does not hold up the others.
@@ -80,14 +81,15 @@ void unite_lists(const link_pool& pool, int threads, int32_t* parent) {
     for (size_t from; (from = next.fetch_add(kStretch, std::memory_order_relaxed)) < n;) {
       const auto first = static_cast<int32_t>(from);
       const auto last = static_cast<int32_t>(std::min(n, from + kStretch));
-      const uint32_t stop = pool.listBegin(last);
       for (int32_t id = first; id < last; ++id) {
-        if (pool.loadIndex(id) >= 0) continue;
-        for (uint32_t p = pool.listBegin(id), end = pool.listEnd(id); p < end; ++p) {
-          if (p + kAhead < stop) __builtin_prefetch(&parent[pool.other(p + kAhead)]);
-          const int32_t other = pool.other(p);
-          if (parent_of(parent, id) != parent_of(parent, other)) unite(parent, id, other);
+        if (id + kAhead < last && pool.loadIndex(id + kAhead) < 0) {
+          const int32_t ahead = pool.firstOther(id + kAhead);
+          if (ahead >= 0) __builtin_prefetch(&parent[ahead]);
         }
+        if (pool.loadIndex(id) >= 0) continue;
+        pool.eachOther(id, [&](int32_t other) {
+          if (parent_of(parent, id) != parent_of(parent, other)) unite(parent, id, other);
+        });
       }
     }
   });

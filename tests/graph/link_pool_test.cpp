@@ -56,8 +56,7 @@ TEST(LinkPool, ListsHoldEveryOtherEndInInputOrderOnAnyThreadCount) {
       const std::vector<int32_t>& want = expected[static_cast<size_t>(id)];
       ASSERT_EQ(pool.degree(id), want.size()) << "identifier " << id;
       std::vector<int32_t> list;
-      for (uint32_t p = pool.listBegin(id); p < pool.listEnd(id); ++p)
-        list.push_back(pool.other(p));
+      pool.eachOther(id, [&list](int32_t other) { list.push_back(other); });
       EXPECT_EQ(list, want) << "identifier " << id;
       EXPECT_EQ(pool.nodeIndex(id), -1);
     }
