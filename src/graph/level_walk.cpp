@@ -67,7 +67,7 @@ void level_walk::expand(link_pool* pool, const walk_lists& tree, size_t first, s
       pool->prefetchAhead(nodes, i, hi);
       int32_t id = nodes[i];
       int32_t k = static_cast<int32_t>(i) + base;
-      pool->eachOther(id, [&](int32_t other) { f(k, other); });
+      pool->eachOther<true>(id, [&](int32_t other) { f(k, other); });
     }
   };
 

@@ -38,45 +38,66 @@ void link_pool::buildIndex(int32_t numIds, int threads) {
   cursor_ = 0;
 }
 
+void link_pool::layEntries(size_t n) {
+  const bool shortLists = links.size() <= 2 * n;
+  shift_ = shortLists ? 2 : 1;
+  kept_ = shortLists ? 2 : 0;
+  entries_.assign((n + 1) << shift_, kNone);
+}
+
 void link_pool::buildIndexAlone(size_t n) {
-  ids_.assign(n + 1, id_entry{0, -1, {-1, -1}});
-  for (const wlink& l : links) {
-    ++ids_[static_cast<size_t>(l.source) + 1].first;
-    if (l.destination != l.source) ++ids_[static_cast<size_t>(l.destination) + 1].first;
+  layEntries(n);
+  if (kept_ == 0) {
+    fillAlone<0>(n);
+  } else {
+    fillAlone<2>(n);
   }
-  // Where each rest starts: the lists less their first two entries, which
-  // the entries hold.
-  for (size_t i = 1; i <= n; ++i) {
-    ids_[i].first = ids_[i - 1].first + std::max<uint32_t>(ids_[i].first, 2) - 2;
+}
+
+template <uint32_t kept>
+void link_pool::fillAlone(size_t n) {
+  // The layout known to the compiler: it goes into the loops.
+  constexpr unsigned shift = kept == 0 ? 1 : 2;
+  uint32_t* const entries = entries_.data();
+  auto entry = [entries](int32_t c) { return entries + (static_cast<size_t>(c) << shift); };
+  for (size_t i = 0; i <= n; ++i) entry(static_cast<int32_t>(i))[kFirst] = 0;
+  for (const wlink& l : links) {
+    ++entry(l.source + 1)[kFirst];
+    if (l.destination != l.source) ++entry(l.destination + 1)[kFirst];
+  }
+  // Where each rest starts: the lists less what the entries keep.
+  for (int32_t i = 1; i <= static_cast<int32_t>(n); ++i) {
+    entry(i)[kFirst] = entry(i - 1)[kFirst] + std::max(entry(i)[kFirst], kept) - kept;
   }
 
   // Filling in input order leaves every identifier's list in input order.
-  // ids_[i].first serves as identifier i's fill point in others_, and ends
-  // up where identifier i + 1's rest begins; shifting back restores the
+  // Word kFirst serves as identifier i's fill point in others_, and ends up
+  // where identifier i + 1's rest begins; shifting back restores the
   // starts.
-  others_.resize(ids_[n].first);
-  auto put = [this](int32_t id, int32_t other) {
-    id_entry& e = ids_[static_cast<size_t>(id)];
-    if (e.near[0] < 0) {
-      e.near[0] = other;
-    } else if (e.near[1] < 0) {
-      e.near[1] = other;
-    } else {
-      others_[e.first++] = other;
+  others_.resize(entry(static_cast<int32_t>(n))[kFirst]);
+  int32_t* const others = others_.data();
+  auto put = [entry, others](int32_t id, int32_t other) {
+    uint32_t* e = entry(id);
+    for (uint32_t k = 0; k < kept; ++k) {
+      if (e[kNear + k] == kNone) {
+        e[kNear + k] = static_cast<uint32_t>(other);
+        return;
+      }
     }
+    others[e[kFirst]++] = other;
   };
   for (size_t p = 0, count = links.size(); p < count; ++p) {
     if (p + kFillAhead < count) {
       const wlink& next = links[p + kFillAhead];
-      __builtin_prefetch(&ids_[static_cast<size_t>(next.source)], 1);
-      __builtin_prefetch(&ids_[static_cast<size_t>(next.destination)], 1);
+      __builtin_prefetch(&others[entry(next.source)[kFirst]], 1);
+      __builtin_prefetch(&others[entry(next.destination)[kFirst]], 1);
     }
     const wlink& l = links[p];
     put(l.source, l.destination);
     if (l.destination != l.source) put(l.destination, l.source);
   }
-  for (size_t i = n; i > 0; --i) ids_[i].first = ids_[i - 1].first;
-  ids_[0].first = 0;
+  for (int32_t i = static_cast<int32_t>(n); i > 0; --i) entry(i)[kFirst] = entry(i - 1)[kFirst];
+  entry(0)[kFirst] = 0;
 }
 
 void link_pool::buildIndexInParts(size_t n, int parts) {
@@ -102,12 +123,13 @@ void link_pool::buildIndexInParts(size_t n, int parts) {
   // Turns the counts into positions and the rests' starts, identifier range
   // by identifier range: first each range's total of rests, then, from the
   // totals before it, the starts.
-  ids_.resize(n + 1);
+  layEntries(n);
   std::vector<uint32_t> rangeStart(p + 1, 0);
-  auto rest = [&row, parts](size_t i) {
+  const auto kept = static_cast<uint32_t>(kept_);
+  auto rest = [&row, parts, kept](size_t i) {
     uint32_t entries = 0;
     for (int t = 0; t < parts; ++t) entries += row(t)[i];
-    return std::max<uint32_t>(entries, 2) - 2;
+    return std::max(entries, kept) - kept;
   };
   run_parallel(parts, [&](int part) {
     size_t lo, hi;
@@ -122,7 +144,7 @@ void link_pool::buildIndexInParts(size_t n, int parts) {
     split_range(n, parts, part, &lo, &hi);
     uint32_t at = rangeStart[static_cast<size_t>(part)];
     for (size_t i = lo; i < hi; ++i) {
-      ids_[i] = id_entry{at, -1, {-1, -1}};
+      entry(static_cast<int32_t>(i))[kFirst] = at;
       uint32_t position = 0;
       for (int t = 0; t < parts; ++t) {
         uint32_t& place = row(t)[i];
@@ -130,34 +152,45 @@ void link_pool::buildIndexInParts(size_t n, int parts) {
         place = position;
         position += count;
       }
-      at += std::max<uint32_t>(position, 2) - 2;
+      at += std::max(position, kept) - kept;
     }
   });
-  ids_[n] = id_entry{rangeStart[p], -1, {-1, -1}};
+  entry(static_cast<int32_t>(n))[kFirst] = rangeStart[p];
 
-  // Parts write the first two positions of a list into its entry, maybe two
-  // parts into one entry, each into a slot of its own.
+  // Parts may write the kept other ends of one identifier, each into a
+  // word of its own.
   others_.resize(rangeStart[p]);
   run_parallel(parts, [&](int part) {
     size_t begin, end;
     split_range(links.size(), parts, part, &begin, &end);
     uint32_t* place = row(part);
-    auto put = [this, place](int32_t id, int32_t other) {
-      id_entry& e = ids_[static_cast<size_t>(id)];
+    auto put = [this, place, kept](int32_t id, int32_t other) {
+      uint32_t* e = entry(id);
       uint32_t position = place[id]++;
-      if (position < 2) {
-        e.near[position] = other;
+      if (position < kept) {
+        e[kNear + position] = static_cast<uint32_t>(other);
       } else {
-        others_[e.first + position - 2] = other;
+        others_[e[kFirst] + position - kept] = other;
       }
     };
+    // A link's entries and places are prefetched 2 * kFillAhead links
+    // ahead, and kFillAhead ahead, once they have come, the place in the
+    // rest where an end goes.
+    auto prefetchRest = [this, place, kept](int32_t id) {
+      const uint32_t position = place[id];
+      if (position >= kept) __builtin_prefetch(&others_[entry(id)[kFirst] + position - kept], 1);
+    };
     for (size_t i = begin; i < end; ++i) {
-      if (i + kFillAhead < end) {
-        const wlink& next = links[i + kFillAhead];
-        __builtin_prefetch(&ids_[static_cast<size_t>(next.source)], 1);
-        __builtin_prefetch(&ids_[static_cast<size_t>(next.destination)], 1);
+      if (i + 2 * kFillAhead < end) {
+        const wlink& next = links[i + 2 * kFillAhead];
+        __builtin_prefetch(entry(next.source), 1);
+        __builtin_prefetch(entry(next.destination), 1);
         __builtin_prefetch(&place[next.source]);
         __builtin_prefetch(&place[next.destination]);
+      }
+      if (i + kFillAhead < end) {
+        prefetchRest(links[i + kFillAhead].source);
+        prefetchRest(links[i + kFillAhead].destination);
       }
       const wlink& l = links[i];
       put(l.source, l.destination);
@@ -174,7 +207,7 @@ wlink link_pool::nextSeed() {
   // 0.63 s at the seed itself, 0.60 s at 4 and 0.58 s at 16 and 32: all
   // within the spread between runs.
   constexpr size_t kAhead = 8;
-  while (ids_[static_cast<size_t>(links[cursor_].source)].number >= 0) ++cursor_;
+  while (*number(links[cursor_].source) >= 0) ++cursor_;
   if (cursor_ + kAhead < links.size()) {
     const wlink& ahead = links[cursor_ + kAhead];
     prefetchEntry(ahead.source);
@@ -185,6 +218,6 @@ wlink link_pool::nextSeed() {
 
 void link_pool::release() {
   links = {};
-  ids_ = {};
+  entries_ = {};
   others_ = {};
 }

@@ -29,11 +29,13 @@ class link_pool {
   void buildIndex(int32_t numIds, int threads = 1);
 
   // The number of input identifiers buildIndex() was given.
-  int32_t identifiers() const { return ids_.empty() ? 0 : static_cast<int32_t>(ids_.size() - 1); }
+  int32_t identifiers() const {
+    return entries_.empty() ? 0 : static_cast<int32_t>((entries_.size() >> shift_) - 1);
+  }
 
   // The node index: input identifier -> its node number in the merged tree,
   // -1 until the walk numbers it.
-  int32_t& nodeIndex(int32_t id) { return ids_[static_cast<size_t>(id)].number; }
+  int32_t& nodeIndex(int32_t id) { return *number(id); }
 
   // Links not yet taken by any tree, as took() was told.
   int64_t remaining() const { return remaining_; }
@@ -48,19 +50,26 @@ class link_pool {
   // The links that have c at either end: a repeated link counted each
   // time, a self-loop once.
   uint32_t degree(int32_t c) const {
-    const id_entry& e = ids_[static_cast<size_t>(c)];
-    return restEnd(c) - e.first + (e.near[0] >= 0) + (e.near[1] >= 0);
+    const uint32_t* e = entry(c);
+    uint32_t kept = 0;
+    for (size_t k = 0; k < kept_; ++k) kept += e[kNear + k] != kNone;
+    return restEnd(c) - e[kFirst] + kept;
   }
 
   // Calls f(other) for every entry of c's list, in input order: the other
   // end of each link that has c at either end. Reads only the lists, so
-  // several threads may go over them at once.
-  template <class F>
+  // several threads may go over them at once. With ahead, the entries of
+  // other ends some places ahead in a long list are prefetched.
+  template <bool ahead = false, class F>
   void eachOther(int32_t c, F&& f) const;
 
   // The other end of c's first link, -1 if it has none: for prefetching
   // what a walk over c's list will touch.
-  int32_t firstOther(int32_t c) const { return ids_[static_cast<size_t>(c)].near[0]; }
+  int32_t firstOther(int32_t c) const {
+    const uint32_t* e = entry(c);
+    if (kept_ > 0) return static_cast<int32_t>(e[kNear]);
+    return e[kFirst] < restEnd(c) ? others_[e[kFirst]] : -1;
+  }
 
   // Takes every link not yet taken that touches identifier c, in input
   // order, calling f with the link's other end (c itself for a self-loop),
@@ -76,16 +85,14 @@ class link_pool {
   // (level_walk.h): the node index read, set and lowered where other
   // threads may change it at the same time, and the count of the links such
   // a walk took.
-  int32_t loadIndex(int32_t id) const {
-    return __atomic_load_n(&ids_[static_cast<size_t>(id)].number, __ATOMIC_RELAXED);
-  }
+  int32_t loadIndex(int32_t id) const { return __atomic_load_n(number(id), __ATOMIC_RELAXED); }
   void storeIndex(int32_t id, int32_t number) {
-    __atomic_store_n(&ids_[static_cast<size_t>(id)].number, number, __ATOMIC_RELAXED);
+    __atomic_store_n(this->number(id), number, __ATOMIC_RELAXED);
   }
   // Sets id's index to value if that is lower, and then tells in *was the
   // index it replaced.
   bool lowerIndex(int32_t id, int32_t value, int32_t* was) {
-    int32_t* index = &ids_[static_cast<size_t>(id)].number;
+    int32_t* index = number(id);
     int32_t now = __atomic_load_n(index, __ATOMIC_RELAXED);
     while (value < now) {
       if (__atomic_compare_exchange_n(index, &now, value, true, __ATOMIC_RELAXED,
@@ -112,11 +119,8 @@ class link_pool {
     if (i + 8 < known) prefetchEntry(nodes[i + 8]);
     if (i + 4 < known) prefetchList(nodes[i + 4]);
   }
-  void prefetchEntry(int32_t c) const { __builtin_prefetch(&ids_[static_cast<size_t>(c)]); }
-  void prefetchList(int32_t c) const {
-    const id_entry& e = ids_[static_cast<size_t>(c)];
-    if (e.near[1] >= 0) __builtin_prefetch(&others_[e.first]);
-  }
+  void prefetchEntry(int32_t c) const { __builtin_prefetch(entry(c)); }
+  void prefetchList(int32_t c) const { __builtin_prefetch(&others_[entry(c)[kFirst]]); }
 
   // Frees the storage once every link is taken.
   void release();
@@ -124,60 +128,105 @@ class link_pool {
  private:
   // One part alone, or parts parts at once (the same index).
   void buildIndexAlone(size_t n);
+  template <uint32_t kept>
+  void fillAlone(size_t n);
   void buildIndexInParts(size_t n, int parts);
 
-  // Per identifier: its node number, the other ends of its first two links
-  // in input order (-1 where it has fewer), and where the rest of its list
-  // starts in others_ (it ends where the next identifier's rest starts; at
-  // most 2^31 - 1 links give fewer than 2^32 entries), in one 16-byte entry.
-  // A node of one or two links, as on a path, then costs the walk one cache
-  // miss for its number and its whole list: at 4 M links of a shuffled
-  // `chain` on one thread, the walk took 0.42 to 0.44 s against 0.72 to
-  // 0.90 s with the lists apart from 8-byte entries, and of `tiny` 0.32 to
-  // 0.40 s against 0.43 to 0.76 s. It costs 4 bytes for each identifier of
-  // one link; the others' lists get as much shorter as their entries
-  // longer.
-  struct alignas(16) id_entry {
-    uint32_t first;
-    int32_t number;
-    int32_t near[2];
-  };
-  // Where c's rest of its list ends.
-  uint32_t restEnd(int32_t c) const { return ids_[static_cast<size_t>(c) + 1].first; }
+  // The node index: an entry of 1 << shift_ words per identifier, and one
+  // more. Word kFirst is where the rest of the identifier's list starts in
+  // others_ (it ends where the next identifier's rest starts; at most 2^31 -
+  // 1 links give fewer than 2^32 entries), and word kNumber its node number,
+  // side by side so that one cache miss fetches both. The rest is its whole
+  // list, unless the lists are short: when the links are at most twice the
+  // identifiers (the lists hold four entries on average or fewer), entries
+  // are 16 bytes, and the first kept_ = 2 other ends of each list in input
+  // order are in words kNear and kNear + 1 (kNone where it has fewer). A
+  // node of one or two links, as on a path, then costs the walk one cache
+  // miss for its number and its whole list instead of two one after the
+  // other: at 4 M links of a shuffled `chain` (mean list 2.0) on one thread
+  // the walk took 0.42 to 0.44 s against 0.72 to 0.90 s, and of `tiny`
+  // (mean 1.2) 0.32 to 0.40 s against 0.43 to 0.76 s. With longer lists the
+  // entries stay 8 bytes: their numbers, which the walk checks for every
+  // other end, are then as dense as they can be. With 16-byte entries for
+  // all, `powerlaw` on one thread (mean list 11) took 1.05 to 1.09 times
+  // as long, and `uniform` (mean 10) 1.10 times (paired, 7 rounds).
+  static constexpr size_t kFirst = 0, kNumber = 1, kNear = 2;
+  static constexpr uint32_t kNone = UINT32_MAX;
+  uint32_t* entry(int32_t c) { return &entries_[static_cast<size_t>(c) << shift_]; }
+  const uint32_t* entry(int32_t c) const { return &entries_[static_cast<size_t>(c) << shift_]; }
+  // Signed and unsigned words of one size may stand for each other.
+  int32_t* number(int32_t c) { return reinterpret_cast<int32_t*>(entry(c) + kNumber); }
+  const int32_t* number(int32_t c) const {
+    return reinterpret_cast<const int32_t*>(entry(c) + kNumber);
+  }
+  uint32_t restEnd(int32_t c) const { return entry(c + 1)[kFirst]; }
+  // The same, for code made for one layout: kept is kept_.
+  template <uint32_t kept>
+  const uint32_t* entryAs(int32_t c) const {
+    return &entries_[static_cast<size_t>(c) << (kept == 0 ? 1 : 2)];
+  }
+  template <uint32_t kept, bool ahead, class F>
+  void eachOtherAs(int32_t c, F&& f) const;
+  template <uint32_t kept, class F>
+  uint32_t takeLinksAs(int32_t c, F&& f);
+  // Lays out the entries of n identifiers for the lists' mean length, each
+  // without a number and with none of its first other ends.
+  void layEntries(size_t n);
 
-  huge_vector<id_entry> ids_;  // one more than there are identifiers
+  huge_vector<uint32_t> entries_;
+  // Of a type that the node numbers' stores cannot alias, so that the walk
+  // keeps them in registers.
+  size_t shift_ = 1;
+  size_t kept_ = 0;
   huge_vector<int32_t> others_;
   int64_t remaining_ = 0;
   size_t cursor_ = 0;
 };
 
-template <class F>
+template <bool ahead, class F>
 void link_pool::eachOther(int32_t c, F&& f) const {
-  // Entries this far ahead in the rest of a list have the node entries of
-  // their other ends prefetched: at 10 M powerlaw links on 8 threads, the
-  // largest level (7.3 M entries) took 0.026 and 0.031 s to claim and to
-  // write against 0.035 and 0.045 s without.
+  if (kept_ == 0) {
+    eachOtherAs<0, ahead>(c, f);
+  } else {
+    eachOtherAs<2, ahead>(c, f);
+  }
+}
+
+template <uint32_t kept, bool ahead, class F>
+void link_pool::eachOtherAs(int32_t c, F&& f) const {
+  // Entries this far ahead in a list have the node entries of their other
+  // ends prefetched: at 10 M powerlaw links on 8 threads, the largest level
+  // (7.3 M entries) took 0.026 and 0.031 s to claim and to write against
+  // 0.035 and 0.045 s without.
   constexpr uint32_t kAhead = 16;
-  const id_entry& e = ids_[static_cast<size_t>(c)];
-  const int32_t near0 = e.near[0], near1 = e.near[1];
-  const uint32_t first = e.first;
-  if (near0 < 0) return;
-  f(near0);
-  if (near1 < 0) return;
-  f(near1);
-  for (uint32_t p = first, end = restEnd(c); p < end; ++p) {
-    if (p + kAhead < end) prefetchEntry(others_[p + kAhead]);
+  const uint32_t* e = entryAs<kept>(c);
+  const uint32_t first = e[kFirst];
+  for (uint32_t k = 0; k < kept; ++k) {
+    const uint32_t other = e[kNear + k];
+    if (other == kNone) return;
+    f(static_cast<int32_t>(other));
+  }
+  for (uint32_t p = first, end = entryAs<kept>(c + 1)[kFirst]; p < end; ++p) {
+    if (ahead && p + kAhead < end) __builtin_prefetch(entryAs<kept>(others_[p + kAhead]));
     f(others_[p]);
   }
 }
 
 template <class F>
 uint32_t link_pool::takeLinksOf(int32_t c, F&& f) {
-  const int32_t k = ids_[static_cast<size_t>(c)].number;
+  return kept_ == 0 ? takeLinksAs<0>(c, f) : takeLinksAs<2>(c, f);
+}
+
+template <uint32_t kept, class F>
+uint32_t link_pool::takeLinksAs(int32_t c, F&& f) {
+  auto number = [this](int32_t id) {
+    return reinterpret_cast<const int32_t*>(entryAs<kept>(id) + kNumber);
+  };
+  const int32_t k = *number(c);
   uint32_t taken = 0;
-  eachOther(c, [&](int32_t other) {
-    const int32_t number = ids_[static_cast<size_t>(other)].number;
-    if (number >= 0 && number < k) return;
+  eachOtherAs<kept, false>(c, [&](int32_t other) {
+    const int32_t otherNumber = *number(other);
+    if (otherNumber >= 0 && otherNumber < k) return;
     ++taken;
     f(other);
   });
