@@ -120,7 +120,10 @@ class link_pool {
     if (i + 4 < known) prefetchList(nodes[i + 4]);
   }
   void prefetchEntry(int32_t c) const { __builtin_prefetch(entry(c)); }
-  void prefetchList(int32_t c) const { __builtin_prefetch(&others_[entry(c)[kFirst]]); }
+  // Where every list fits in the entries, others_ is empty.
+  void prefetchList(int32_t c) const {
+    if (!others_.empty()) __builtin_prefetch(others_.data() + entry(c)[kFirst]);
+  }
 
   // Frees the storage once every link is taken.
   void release();
