@@ -72,8 +72,8 @@ class link_pool {
   }
 
   // Takes every link not yet taken that touches identifier c, in input
-  // order, calling f with the link's other end (c itself for a self-loop),
-  // and returns how many it took, for took(). It reads and writes only
+  // order, calling f with the link's other end (c itself for a self-loop)
+  // and that end's node index, and returns how many it took, for took(). It reads and writes only
   // the entries of c's component, so threads may take the links of
   // different components at once.
   // Precondition: c has a number, and every node of its component with a
@@ -222,16 +222,17 @@ uint32_t link_pool::takeLinksOf(int32_t c, F&& f) {
 
 template <uint32_t kept, class F>
 uint32_t link_pool::takeLinksAs(int32_t c, F&& f) {
-  auto number = [this](int32_t id) {
-    return reinterpret_cast<const int32_t*>(entryAs<kept>(id) + kNumber);
+  int32_t* const entries = reinterpret_cast<int32_t*>(entries_.data());
+  auto number = [entries](int32_t id) -> int32_t& {
+    return entries[(static_cast<size_t>(id) << (kept == 0 ? 1 : 2)) + kNumber];
   };
-  const int32_t k = *number(c);
+  const int32_t k = number(c);
   uint32_t taken = 0;
   eachOtherAs<kept, false>(c, [&](int32_t other) {
-    const int32_t otherNumber = *number(other);
+    int32_t& otherNumber = number(other);
     if (otherNumber >= 0 && otherNumber < k) return;
     ++taken;
-    f(other);
+    f(other, otherNumber);
   });
   return taken;
 }

@@ -56,8 +56,7 @@ uint32_t expand_node(link_pool* from, const huge_unset_vector<int32_t>& nodes, s
                      size_t known, Lists& lists) {
   from->prefetchAhead(nodes, i, known);
   const int32_t k = static_cast<int32_t>(i) + 1;
-  return from->takeLinksOf(nodes[i], [&](int32_t other) {
-    int32_t& otherNumber = from->nodeIndex(other);
+  return from->takeLinksOf(nodes[i], [&](int32_t other, int32_t& otherNumber) {
     if (otherNumber < 0) {
       otherNumber = lists.discover(other);
       from->prefetchList(other);
