@@ -149,7 +149,7 @@ async function start() {
       orderReady: navigation.orderReady,
       // the last picture saved: its name, type, size, first bytes and, for SVG, its text
       saved: async () => {
-        const s = saver.last();
+        const s = await saver.last();
         if (s === null) return null;
         const data = new Uint8Array(await s.blob.arrayBuffer());
         return {name: s.name, type: s.blob.type, size: s.blob.size,

@@ -15,6 +15,7 @@ function create_picture_saver(canvas, view) {
     return measurer.measureText(text).width;
   };
   let last = null;  // {name, blob} of the last picture saved
+  let saving = Promise.resolve();  // the last save begun
   const download = (blob, name) => {
     const url = URL.createObjectURL(blob);
     const a = document.createElement("a");
@@ -27,7 +28,7 @@ function create_picture_saver(canvas, view) {
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   };
   // Saves the picture as "png" or "svg".
-  async function save(type) {
+  async function make(type) {
     let blob;
     if (type === "png") {
       blob = await new Promise((resolve, reject) => canvas.toBlob(
@@ -42,5 +43,9 @@ function create_picture_saver(canvas, view) {
     last = {name: "spantree." + type, blob};
     download(blob, last.name);
   }
-  return {save, last: () => last};
+  return {
+    save: (type) => (saving = make(type)),
+    // the last picture saved, once the save begun last has ended
+    last: () => saving.catch(() => {}).then(() => last),
+  };
 }
