@@ -117,11 +117,11 @@ huge_unset_vector<planned_component> plan_components(const link_pool& pool, root
         links = 0;
         top = 0;
       }
+      const uint32_t degree = pool.degree(id);
       ++nodes;
-      links += pool.degree(id);
+      links += degree;
       if (!best.empty()) {
-        top = std::max(top,
-                       uint64_t{pool.degree(id)} << 32 | (UINT32_MAX - static_cast<uint32_t>(id)));
+        top = std::max(top, uint64_t{degree} << 32 | (UINT32_MAX - static_cast<uint32_t>(id)));
       }
     }
     flush();

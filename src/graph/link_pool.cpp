@@ -39,9 +39,8 @@ void link_pool::buildIndex(int32_t numIds, int threads) {
 }
 
 void link_pool::layEntries(size_t n) {
-  const bool shortLists = links.size() <= 2 * n;
-  shift_ = shortLists ? 2 : 1;
-  kept_ = shortLists ? 2 : 0;
+  kept_ = links.size() <= 2 * n ? 2 : 0;
+  shift_ = shiftOf(kept_);
   entries_.assign((n + 1) << shift_, kNone);
 }
 
@@ -57,9 +56,7 @@ void link_pool::buildIndexAlone(size_t n) {
 template <uint32_t kept>
 void link_pool::fillAlone(size_t n) {
   // The layout known to the compiler: it goes into the loops.
-  constexpr unsigned shift = kept == 0 ? 1 : 2;
-  uint32_t* const entries = entries_.data();
-  auto entry = [entries](int32_t c) { return entries + (static_cast<size_t>(c) << shift); };
+  auto entry = [this](int32_t c) { return entryAs<kept>(c); };
   for (size_t i = 0; i <= n; ++i) entry(static_cast<int32_t>(i))[kFirst] = 0;
   for (const wlink& l : links) {
     ++entry(l.source + 1)[kFirst];

@@ -73,9 +73,9 @@ class link_pool {
 
   // Takes every link not yet taken that touches identifier c, in input
   // order, calling f with the link's other end (c itself for a self-loop)
-  // and that end's node index, and returns how many it took, for took(). It reads and writes only
-  // the entries of c's component, so threads may take the links of
-  // different components at once.
+  // and that end's node index, and returns how many it took, for took().
+  // It reads and writes only the entries of c's component, so threads may
+  // take the links of different components at once.
   // Precondition: c has a number, and every node of its component with a
   // lower number has been expanded, and none with a higher one.
   template <class F>
@@ -163,10 +163,16 @@ class link_pool {
     return reinterpret_cast<const int32_t*>(entry(c) + kNumber);
   }
   uint32_t restEnd(int32_t c) const { return entry(c + 1)[kFirst]; }
-  // The same, for code made for one layout: kept is kept_.
+  // The same, for code made for one layout: kept is kept_, and an entry
+  // 1 << shiftOf(kept) words.
+  static constexpr unsigned shiftOf(size_t kept) { return kept == 0 ? 1 : 2; }
+  template <uint32_t kept>
+  uint32_t* entryAs(int32_t c) {
+    return &entries_[static_cast<size_t>(c) << shiftOf(kept)];
+  }
   template <uint32_t kept>
   const uint32_t* entryAs(int32_t c) const {
-    return &entries_[static_cast<size_t>(c) << (kept == 0 ? 1 : 2)];
+    return &entries_[static_cast<size_t>(c) << shiftOf(kept)];
   }
   template <uint32_t kept, bool ahead, class F>
   void eachOtherAs(int32_t c, F&& f) const;
@@ -222,9 +228,12 @@ uint32_t link_pool::takeLinksOf(int32_t c, F&& f) {
 
 template <uint32_t kept, class F>
 uint32_t link_pool::takeLinksAs(int32_t c, F&& f) {
-  int32_t* const entries = reinterpret_cast<int32_t*>(entries_.data());
+  // The entries' address read once: f may add to the tree, which the
+  // compiler cannot tell from the pool.
+  uint32_t* const entries = entries_.data();
   auto number = [entries](int32_t id) -> int32_t& {
-    return entries[(static_cast<size_t>(id) << (kept == 0 ? 1 : 2)) + kNumber];
+    return *reinterpret_cast<int32_t*>(entries + (static_cast<size_t>(id) << shiftOf(kept)) +
+                                       kNumber);
   };
   const int32_t k = number(c);
   uint32_t taken = 0;
