@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -52,6 +53,37 @@ struct huge_page_allocator {
 // A vector on huge pages.
 template <class T>
 using huge_vector = std::vector<T, huge_page_allocator<T>>;
+
+// huge_block: 2 MiB of memory mapped on its own, aligned and offered for a
+// huge page, and unmapped when destroyed: its memory goes back to the
+// system at once, where a block freed into the heap can stay in it.
+class huge_block {
+ public:
+  static constexpr size_t kSize = huge_page_allocator<char>::kHuge;
+
+  huge_block() {
+    // Mapped with room to start on a 2 MiB boundary; what lies before and
+    // after that is unmapped again.
+    void* m = mmap(nullptr, 2 * kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    char* at = static_cast<char*>(m);
+    size_t front = (kSize - reinterpret_cast<uintptr_t>(at) % kSize) % kSize;
+    if (front > 0) munmap(at, front);
+    munmap(at + front + kSize, kSize - front);
+    data_ = at + front;
+    madvise(data_, kSize, MADV_HUGEPAGE);
+  }
+  huge_block(huge_block&& other) noexcept : data_(std::exchange(other.data_, nullptr)) {}
+  huge_block& operator=(huge_block&&) = delete;
+  ~huge_block() {
+    if (data_ != nullptr) munmap(data_, kSize);
+  }
+
+  char* data() const { return data_; }
+
+ private:
+  char* data_;
+};
 
 // The same allocator, but resize() leaves new numbers unset: for lists
 // whose every new entry is written at once, by the threads that then touch

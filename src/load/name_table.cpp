@@ -8,7 +8,14 @@
 namespace {
 
 constexpr size_t kInitialSlots = 1024;
+// The arena's first blocks are of kArenaBlock bytes on ordinary pages, so
+// that the table of a small input stays small; from kPlainBlocks on they
+// are huge pages of their own, as the long names of a large input are
+// read at random: interning 4 M powerlaw-long links (8 M names of 45
+// bytes) took 0.595 s against 0.649 s on one thread, and 0.228 s against
+// 0.248 s on 8 (medians of 10, each pair run in both orders).
 constexpr size_t kArenaBlock = size_t{1} << 20;
+constexpr size_t kPlainBlocks = 4;
 
 // Equality of two byte strings of the same length n <= 24, by a few
 // overlapping word loads that never read past either end.
@@ -149,21 +156,26 @@ int64_t name_table::intern(std::string_view name, uint64_t hash, int64_t limit) 
 char* name_table::allocate(size_t size, size_t align) {
   static char empty[8];
   if (size == 0) return empty;
-  // new[] aligns to 16 only: blocks are over-allocated by 64 and used from
-  // their first 64-byte boundary.
   auto aligned = [](char* p, size_t a) {
     uintptr_t at = reinterpret_cast<uintptr_t>(p);
     return reinterpret_cast<char*>((at + a - 1) & ~(uintptr_t{a} - 1));
   };
-  if (size > kArenaBlock / 4) {
-    arena_.emplace_back(new char[size + 64]);
+  // new[] aligns to 16 only: its blocks are over-allocated by 64 and used
+  // from their first 64-byte boundary. A huge block starts on one.
+  auto block = [this, &aligned](size_t bytes) {
+    arena_.emplace_back(new char[bytes + 64]);
     return aligned(arena_.back().get(), 64);
-  }
+  };
+  if (size > kArenaBlock / 4) return block(size);
   size_t skip = free_ == nullptr ? 0 : static_cast<size_t>(aligned(free_, align) - free_);
   if (free_ == nullptr || freeLeft_ < skip + size) {
-    arena_.emplace_back(new char[kArenaBlock + 64]);
-    free_ = aligned(arena_.back().get(), 64);
-    freeLeft_ = kArenaBlock;
+    if (arena_.size() < kPlainBlocks) {
+      free_ = block(kArenaBlock);
+      freeLeft_ = kArenaBlock;
+    } else {
+      free_ = hugeArena_.emplace_back().data();
+      freeLeft_ = huge_block::kSize;
+    }
     skip = 0;
   }
   char* p = free_ + skip;

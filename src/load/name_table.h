@@ -5,8 +5,9 @@
 // line. A name of up to 11 bytes lives inside its slot, so a hit on a short
 // name reads one cache line; a longer name is copied once into an arena, and
 // its slot keeps 24 bits of its hash, so that probing past it rarely
-// touches the arena. Lookups can be prepared with prefetch() some lookups ahead,
-// which hides most of the cache misses of a table of millions of names.
+// touches the arena, whose blocks are huge pages once it is large. Lookups
+// can be prepared with prefetch() some lookups ahead, which hides most of
+// the cache misses of a table of millions of names.
 //
 // The hash is keyed per table by a random key, so that no input can be
 // chosen to collide; should a lookup still pass over more than kProbeBound
@@ -177,6 +178,7 @@ class name_table {
   bool keepNames_;
   std::vector<std::string_view> named_;
   std::vector<std::unique_ptr<char[]>> arena_;
+  std::vector<huge_block> hugeArena_;  // once arena_ has kPlainBlocks
   char* free_ = nullptr;
   size_t freeLeft_ = 0;
 };

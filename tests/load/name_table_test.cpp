@@ -21,10 +21,20 @@ int64_t intern(name_table& t, const std::string& name, int64_t limit = 1 << 30) 
 }
 
 TEST(NameTable, NumbersNamesInOrderOfFirstAppearanceThroughGrowth) {
-  name_table t;
-  for (int i = 0; i < 100000; ++i) ASSERT_EQ(intern(t, "n" + std::to_string(i)), i);
-  for (int i = 99999; i >= 0; --i) ASSERT_EQ(intern(t, "n" + std::to_string(i)), i);
-  EXPECT_EQ(t.size(), 100000);
+  // Short names in their slots; long ones through the arena's first blocks
+  // and on into its huge blocks (100 K records of 64 bytes), one of them
+  // larger than a block.
+  for (const std::string& prefix : {std::string("n"), std::string(40, 'x')}) {
+    auto name = [&](int i) {
+      return prefix.size() > 1 && i == 50000 ? std::string(1 << 20, 'y')
+                                             : prefix + std::to_string(i);
+    };
+    name_table t(true);
+    for (int i = 0; i < 100000; ++i) ASSERT_EQ(intern(t, name(i)), i);
+    for (int i = 99999; i >= 0; --i) ASSERT_EQ(intern(t, name(i)), i);
+    EXPECT_EQ(t.size(), 100000);
+    for (int i = 0; i < 100000; ++i) ASSERT_EQ(t.name(i), name(i)) << i;
+  }
 }
 
 TEST(NameTable, TellsApartNamesAroundTheInlineLength) {
