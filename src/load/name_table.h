@@ -102,11 +102,20 @@ class name_table {
   // lookups while the table may draw a new key.
   const name_hash& hasher() const { return hasher_; }
   void prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
-  // The second step, once the slot has arrived: a long name found in its
-  // home slot has its text prefetched from the arena.
+  // The second step, once the slot has arrived: a long name found in the
+  // cache line of its home slot, at home or past it, has its text
+  // prefetched from the arena.
   void prefetchText(uint64_t hash) const {
-    const slot& s = slots_[hash & mask_];
-    if (s.length == kFar && s.tag() == tag_of(hash)) __builtin_prefetch(s.far());
+    const uint32_t tag = tag_of(hash);
+    for (uint64_t i = hash & mask_;; ++i) {
+      const slot& s = slots_[i];
+      if (s.idPlusOne == 0) return;
+      if (s.length == kFar && s.tag() == tag) {
+        __builtin_prefetch(s.far());
+        return;
+      }
+      if (i % kSlotsPerLine == kSlotsPerLine - 1) return;
+    }
   }
 
   // The identifier of name, hash being hash(name); a new name takes the next
@@ -157,6 +166,7 @@ class name_table {
     }
   };
   static_assert(sizeof(slot) == 16, "four slots per cache line");
+  static constexpr uint64_t kSlotsPerLine = 4;
 
   static uint32_t tag_of(uint64_t hash) { return static_cast<uint32_t>(hash >> 40); }
   bool matches(const slot& s, std::string_view name, uint64_t hash) const;
