@@ -11,9 +11,9 @@ constexpr size_t kInitialSlots = 1024;
 // The arena's first blocks are of kArenaBlock bytes on ordinary pages, so
 // that the table of a small input stays small; from kPlainBlocks on they
 // are huge pages of their own, as the long names of a large input are
-// read at random: interning 4 M powerlaw-long links (8 M names of 45
-// bytes) took 0.595 s against 0.649 s on one thread, and 0.228 s against
-// 0.248 s on 8 (medians of 10, each pair run in both orders).
+// read at random: with them, 4 M powerlaw-long links (728 K names of 45
+// bytes, looked up 8 M times) took 0.92 times as long at -j 1 and as long
+// by default (bench/run, paired medians of 9).
 constexpr size_t kArenaBlock = size_t{1} << 20;
 constexpr size_t kPlainBlocks = 4;
 
