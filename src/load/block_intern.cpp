@@ -75,8 +75,9 @@ bool block_intern::intern(const split_block& b, std::string* err) {
       names.prefetch(links[i + kWindow].destinationHash);
     }
     if (i + kWindow / 2 < n) {
-      names.prefetchText(links[i + kWindow / 2].sourceHash);
-      names.prefetchText(links[i + kWindow / 2].destinationHash);
+      const named_link& ahead = links[i + kWindow / 2];
+      names.prefetchText(ahead.source, ahead.sourceHash);
+      names.prefetchText(ahead.destination, ahead.destinationHash);
     }
     if (i == header) continue;
     const named_link& l = links[i];
@@ -119,7 +120,7 @@ void block_intern::internShard(const split_block& b, int shard, shard_ids* out) 
   for (size_t m = 0; m < std::min(2 * kWindow, n); ++m) ahead(m);
   for (size_t m = 0; m < n; ++m) {
     if (m + 2 * kWindow < n) ahead(m + 2 * kWindow);
-    if (m + kWindow < n) table.prefetchText(all[m + kWindow].hash);
+    if (m + kWindow < n) table.prefetchText(all[m + kWindow].name(), all[m + kWindow].hash);
     if (all[m].end / 2 == header) continue;
     const int64_t before = table.size();
     int64_t local = table.intern(all[m].name(), all[m].hash, maxNames_);

@@ -104,8 +104,10 @@ class name_table {
   void prefetch(uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
   // The second step, once the slot has arrived: a long name found in the
   // cache line of its home slot, at home or past it, has its text
-  // prefetched from the arena.
-  void prefetchText(uint64_t hash) const {
+  // prefetched from the arena. A short name, which its slot holds, needs
+  // nothing more.
+  void prefetchText(std::string_view name, uint64_t hash) const {
+    if (name.size() <= kInline) return;
     const uint32_t tag = tag_of(hash);
     for (uint64_t i = hash & mask_;; ++i) {
       const slot& s = slots_[i];
