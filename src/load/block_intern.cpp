@@ -108,10 +108,10 @@ void block_intern::internShard(const split_block& b, int shard, shard_ids* out) 
   out->fresh.clear();
   out->refused = SIZE_MAX;
   // The window of intern(), counted in names. With the slots come the
-  // names' text (the lines of its first byte and of the byte after it),
-  // which is in the caches of the thread that read or split the block: at
-  // 4 M powerlaw-long links, loading took 0.177 s against 0.195 s without
-  // (medians of 12, each pair run in both orders).
+  // names' text (the lines of each name's first byte and of the byte after
+  // its last), which is in the caches of the thread that read or split the
+  // block: at 4 M powerlaw-long links, loading took 0.177 s against 0.195 s
+  // without (medians of 12, each pair run in both orders).
   auto ahead = [&](size_t m) {
     table.prefetch(all[m].hash);
     __builtin_prefetch(all[m].text);
