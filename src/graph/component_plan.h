@@ -20,9 +20,8 @@ struct planned_component {
 // The components of pool that no tree has taken yet (its index built, and
 // every tree walked so far complete), each with its root by rule, by a
 // union-find (graph/link_union.h) and passes over the identifiers and the
-// links on up to threads threads. Identifiers must be
-// numbered in order of first appearance, as the loader numbers them, so
-// that the components' lowest identifiers come in the order of their first
-// links.
+// links on up to threads threads. Identifiers must be numbered in order of
+// first appearance, as the loader numbers them, so that the components'
+// lowest identifiers come in the order of their first links.
 huge_unset_vector<planned_component> plan_components(const link_pool& pool, root_rule rule,
                                                      int threads);

@@ -160,8 +160,9 @@ bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
   // By the first rule, the first component, often most of the graph, is
   // walked before the plan is made: when it is the whole graph, there is
   // no plan to make, and what it leaves may be too little to be worth a
-  // plan, which passes over every identifier and link (tuning::planDivisor). By the degree rule
-  // the roots need the union-find in any case.
+  // plan, which passes over every identifier and link
+  // (tuning::planDivisor). By the degree rule the roots need the
+  // union-find in any case.
   bool planned = threads;
   if (threads && settings.rootBy == root_rule::first && !pool->empty()) {
     if (!walk(pool->nextSeed().source)) return false;
