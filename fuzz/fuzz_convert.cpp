@@ -271,6 +271,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.threads = threads;
   if (chunkLines > 0) settings.tune.chunkLines = chunkLines;
   if (blockBytes > 0) settings.tune.blockBytes = blockBytes;
+  // A third of the inputs come as regular files, whose blocks grow past a
+  // first one of fewer lines than asked for.
+  const bool regularFile = text.size() % 3 == 0;
+  settings.tune.blockLines = 1 + choice % 8;
   settings.tune.wideLevelEntries = wideLevelEntries;
   settings.tune.smallComponentLinks = smallComponentLinks;
   settings.tune.batchLinks = batchLinks;
@@ -278,7 +282,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string out, err;
   output sink(&out, 4096);
   convert_counts counts;
-  bool ok = convert({framed_source(bytes, readSize)}, settings, sink, &counts, &err);
+  input_source source = framed_source(bytes, readSize);
+  if (regularFile) source.size = bytes.size();
+  bool ok = convert({source}, settings, sink, &counts, &err);
   if (n < 0) {
     require(!ok && err == "cannot read 'fuzz': " + reason, "the read's reason");
     require(out.empty(), "nothing written after a failed read");

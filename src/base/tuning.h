@@ -13,6 +13,14 @@ struct tuning {
   // against 0.55 s on four) with a quarter of the memory in flight. At
   // least 1; a few bytes make the lines of a small input grow their blocks.
   size_t blockBytes = size_t{1} << 18;
+  // On threads, the blocks of a regular file whose first block has fewer
+  // lines than this grow to hold about as many (input/block_reader.h says
+  // how far). Every block is a split and a task for each name shard, each
+  // handed from thread to thread: 256 KiB hold 15,000 powerlaw links but
+  // 2,900 of powerlaw-long (names of 45 bytes), and loading 4 M of those
+  // took 0.735 times as long with blocks of this many lines (paired, 8
+  // runs; the whole run 0.868). 0 keeps every block at blockBytes.
+  size_t blockLines = size_t{1} << 14;
 
   // Levels of the walk with fewer list entries than this are expanded one
   // node after the other (graph/level_walk.h). A level on the threads costs

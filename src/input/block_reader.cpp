@@ -1,5 +1,6 @@
 #include "input/block_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -42,9 +43,21 @@ bool line_block::resize(size_t capacity) {
   return true;
 }
 
-block_reader::block_reader(const input_source& source, size_t blockBytes,
+block_reader::block_reader(const input_source& source, size_t blockBytes, size_t blockLines,
                            const std::function<void(uint64_t)>& onRead)
-    : source_(source), blockBytes_(blockBytes), onRead_(onRead) {}
+    : source_(source),
+      blockBytes_(blockBytes),
+      blockLines_(source.size > 0 ? blockLines : 0),
+      onRead_(onRead) {}
+
+void block_reader::fitLines(const char* data, size_t size) {
+  const size_t lines = static_cast<size_t>(std::count(data, data + size, '\n'));
+  if (lines < blockLines_) {
+    const size_t fit = std::min(size / lines * blockLines_, source_.size / kFewestBlocks);
+    blockBytes_ = std::clamp(fit, blockBytes_, kMaxBlockGrowth * blockBytes_);
+  }
+  blockLines_ = 0;
+}
 
 size_t block_reader::larger() const {
   size_t c = filling_.capacity();
@@ -64,7 +77,9 @@ block_reader::result block_reader::next(line_block* block, std::string* err) {
         char* data = filling_.data();
         const void* lf = memrchr(data + scanned_, '\n', used_ - scanned_);
         if (lf != nullptr) {
-          cut(static_cast<size_t>(static_cast<const char*>(lf) + 1 - data), block);
+          const size_t end = static_cast<size_t>(static_cast<const char*>(lf) + 1 - data);
+          if (blockLines_ > 0) fitLines(data, end);
+          cut(end, block);
           return result::block;
         }
         scanned_ = used_;

@@ -45,9 +45,17 @@ class block_reader {
  public:
   // Blocks of blockBytes (a line longer than that grows its block by half
   // again each time); onRead, when set, is called after every read with the
-  // bytes of the input read so far.
-  block_reader(const input_source& source, size_t blockBytes,
+  // bytes of the input read so far. With blockLines, the blocks after a
+  // first one of fewer lines hold about blockLines lines, up to
+  // kMaxBlockGrowth times blockBytes, where the source is a regular file: a
+  // pipe's reads could wait for the bytes of a larger block.
+  block_reader(const input_source& source, size_t blockBytes, size_t blockLines,
                const std::function<void(uint64_t)>& onRead);
+
+  static constexpr size_t kMaxBlockGrowth = 8;
+  // Nor do they grow past a size that leaves fewer blocks than this to the
+  // threads.
+  static constexpr size_t kFewestBlocks = 64;
 
   enum class result { block, end, failed };
 
@@ -67,9 +75,13 @@ class block_reader {
   void cut(size_t cut, line_block* block);
   // The capacity that the next growth of the filled buffer gives it.
   size_t larger() const;
+  // The block size for the length of the first block's lines, the size
+  // bytes at data.
+  void fitLines(const char* data, size_t size);
 
   const input_source& source_;
   size_t blockBytes_;
+  size_t blockLines_;  // 0 once the block size is settled
   const std::function<void(uint64_t)>& onRead_;
   line_block filling_;
   size_t used_ = 0;     // bytes in filling_, from its start

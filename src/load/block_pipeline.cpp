@@ -51,7 +51,8 @@ block_pipeline::block_pipeline(const input_source& source, const load_settings& 
       names_(names),
       inputSize_(source.size),
       decodes_(source.decodes),
-      reader_(source, settings.blockBytes, settings.onBlock),
+      reader_(source, settings.blockBytes, settings.threads > 1 ? settings.blockLines : 0,
+              settings.onBlock),
       shardCount_(names->shards() > 1 ? names->shards() : 0),
       intern_(settings.maxNames, settings.header, names, pool, counts),
       counts_(counts) {}

@@ -35,6 +35,7 @@ struct load_settings : line_rules {
   // most); one does everything on the calling thread.
   int threads = 1;
   size_t blockBytes = tuning().blockBytes;  // at least 1
+  size_t blockLines = tuning().blockLines;
 };
 
 // Loads source into links, interning its names into names, which may

@@ -77,6 +77,7 @@ bool load_all(const input_list& inputs, const convert_settings& settings, progre
     static_cast<line_rules&>(load) = settings.load;
     load.threads = settings.threads;
     load.blockBytes = settings.tune.blockBytes;
+    load.blockLines = settings.tune.blockLines;
     load.maxNames = settings.tune.maxNames;
     load.onBlock = [&meter, before, total](uint64_t bytes) {
       meter.reading(before + bytes, total);

@@ -148,13 +148,22 @@ struct walk_sizes {
   size_t planDivisor;
 };
 
+// How the inputs are read: in blocks of blockBytes, which grow to hold about
+// blockLines lines where the inputs come as regular files (their sizes
+// known) and the run is on threads.
+struct read_sizes {
+  size_t blockBytes;
+  size_t blockLines = 0;
+  bool regularFiles = false;
+};
+
 // Every thread count gives the oracle's bytes; blocks of a few bytes make
 // small inputs cross many blocks (and their lines grow blocks), chunks of
 // the graph file's lists of a few lines make a small graph cross many chunks,
 // and walk sizes of a few entries and links make a small graph take every
 // way of the walk on several threads.
 void expect_oracles_bytes(const std::vector<string>& texts, const oracle_settings& o, size_t chunk,
-                          size_t outputBuffer, size_t chunkLines, size_t blockBytes,
+                          size_t outputBuffer, size_t chunkLines, const read_sizes& read,
                           const walk_sizes& walk,
                           const std::vector<int>& threadCounts = {1, 2, 7}) {
   string refusal;
@@ -164,13 +173,17 @@ void expect_oracles_bytes(const std::vector<string>& texts, const oracle_setting
     convert_settings settings = real_settings(o);
     settings.threads = threads;
     settings.tune.chunkLines = chunkLines;
-    settings.tune.blockBytes = blockBytes;
+    settings.tune.blockBytes = read.blockBytes;
+    settings.tune.blockLines = read.blockLines;
     settings.tune.wideLevelEntries = walk.wideLevelEntries;
     settings.tune.smallComponentLinks = walk.smallComponentLinks;
     settings.tune.batchLinks = walk.batchLinks;
     settings.tune.planDivisor = walk.planDivisor;
     std::vector<input_source> inputs;
-    for (const string& t : texts) inputs.push_back(string_source(t, chunk));
+    for (const string& t : texts) {
+      inputs.push_back(string_source(t, chunk));
+      if (read.regularFiles) inputs.back().size = t.size();
+    }
     converted c = convert_sources(inputs, settings, outputBuffer);
     if (!refusal.empty()) {
       ASSERT_FALSE(c.ok);
@@ -233,7 +246,7 @@ TEST(Differential, RandomEdgeListsGiveTheOraclesBytes) {
     size_t chunk = 1 + rng() % 64;
     size_t outputBuffer = rng() % 2 ? 256 : 1 << 20;
     size_t chunkLines = 1 + rng() % 5;
-    size_t blockBytes = rng() % 4 == 0 ? size_t{1} << 20 : 1 + rng() % 48;
+    read_sizes read{rng() % 4 == 0 ? size_t{1} << 20 : 1 + rng() % 48};
     // Every level on the threads, or the larger ones only: then a component
     // mixes levels taken both ways. Drawn apart, as the roots are.
     walk_sizes walk;
@@ -244,7 +257,12 @@ TEST(Differential, RandomEdgeListsGiveTheOraclesBytes) {
     walk.smallComponentLinks = walkRng() % 4 == 0 ? 0 : 1 + walkRng() % 12;
     walk.batchLinks = walkRng() % 3 == 0 ? 1 : 1 + walkRng() % 40;
     walk.planDivisor = walkRng() % 4 == 0 ? tuning().planDivisor : 0;
-    expect_oracles_bytes(inputs, o, chunk, outputBuffer, chunkLines, blockBytes, walk);
+    // Half the runs read regular files, whose blocks grow past a first one
+    // of fewer lines than asked for.
+    std::mt19937 readRng(seed + 2000);
+    read.regularFiles = readRng() % 2;
+    read.blockLines = readRng() % 3 == 0 ? tuning().blockLines : 1 + readRng() % 6;
+    expect_oracles_bytes(inputs, o, chunk, outputBuffer, chunkLines, read, walk);
     if (HasFatalFailure()) return;
   }
 }
@@ -304,7 +322,7 @@ TEST(Differential, SmallShapesWalkedManyAtOnceGiveTheOraclesBytes) {
         SCOPED_TRACE(string(name) + ", roots " + std::to_string(roots) + ", small " +
                      std::to_string(walk.smallComponentLinks) + ", batch " +
                      std::to_string(walk.batchLinks));
-        expect_oracles_bytes({text}, o, 1 << 20, 1 << 20, 3, 1 << 20, walk, {2, 3, 7});
+        expect_oracles_bytes({text}, o, 1 << 20, 1 << 20, 3, {1 << 20}, walk, {2, 3, 7});
         if (HasFatalFailure()) return;
       }
     }
@@ -317,7 +335,7 @@ TEST(Differential, BundledExampleMatchesTheOracleAndItsGraphFile) {
   for (bool labels : {false, true}) {
     oracle_settings o;
     o.labels = labels;
-    expect_oracles_bytes({text}, o, 1 << 20, 1 << 20, 3, 64, {0, 4, 3, 0});
+    expect_oracles_bytes({text}, o, 1 << 20, 1 << 20, 3, {64}, {0, 4, 3, 0});
   }
   EXPECT_EQ(oracle_convert(text), read_file(EXAMPLES_DIR "/network.graph"));
 }
