@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ std::vector<string> blocks_of(const string& text, bool regularFile, size_t block
                               size_t blockLines) {
   input_source source = string_source(text, 97);
   if (regularFile) source.size = text.size();
-  block_reader reader(source, blockBytes, blockLines, nullptr);
+  const std::function<void(uint64_t)> noProgress;  // the reader keeps a reference to it
+  block_reader reader(source, blockBytes, blockLines, noProgress);
   std::vector<string> blocks;
   line_block block;
   string err;
