@@ -15,12 +15,65 @@
 
 const SHOW_ALL = Object.freeze({narrow: Object.freeze([]), prune: Object.freeze([]), depth: null});
 
+// Each tree's nodes in depth-first order, made when first asked for and
+// kept: node u's subtree is the nodes from enter[u] to enter[u] + size[u] - 1
+// of that order. Trees number parents before children (build_tree), so two
+// passes over the nodes make it.
+const ancestries = new WeakMap();
+
+function ancestry(tree) {
+  let a = ancestries.get(tree);
+  if (a === undefined) {
+    const n = tree.numNodes, parent = tree.parent;
+    const {start, list} = tree.children;
+    const size = new Int32Array(n).fill(1), enter = new Int32Array(n);
+    for (let u = n - 1; u > 0; --u) size[parent[u]] += size[u];
+    for (let u = 0; u < n; ++u) {
+      let at = enter[u] + 1;
+      for (let j = start[u], end = start[u + 1]; j < end; ++j) {
+        enter[list[j]] = at;
+        at += size[list[j]];
+      }
+    }
+    a = {enter, size};
+    ancestries.set(tree, a);
+  }
+  return a;
+}
+
 // Whether a is u or one of u's ancestors.
 function ancestor_or_self(tree, a, u) {
-  const depth = tree.depth;
-  if (depth[a] > depth[u]) return false;
-  while (depth[u] > depth[a]) u = tree.parent[u];
-  return u === a;
+  const {enter, size} = ancestry(tree);
+  return enter[a] <= enter[u] && enter[u] < enter[a] + size[a];
+}
+
+// The prunes of a list as the page writes them: each once, none inside
+// another's subtree, in the order given. The time is in proportion to the
+// nodes and the list.
+function lone_prunes(tree, prune) {
+  const n = tree.numNodes;
+  const {enter, size} = ancestry(tree);
+  // by depth-first place, the prune there (1 + its number; 0: none)
+  const placed = new Int32Array(n);
+  for (const p of prune) placed[enter[p]] = p + 1;
+  // 1: a prune kept; 2: one inside another, or seen already
+  const keep = new Uint8Array(n);
+  for (let i = 0, until = 0; i < n; ++i) {
+    const p = placed[i] - 1;
+    if (p < 0) continue;
+    if (i < until) {
+      keep[p] = 2;
+    } else {
+      keep[p] = 1;
+      until = i + size[p];
+    }
+  }
+  const out = [];
+  for (const p of prune) {
+    if (keep[p] === 1) out.push(p);
+    keep[p] = 2;
+  }
+  return out.length === prune.length ? prune : out;
 }
 
 // Narrow To Subtree at u (not the root).
@@ -33,9 +86,9 @@ function narrow_to(hide, u) {
 // depth, and the prunes strictly inside its subtree); when nothing is,
 // the last narrowing is undone.
 function widen_subtree(tree, hide, centre) {
-  const inside = hide.prune.filter((p) => p !== centre && ancestor_or_self(tree, centre, p));
-  if (hide.depth !== null || inside.length > 0) {
-    return {...hide, prune: hide.prune.filter((p) => !inside.includes(p)), depth: null};
+  const kept = hide.prune.filter((p) => p === centre || !ancestor_or_self(tree, centre, p));
+  if (hide.depth !== null || kept.length < hide.prune.length) {
+    return {...hide, prune: kept, depth: null};
   }
   if (hide.narrow.length === 0) return hide;
   return {...hide, narrow: hide.narrow.slice(0, -1)};
@@ -71,12 +124,13 @@ function prune_subtree(tree, hide, u) {
 // prunes above it or at it go, and the narrowings it is outside of.
 function reveal(tree, hide, u) {
   const prune = hide.prune.filter((p) => !ancestor_or_self(tree, p, u));
-  let narrow = hide.narrow;
-  while (narrow.length > 0) {
-    const x = narrow[narrow.length - 1];
+  let kept = hide.narrow.length;
+  while (kept > 0) {
+    const x = hide.narrow[kept - 1];
     if (ancestor_or_self(tree, x, u) || ancestor_or_self(tree, u, x)) break;
-    narrow = narrow.slice(0, -1);
+    --kept;
   }
+  const narrow = kept === hide.narrow.length ? hide.narrow : hide.narrow.slice(0, kept);
   if (prune.length === hide.prune.length && narrow === hide.narrow) return hide;
   return {...hide, narrow, prune};
 }

@@ -157,3 +157,78 @@ test("a node hidden is shown again to be centred: only what hides it goes", () =
   const h = hide({prune: [7]});
   assert.strictEqual(p.reveal(tree, h, 8), h, "nothing hides it");
 });
+
+test("prune lists kept as the page writes them: each once, none inside another", () => {
+  const cases = [
+    // [prunes read, kept]
+    [[4, 8, 2], [2]],
+    [[8, 4], [4]],
+    [[5, 5, 6], [5, 6]],
+    [[13, 12, 7, 11], [12, 7]],
+    [[10, 3, 2], [3, 2]],
+    [[9, 8], [9, 8]],
+    [[6], [6]],
+    [[], []],
+  ];
+  for (const [prune, expected] of cases) {
+    assert.deepStrictEqual(plain(p.lone_prunes(tree, prune)), expected, JSON.stringify(prune));
+  }
+  const lone = [3, 4];
+  assert.strictEqual(p.lone_prunes(tree, lone), lone, "nothing to drop: the list itself");
+});
+
+// A comb: a path of `teeth` nodes from the root, each with a leaf beside
+// the next; numbered parents first. Path node i (from 1) is 2i - 1, its
+// leaf 2i.
+function comb(teeth) {
+  const parents = [];
+  for (let i = 1; i <= teeth; ++i) parents.push(i === 1 ? 0 : 2 * i - 3, 2 * i - 1);
+  return p.build_tree(p.read_graph(encode({parents, names: parents.map((_, i) => "c" + i)})));
+}
+
+// The tree with its arrays read through proxies that count the reads.
+function counted(t) {
+  const reads = {count: 0};
+  const watch = (a) => new Proxy(a, {get: (target, key) => {
+    ++reads.count;
+    return target[key];
+  }});
+  const copy = {...t, parent: watch(t.parent), depth: watch(t.depth),
+                children: {start: watch(t.children.start), list: watch(t.children.list)}};
+  return {tree: copy, reads};
+}
+
+test("every move reads the tree in time linear in its nodes and the lists", () => {
+  const teeth = 3000;
+  const t = comb(teeth);
+  const path = (i) => 2 * i - 1, leaf = (i) => 2 * i;
+  const leaves = Array.from({length: teeth}, (_, i) => leaf(teeth - i));  // deepest first
+  const deep = path(teeth), middle = path(teeth / 2);
+  const narrowed = Array.from({length: teeth}, (_, i) => path(i + 1));  // each inside the last
+  const moves = [
+    // [what, move, result]
+    ["prunes kept", (c) => p.lone_prunes(c, [...leaves, ...leaves, path(teeth - 1)]).length,
+     teeth - 1],
+    ["a prune at the deepest node",
+     (c) => p.prune_subtree(c, hide({prune: leaves}), deep).prune.length, teeth],
+    ["a prune above half the leaves",
+     (c) => p.prune_subtree(c, hide({prune: leaves}), middle).prune.length, teeth / 2],
+    ["w at the middle", (c) => p.widen_subtree(c, hide({prune: leaves}), middle).prune.length,
+     teeth / 2 - 1],
+    ["w at the root", (c) => p.widen_subtree(c, hide({prune: leaves}), 0).prune.length, 0],
+    ["W from the deepest narrowing",
+     (c) => p.widen_toward_root(c, hide({narrow: narrowed, prune: leaves}), deep).narrow.length,
+     teeth - 1],
+    ["the deepest leaf revealed",
+     (c) => p.reveal(c, hide({prune: [...leaves, deep]}), leaf(teeth)).prune.length, teeth - 1],
+    ["the first leaf revealed out of every narrowing",
+     (c) => p.reveal(c, hide({narrow: narrowed, prune: leaves}), leaf(1)).narrow.length, 1],
+  ];
+  const nodes = t.numNodes;
+  for (const [what, move, expected] of moves) {
+    const {tree: c, reads} = counted(t);
+    assert.strictEqual(move(c), expected, what);
+    // the depth-first order of the tree (a few reads a node) and a few a listed node
+    assert.ok(reads.count <= 8 * (nodes + 3 * teeth), `${what}: ${reads.count} reads`);
+  }
+});
