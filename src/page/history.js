@@ -15,7 +15,8 @@
 // written without re-rooting). A fragment without node, with a number that
 // is no node (or the root where a component's node is asked), with a value
 // that is no number or a key twice cannot be read and is ignored; keys of
-// other names are passed over.
+// other names are passed over. A root or a prune listed twice counts once,
+// and a narrowing twice in a row once.
 "use strict";
 
 const VIEW_LISTS = ["root", "narrow", "prune"];
@@ -54,7 +55,12 @@ function parse_fragment(text, numNodes) {
     if (!values.has(key)) continue;
     const list = numbers(values.get(key), 1);
     if (list === null) return null;
-    view[key] = list;
+    // as the page writes them: roots and prunes each once, no narrowing
+    // twice in a row (prunes inside others go where the tree is known,
+    // navigation.js)
+    const seen = new Set();
+    view[key] = list.filter((u, i) => key === "narrow" ? i === 0 || list[i - 1] !== u
+                                                        : !seen.has(u) && seen.add(u));
   }
   if (values.has("depth")) {
     const depth = values.get("depth");
@@ -86,12 +92,28 @@ function format_fragment(view) {
 //              returns whether it was one
 //   replace(v) v in place of the view shown, as when a drag has moved the
 //              centre: no step
-//   back(), forward()   as the browser's buttons
+//   back(), forward()   as the browser's buttons, but back on the page's
+//              first entry stays there
 function create_history(win, numNodes, start, show) {
   const read = () =>
     win.location.hash === "" ? start : parse_fragment(win.location.hash, numNodes);
   let current = read() || start;
+  // Which of the page's entries this is, 0 for the first, kept in each
+  // entry's state: Back from the first stays on the page.
+  const entry = () => {
+    const state = win.history.state;
+    return state !== null && typeof state === "object" && Number.isInteger(state.entry)
+        ? state.entry : -1;
+  };
+  let at = entry();
+  if (at < 0) {
+    at = 0;
+    win.history.replaceState({entry: 0}, "");
+  }
   const follow = () => {
+    // a fragment edited by hand is a new entry, after the one shown
+    if (entry() < 0) win.history.replaceState({entry: at + 1}, "");
+    at = entry();
     const view = read();
     if (view === null || format_fragment(view) === format_fragment(current)) return;
     current = view;
@@ -108,16 +130,18 @@ function create_history(win, numNodes, start, show) {
       const fragment = format_fragment(view);
       if (fragment === format_fragment(current)) return false;
       current = view;
-      win.history.pushState(null, "", "#" + fragment);
+      win.history.pushState({entry: ++at}, "", "#" + fragment);
       return true;
     },
     replace(view) {
       const fragment = format_fragment(view);
       if (fragment === format_fragment(current)) return;
       current = view;
-      win.history.replaceState(null, "", "#" + fragment);
+      win.history.replaceState({entry: at}, "", "#" + fragment);
     },
-    back: () => win.history.back(),
+    back() {
+      if (at > 0) win.history.back();
+    },
     forward: () => win.history.forward(),
   };
 }

@@ -40,6 +40,10 @@ test("fragments read, whatever the order of their keys; bad ones ignored", () =>
     ["#node=1&depth=1,2", null],
     ["#node=%E0%A4%A", null],  // a broken escape
     ["#node=99999999999", null],
+    // lists as the page writes them
+    ["#prune=5,6,5,5&node=1", view({prune: [5, 6], node: 1})],
+    ["#root=3,3&node=1", view({root: [3], node: 1})],
+    ["#narrow=2,2,3,3,2&node=1", view({narrow: [2, 3, 2], node: 1})],
   ];
   for (const [text, expected] of cases) {
     assert.deepStrictEqual(plain(p.parse_fragment(text, n)), expected, text);
@@ -60,33 +64,52 @@ test("fragments written in the order their keys apply, and read back", () => {
 });
 
 // A window with a location, a session history of one document whose entries
-// differ in their fragments, and events: Back and Forward fire popstate and
-// then hashchange, as a browser does between such entries.
+// differ in their fragments and states, and events: Back and Forward fire
+// popstate and then hashchange, as a browser does between such entries.
+// Back from the first entry leaves the document (left is then set).
+// edit(url) is a fragment edited by hand, reload() loads the document again.
 function fake_window(hash) {
   const listeners = {popstate: [], hashchange: []};
-  const entries = [hash];
+  const entries = [hash], states = [null];
   let at = 0;
   const win = {
     location: {hash},
+    left: false,
     addEventListener: (type, f) => listeners[type].push(f),
+    // the document loaded again: its listeners gone, its entries kept
+    reload: () => Object.values(listeners).forEach((l) => l.splice(0)),
     fire: (type) => listeners[type].forEach((f) => f({})),
     go: (by) => {
+      if (at + by < 0) win.left = true;
       if (at + by < 0 || at + by >= entries.length) return;
       at += by;
       win.location.hash = entries[at];
       win.fire("popstate");
       win.fire("hashchange");
     },
+    edit: (url) => {
+      entries.splice(at + 1, entries.length, url);
+      states.splice(at + 1, states.length, null);
+      at = entries.length - 1;
+      win.location.hash = url;
+      win.fire("popstate");
+      win.fire("hashchange");
+    },
     history: {
+      get state() {
+        return states[at];
+      },
       pushState: (state, title, url) => {
         assert.match(url, /^#/);
         entries.splice(at + 1, entries.length, url);
+        states.splice(at + 1, states.length, state);
         at = entries.length - 1;
         win.location.hash = url;
       },
-      replaceState: (state, title, url) => {
-        assert.match(url, /^#/);
+      replaceState: (state, title, url = entries[at]) => {
+        assert.match(url, /^#|^$/);
         entries[at] = url;
+        states[at] = state;
         win.location.hash = url;
       },
       back: () => win.go(-1),
@@ -109,7 +132,8 @@ test("steps are entries of the browser's history; Back and Forward show them aga
   assert.deepStrictEqual(win.entries, ["", "#node=3", "#narrow=3&node=3"]);
   h.back();
   h.back();
-  h.back();  // nothing before the first entry
+  h.back();  // the page's first entry: Back stays on the page
+  assert.strictEqual(win.left, false, "Back on the first entry leaves the page");
   h.forward();
   assert.deepStrictEqual(shown, ["node=3", "node=0", "node=3"]);
   assert.strictEqual(p.format_fragment(h.view), "node=3");
@@ -140,4 +164,28 @@ test("a page opened with a fragment starts at its view, unless it cannot be read
   const opened = p.create_history(fake_window("#prune=2&node=5"), 8, start, none);
   assert.deepStrictEqual(plain(opened.view), view({prune: [2], node: 5}));
   assert.strictEqual(p.create_history(fake_window("#node=8"), 8, start, none).view, start);
+});
+
+test("Back stays on the page's first entry, after a reload and past a fragment edited", () => {
+  const start = view({node: 0});
+  const win = fake_window("#node=2");
+  const shown = [];
+  const h = p.create_history(win, 8, start, (v) => shown.push(p.format_fragment(v)));
+  h.step(view({node: 3}));
+  win.edit("#node=5");
+  h.back();
+  h.back();
+  assert.deepStrictEqual(shown, ["node=5", "node=3", "node=2"]);
+  // the page loaded again on its first entry knows it is the first
+  win.reload();
+  const again = p.create_history(win, 8, start, (v) => shown.push(p.format_fragment(v)));
+  again.back();
+  assert.strictEqual(win.left, false, "Back on the first entry, after a reload");
+  again.forward();
+  again.forward();
+  again.back();
+  again.back();
+  again.back();
+  assert.deepStrictEqual(shown.slice(3), ["node=3", "node=5", "node=3", "node=2"]);
+  assert.strictEqual(win.left, false);
 });
