@@ -186,7 +186,7 @@ function wire_controls(controls, view, navigation, panel, legend, actions) {
     narrow: () => navigation.narrow(),
     widen: navigation.widen,
     widenTowardRoot: navigation.widenTowardRoot,
-    reroot: () => navigation.reroot(view.focus()),
+    reroot: () => navigation.reroot(view.goal()),
     zoomIn: () => view.zoomBy(ZOOM_STEP),
     zoomOut: () => view.zoomBy(1 / ZOOM_STEP),
     zoomReset: view.zoomReset,

@@ -123,7 +123,7 @@ async function start() {
       nodes: () => view.nodes().map((d) => ({...d, node: page(d.node)})),
       centre: view.centre,
       focus: () => page(view.focus()),
-      animating: () => view.state.animation !== null,
+      animating: () => view.state.animation !== null || view.state.queued !== null,
       hovered: () => page(view.hovered()),
       zoom: () => ({zoom: view.state.zoom, max: MAX_ZOOM, min: MIN_ZOOM}),
       nonTreeDrawn: () => last.nonTree + [last.focusLinks, last.hoverLinks].reduce(

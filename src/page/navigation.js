@@ -54,7 +54,12 @@ function create_navigation(win, g, tree, open_view, ui) {
   function resolve(v) {
     const base = baseOf(v.root);
     const of = (p) => node_of_page(base.graph, p);
-    const hide = {narrow: v.narrow.map(of), prune: v.prune.map(of), depth: v.depth};
+    // a fragment's prunes as the page writes them
+    const prune = lone_prunes(base.tree, v.prune.map(of));
+    if (prune.length < v.prune.length) {
+      v = {...v, prune: prune.map((u) => page_number(base.graph, u))};
+    }
+    const hide = {narrow: v.narrow.map(of), prune, depth: v.depth};
     let centre = of(v.node);
     let seen = null;
     if (shown === null || base !== shown.base || hideKey(v) !== shown.hideKey ||
@@ -134,7 +139,8 @@ function create_navigation(win, g, tree, open_view, ui) {
     return {root: shown.view.root, narrow: hide.narrow.map(page), prune: hide.prune.map(page),
             depth: hide.depth, node: page(centre)};
   };
-  const focus = () => view.focus();
+  // where the view is going: a move during a centring starts from its end
+  const focus = () => view.goal();
   const baseTree = () => shown.base.tree;
 
   return {

@@ -34,6 +34,9 @@ function create_view(canvas, firstScene, byDepth, ui) {
     nonTree: false,
     hover: -1,
     animation: null,
+    // a centring asked for before the scene shown was first walked, made
+    // once it is: {u, done} as centreOn takes them
+    queued: null,
   };
   let colors = scene.colors(state.byDepth);
   // a drawn number's node in the base, and back (-1: hidden)
@@ -45,6 +48,8 @@ function create_view(canvas, firstScene, byDepth, ui) {
   const frameLog = [];
   let width = 0, height = 0, cx = 0, cy = 0, radius = 1;
   let pending = false;
+  let walked = false;  // whether the scene shown has been walked
+  let failed = false;  // whether the last frame threw
   let pointer = null;  // a mouse over the canvas: {x, y, clientX, clientY}
   let shownHover = {node: -1, more: -1, x: -1, y: -1};
   const steps = new Map();  // node -> first steps of its non-tree links (first_step)
@@ -83,14 +88,38 @@ function create_view(canvas, firstScene, byDepth, ui) {
     return s;
   }
 
+  // A frame that throws ends the animation: the error is reported, and the
+  // next frame shows the view where the animation was going (none after
+  // a second in a row, which would only throw again).
   function draw(now) {
     pending = false;
+    try {
+      frame(now);
+      failed = false;
+    } catch (error) {
+      const a = state.animation;
+      state.animation = null;
+      state.queued = null;
+      if (a !== null) {
+        state.anchor = a.node;
+        state.view = mobius_identity();
+      }
+      if (failed) return;
+      failed = true;
+      request();
+      if (a !== null && a.done) a.done();
+      throw error;
+    }
+  }
+
+  function frame(now) {
     const begin = performance.now();
     const done = state.animation ? stepAnimation(now) : null;
     radius = diskRadius();
     cx = width / 2;
     cy = height / 2;
     walk.run(state.anchor, state.view, cx, cy, radius);
+    walked = true;
     const focusEntry = walk.entryAt(cx, cy, Infinity);
     const focus = walk.node[focusEntry];
     state.hover = pointer === null ? -1 : drawnAt(pointer.x, pointer.y, 4);
@@ -108,6 +137,11 @@ function create_view(canvas, firstScene, byDepth, ui) {
     if (frameLog.length > 2000) frameLog.splice(0, 1000);
     if (state.animation) request();
     if (done) done();
+    const q = state.queued;
+    if (q !== null && walked) {
+      state.queued = null;
+      centreOn(q.u, q.done);
+    }
   }
 
   // Paints what the last walk drew onto context c (the canvas's, or
@@ -188,8 +222,16 @@ function create_view(canvas, firstScene, byDepth, ui) {
   }
 
   // Moves node u (shown) to the centre along a diameter in CENTRE_SECONDS,
-  // at once when it is not drawn; then calls done, if given.
+  // at once when it is not drawn; then calls done, if given. From where
+  // the last frame drew the view, so that a centring may follow another
+  // before it has ended; a scene not walked yet is walked first, since
+  // until then nothing of it is drawn.
   function centreOn(u, done = null) {
+    if (!walked) {
+      state.queued = {u, done};
+      request();
+      return;
+    }
     const k = drawnOf(u);
     if (!walk.isDrawn(k)) {
       jumpTo(k);
@@ -223,6 +265,7 @@ function create_view(canvas, firstScene, byDepth, ui) {
   // Puts drawn node k at the centre at once, however far away it is.
   function jumpTo(k) {
     state.animation = null;
+    state.queued = null;
     state.anchor = k;
     state.view = mobius_identity();
     request();
@@ -234,6 +277,7 @@ function create_view(canvas, firstScene, byDepth, ui) {
     walk = scene.walk;
     tree = scene.tree;
     colors = scene.colors(state.byDepth);
+    walked = false;
     steps.clear();
     last.focus = -1;
     shownHover = {node: -1, more: -1, x: -1, y: -1};
@@ -243,6 +287,7 @@ function create_view(canvas, firstScene, byDepth, ui) {
   // The motion that takes disk point `from` to `to`, after the view.
   function drag(from, to) {
     state.animation = null;
+    state.queued = null;
     state.view = mobius_normalize(
         mobius_compose(mobius_moving(from[0], from[1], to[0], to[1]), state.view));
     request();
@@ -282,6 +327,10 @@ function create_view(canvas, firstScene, byDepth, ui) {
     return state.byDepth;
   }
 
+  // the node nearest the centre in the last frame (before the first frame
+  // of a scene, the one it was shown at)
+  const focus = () => number(last.focus >= 0 ? last.focus : state.anchor);
+
   window.addEventListener("resize", resize);
   resize();
 
@@ -301,9 +350,10 @@ function create_view(canvas, firstScene, byDepth, ui) {
     pointerAt,
     toggleNonTree,
     toggleColors,
-    // the node nearest the centre in the last frame (before the first
-    // frame of a scene, the one it was shown at)
-    focus: () => number(last.focus >= 0 ? last.focus : state.anchor),
+    focus,
+    // where the view is going: the node a centring goes to, else the focus
+    goal: () => (state.queued !== null ? state.queued.u
+        : state.animation !== null ? number(state.animation.node) : focus()),
     hovered: () => number(state.hover),
     number,
     last,

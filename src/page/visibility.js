@@ -11,6 +11,8 @@
 //   prune   nodes whose subtrees are hidden, each with its link to its parent
 //   depth   null, or how many levels below the centred node stay shown
 //           (the prune to neighbourhood; it follows the centre)
+// Every move takes time in proportion to the lists, and the first on a tree
+// also to its nodes (ancestry).
 "use strict";
 
 const SHOW_ALL = Object.freeze({narrow: Object.freeze([]), prune: Object.freeze([]), depth: null});
@@ -51,6 +53,7 @@ function ancestor_or_self(tree, a, u) {
 // another's subtree, in the order given. The time is in proportion to the
 // nodes and the list.
 function lone_prunes(tree, prune) {
+  if (prune.length < 2) return prune;
   const n = tree.numNodes;
   const {enter, size} = ancestry(tree);
   // by depth-first place, the prune there (1 + its number; 0: none)
