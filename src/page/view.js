@@ -262,10 +262,12 @@ function create_view(canvas, firstScene, byDepth, ui) {
     return a.done;
   }
 
-  // Puts drawn node k at the centre at once, however far away it is.
+  // Puts drawn node k at the centre at once, however far away it is: the
+  // focus until the next frame has drawn it.
   function jumpTo(k) {
     state.animation = null;
     state.queued = null;
+    last.focus = -1;
     state.anchor = k;
     state.view = mobius_identity();
     request();
@@ -279,7 +281,6 @@ function create_view(canvas, firstScene, byDepth, ui) {
     colors = scene.colors(state.byDepth);
     walked = false;
     steps.clear();
-    last.focus = -1;
     shownHover = {node: -1, more: -1, x: -1, y: -1};
     jumpTo(drawnOf(u));
   }
@@ -327,8 +328,8 @@ function create_view(canvas, firstScene, byDepth, ui) {
     return state.byDepth;
   }
 
-  // the node nearest the centre in the last frame (before the first frame
-  // of a scene, the one it was shown at)
+  // the node nearest the centre in the last frame (after a jump, before the
+  // next frame, the one jumped to)
   const focus = () => number(last.focus >= 0 ? last.focus : state.anchor);
 
   window.addEventListener("resize", resize);

@@ -11,7 +11,9 @@
 // (a graph with a hub deep under its first name: search, trail, path,
 // stubs, capped links, long names, legend), touch (the same at phone size,
 // by touch alone), explore (the bundled example: history, narrowing,
-// pruning, re-rooting, zoom keys, help, pictures, keyboard; explore.js).
+// pruning, re-rooting, zoom keys, help, pictures, keyboard; explore.js),
+// moves (moves while the view is busy, on long chains and the example;
+// moves.js).
 // Facts the page shows are checked against the program's own outputs: the
 // graph file (parents, depths, components), --stats, and palette_print.
 "use strict";
@@ -26,6 +28,7 @@ const {hub_graph, LONG_NAME, RLO_NAME} = require("./hub_graph.js");
 const {graph_facts, stats_of, page_session, shot_file, launch, open_page, small_node,
        close_running} = require("./session.js");
 const {scenario_explore} = require("./explore.js");
+const {scenario_moves} = require("./moves.js");
 
 const drivers = {chromium: "./chromium.js", firefox: "./firefox.js"};
 
@@ -638,7 +641,8 @@ function stopped() {
 async function main() {
   const a = {browser: "chromium", ...parse_args(process.argv.slice(2))};
   const scenarios = {example: scenario_example, large: scenario_large, hostile: scenario_hostile,
-                     hub: scenario_hub, touch: scenario_touch, explore: scenario_explore};
+                     hub: scenario_hub, touch: scenario_touch, explore: scenario_explore,
+                     moves: scenario_moves};
   assert.ok(scenarios[a.scenario], "unknown scenario " + a.scenario);
   assert.ok(drivers[a.browser], "unknown browser " + a.browser);
   a.driver = require(drivers[a.browser]).browser;
