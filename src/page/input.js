@@ -125,7 +125,8 @@ function wire_input(canvas, view, navigation, panel) {
 // moves and the controls' (wire_controls).
 const KEYS = [
   ["p", "the parent to the centre", ["p"], "parent"],
-  ["Backspace, Shift+Backspace", "back and forward through the steps (as the browser's buttons)",
+  ["Backspace, Shift+Backspace",
+   "back and forward through the steps (as the browser's buttons; Backspace stays on the first)",
    ["Backspace"], "back"],
   ["r, Home", "the root to the centre, the zoom back at 1", ["r", "Home"], "root"],
   ["n", "narrow to the subtree at the centre (and the path to the root)", ["n"], "narrow"],
