@@ -84,8 +84,8 @@ async function row(browserName, html, links) {
     const median = (v) => v.sort((x, y) => x - y)[1];
     const cells = [median(w), median(search), median(enter)];
     const within = cells.every((ms) => ms <= BUDGET_MS) ? "yes" : "no";
-    return [browserName, links, (every.length / 1000).toFixed(0), ...cells.map((ms) => ms.toFixed(1)),
-            within];
+    return [browserName, links, (every.length / 1000).toFixed(0),
+            ...cells.map((ms) => ms.toFixed(1)), within];
   } finally {
     await b.close();
     fs.rmSync(dir, {recursive: true, force: true});
