@@ -137,8 +137,9 @@ function create_view(canvas, firstScene, byDepth, ui) {
     if (frameLog.length > 2000) frameLog.splice(0, 1000);
     if (state.animation) request();
     if (done) done();
+    // (a scene shown by done has cleared it)
     const q = state.queued;
-    if (q !== null && walked) {
+    if (q !== null) {
       state.queued = null;
       centreOn(q.u, q.done);
     }

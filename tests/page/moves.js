@@ -149,6 +149,9 @@ async function check_example(a, s, dir) {
     await assert_at_rest(s, "3");
     await s.b.key("r", "KeyR");
     assert.ok(await key_at_end(s, key), `${key}: r's centring ended`);
+    // Back reaches the page some time later, as an event
+    const want = key === "n" ? "#depth=3&node=0" : "#depth=3&node=1";
+    for (let i = 0; i < 100 && await s.b.eval("location.hash") !== want; ++i) await sleep(50);
     await assert_at_rest(s, `${key} in the frame after r`);
     assert.strictEqual(await url_node(s), key === "n" ? 0 : 1, key);
   }
