@@ -98,6 +98,11 @@ function create_history(win, numNodes, start, show) {
   const read = () =>
     win.location.hash === "" ? start : parse_fragment(win.location.hash, numNodes);
   let current = read() || start;
+  let currentText = format_fragment(current);  // its fragment, made once
+  const become = (view, text) => {
+    current = view;
+    currentText = text;
+  };
   // Which of the page's entries this is, 0 for the first, kept in each
   // entry's state: Back from the first stays on the page.
   const entry = () => {
@@ -115,8 +120,10 @@ function create_history(win, numNodes, start, show) {
     if (entry() < 0) win.history.replaceState({entry: at + 1}, "");
     at = entry();
     const view = read();
-    if (view === null || format_fragment(view) === format_fragment(current)) return;
-    current = view;
+    if (view === null) return;
+    const text = format_fragment(view);
+    if (text === currentText) return;
+    become(view, text);
     show(view);
   };
   // A fragment navigation fires both; the second finds the view shown.
@@ -128,15 +135,15 @@ function create_history(win, numNodes, start, show) {
     },
     step(view) {
       const fragment = format_fragment(view);
-      if (fragment === format_fragment(current)) return false;
-      current = view;
+      if (fragment === currentText) return false;
+      become(view, fragment);
       win.history.pushState({entry: ++at}, "", "#" + fragment);
       return true;
     },
     replace(view) {
       const fragment = format_fragment(view);
-      if (fragment === format_fragment(current)) return;
-      current = view;
+      if (fragment === currentText) return;
+      become(view, fragment);
       win.history.replaceState({entry: at}, "", "#" + fragment);
     },
     back() {
