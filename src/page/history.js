@@ -15,8 +15,8 @@
 // written without re-rooting). A fragment without node, with a number that
 // is no node (or the root where a component's node is asked), with a value
 // that is no number or a key twice cannot be read and is ignored; keys of
-// other names are passed over. A root or a prune listed twice counts once,
-// and a narrowing twice in a row once.
+// other names are passed over. A prune listed twice counts once, and a
+// narrowing twice in a row once.
 "use strict";
 
 const VIEW_LISTS = ["root", "narrow", "prune"];
@@ -55,12 +55,15 @@ function parse_fragment(text, numNodes) {
     if (!values.has(key)) continue;
     const list = numbers(values.get(key), 1);
     if (list === null) return null;
-    // as the page writes them: roots and prunes each once, no narrowing
-    // twice in a row (prunes inside others go where the tree is known,
-    // navigation.js)
-    const seen = new Set();
-    view[key] = list.filter((u, i) => key === "narrow" ? i === 0 || list[i - 1] !== u
-                                                        : !seen.has(u) && seen.add(u));
+    // as the page writes them: each prune once, no narrowing twice in a
+    // row (prunes inside others go where the tree is known, navigation.js)
+    if (key === "narrow") {
+      view.narrow = list.filter((u, i) => i === 0 || list[i - 1] !== u);
+    } else if (key === "prune") {
+      view.prune = [...new Set(list)];
+    } else {
+      view[key] = list;
+    }
   }
   if (values.has("depth")) {
     const depth = values.get("depth");

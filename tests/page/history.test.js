@@ -42,7 +42,7 @@ test("fragments read, whatever the order of their keys; bad ones ignored", () =>
     ["#node=99999999999", null],
     // lists as the page writes them
     ["#prune=5,6,5,5&node=1", view({prune: [5, 6], node: 1})],
-    ["#root=3,3&node=1", view({root: [3], node: 1})],
+    ["#root=3,4,3&node=1", view({root: [3, 4, 3], node: 1})],  // the last counts (reroot.js)
     ["#narrow=2,2,3,3,2&node=1", view({narrow: [2, 3, 2], node: 1})],
   ];
   for (const [text, expected] of cases) {
