@@ -103,7 +103,7 @@ async function check_chain_held(s, file) {
   // the next frame's drawing throws once
   await s.b.eval(`(() => {
     const arc = CanvasRenderingContext2D.prototype.arc;
-    CanvasRenderingContext2D.prototype.arc = function (...args) {
+    CanvasRenderingContext2D.prototype.arc = function () {
       CanvasRenderingContext2D.prototype.arc = arc;
       throw new Error("a frame that throws");
     };
