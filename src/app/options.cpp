@@ -37,6 +37,9 @@ const char kUsage[] =
     "      --root-by RULE      grow the other trees from their 'first' name (the source\n"
     "                          of their first line; the default) or from their node\n"
     "                          with the most links ('degree')\n"
+    "      --parent-by RULE    hang every node from the neighbour one level up that\n"
+    "                          reaches it first ('first', the default) or from the one\n"
+    "                          with the most links ('degree'); depths stay the same\n"
     "  -r, --report            print the tree report of every component instead\n"
     "      --html              write a page that shows the graph in a browser instead\n"
     "  -s, --stats             print a summary of the run on standard error\n"
@@ -88,7 +91,7 @@ std::string option_name(char** argv, int optind, int optopt) {
 }
 
 // The codes of long options without a short one.
-enum : int { kHeader = 256, kColor, kHtml, kRoot, kRootBy };
+enum : int { kHeader = 256, kColor, kHtml, kRoot, kRootBy, kParentBy };
 
 // "S,D": two column numbers from 1. False for anything else.
 bool parse_fields(const char* arg, int* source, int* destination) {
@@ -139,6 +142,7 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
       {"threads", required_argument, nullptr, 'j'},
       {"root", required_argument, nullptr, kRoot},
       {"root-by", required_argument, nullptr, kRootBy},
+      {"parent-by", required_argument, nullptr, kParentBy},
       {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
@@ -218,6 +222,17 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
           o->settings.rootBy = root_rule::degree;
         } else {
           *err = std::string("option '--root-by' takes 'first' or 'degree', not '") + optarg + "'";
+          return 2;
+        }
+        break;
+      case kParentBy:
+        if (strcmp(optarg, "first") == 0) {
+          o->settings.parentBy = parent_rule::first;
+        } else if (strcmp(optarg, "degree") == 0) {
+          o->settings.parentBy = parent_rule::degree;
+        } else {
+          *err =
+              std::string("option '--parent-by' takes 'first' or 'degree', not '") + optarg + "'";
           return 2;
         }
         break;

@@ -103,6 +103,12 @@ class link_pool {
     }
     return false;
   }
+  // Sets id's index to value if it is still *expected; otherwise tells in
+  // *expected what it is.
+  bool replaceIndex(int32_t id, int32_t* expected, int32_t value) {
+    return __atomic_compare_exchange_n(number(id), expected, value, true, __ATOMIC_RELAXED,
+                                       __ATOMIC_RELAXED);
+  }
   void took(int64_t count) { remaining_ -= count; }
 
   // A walk that will expand c soon prefetches, in steps some nodes apart,

@@ -1,6 +1,7 @@
 #include "graph/wtree.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/parallel.h"
 #include "graph/component_plan.h"
@@ -67,7 +68,7 @@ uint32_t expand_node(link_pool* from, const huge_unset_vector<int32_t>& nodes, s
 
 }  // namespace
 
-void wtree::walkTree(link_pool* from, int32_t root, level_walk* wide) {
+void wtree::walkTree(link_pool* from, int32_t root, level_walk* wide, parent_choice* parents) {
   const size_t firstLink = links.size();
   hangNext();
   // Node numbers continue from those already in the tree; the node index
@@ -86,6 +87,11 @@ void wtree::walkTree(link_pool* from, int32_t root, level_walk* wide) {
   for (size_t i = start; i < nodes.size(); ++depth) {
     const size_t end = nodes.size();
     depthSum += int64_t{depth} * static_cast<int64_t>(end - i);
+    if (parents != nullptr) {
+      parents->expand(from, {&nodes, &links, &treeLinks}, i, end);
+      i = end;
+      continue;
+    }
     if (wide != nullptr && wide->takes(*from, nodes, i, end)) {
       wide->expand(from, {&nodes, &links, &treeLinks}, i, end);
       i = end;
@@ -98,7 +104,7 @@ void wtree::walkTree(link_pool* from, int32_t root, level_walk* wide) {
 }
 
 void wtree::walkPlanned(link_pool* from, const planned_component* plan, size_t count,
-                        thread_team* team, int parts) {
+                        thread_team* team, int parts, parent_rule rule) {
   // Where each component's links start, from the first component's, its
   // root link included; its nodes start where those of the ones before end.
   std::vector<size_t> linkAt(count + 1, 0), nodeAt(count + 1, 0);
@@ -121,6 +127,8 @@ void wtree::walkPlanned(link_pool* from, const planned_component* plan, size_t c
         std::lower_bound(linkAt.begin(), linkAt.end() - 1, lo) - linkAt.begin());
     const size_t end = static_cast<size_t>(std::lower_bound(linkAt.begin(), linkAt.end() - 1, hi) -
                                            linkAt.begin());
+    std::unique_ptr<parent_choice> parents;
+    if (rule == parent_rule::degree) parents = std::make_unique<parent_choice>(1, 0);
     for (size_t c = begin; c < end; ++c) {
       const auto first = static_cast<int32_t>(firstNode + nodeAt[c]) + 1;
       placing_lists lists{nodes.data(), treeLinks.data(), links.data(), first,
@@ -134,6 +142,14 @@ void wtree::walkPlanned(link_pool* from, const planned_component* plan, size_t c
            ++depth) {
         const auto level = static_cast<size_t>(lists.next) - 1;
         depthSum += int64_t{depth} * static_cast<int64_t>(level - i);
+        if (parents) {
+          const parent_choice::level_counts got =
+              parents->expandAt(from, {&nodes, &links, &treeLinks}, i, level, lists.at);
+          lists.next += static_cast<int32_t>(got.found);
+          lists.at += got.links;
+          i = level;
+          continue;
+        }
         for (; i < level; ++i) {
           expand_node(from, nodes, i, static_cast<size_t>(lists.next) - 1, lists);
         }

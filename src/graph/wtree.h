@@ -12,6 +12,7 @@
 
 #include "base/huge_pages.h"
 #include "graph/link_pool.h"
+#include "graph/parent_choice.h"
 #include "graph/wlink.h"
 
 class level_walk;
@@ -60,16 +61,20 @@ class wtree {
   // entries enough are expanded on its threads, into the same lists.
   // Precondition: root's component is not walked yet; the lists have room
   // reserved for the whole run where their growth should not cost copies.
-  void walkTree(link_pool* from, int32_t root, level_walk* wide = nullptr);
+  // With parents, every level is expanded by the degree rule
+  // (graph/parent_choice.h) on its threads instead, wide unused.
+  void walkTree(link_pool* from, int32_t root, level_walk* wide = nullptr,
+                parent_choice* parents = nullptr);
 
   // Walks the components plan[0 .. count - 1], which come next and none of
   // which is walked yet, each from its planned root as walkTree walks it,
   // side by side on the parts threads of team: their sizes tell where each
   // one's nodes and links go, and each part takes a run of consecutive ones
   // with about its share of their links. Meant for components too small
-  // for a level to go to the threads.
+  // for a level to go to the threads. Each node's parent is chosen by
+  // rule (graph/parent_choice.h).
   void walkPlanned(link_pool* from, const planned_component* plan, size_t count, thread_team* team,
-                   int parts);
+                   int parts, parent_rule rule = parent_rule::first);
 
   // Puts the first `ahead` components, walked ahead of their turn, in their
   // places among those after them, which came in the order of their seeds:

@@ -138,8 +138,12 @@ bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
     }
     return true;
   };
+  std::unique_ptr<parent_choice> parents;
+  if (settings.parentBy == parent_rule::degree) {
+    parents = std::make_unique<parent_choice>(settings.threads, settings.tune.wideLevelEntries);
+  }
   auto walk = [&](int32_t root) {
-    merged->walkTree(pool, root, wide.get());
+    merged->walkTree(pool, root, wide.get(), parents.get());
     return counted();
   };
 
@@ -194,7 +198,8 @@ bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
     runLinks = 0;
     if (end == start) return true;
     if (!team) team = std::make_unique<thread_team>(settings.threads);
-    merged->walkPlanned(pool, plan.data() + start, end - start, team.get(), settings.threads);
+    merged->walkPlanned(pool, plan.data() + start, end - start, team.get(), settings.threads,
+                        settings.parentBy);
     return counted();
   };
   for (size_t c = 0; c < plan.size(); ++c) {

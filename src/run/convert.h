@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/tuning.h"
+#include "graph/parent_choice.h"
 #include "graph/root_choice.h"
 #include "input/input_list.h"
 #include "load/loader.h"
@@ -31,6 +32,8 @@ struct convert_settings {
   // rootBy for the others.
   root_rule rootBy = root_rule::first;
   std::vector<std::string> roots;
+  // The parent of every node among its neighbours one level up.
+  parent_rule parentBy = parent_rule::first;
   progress* meter = nullptr;
   // Threads for the phases that use them (1 to kMaxThreads); the bytes
   // written are the same for every count.
