@@ -74,9 +74,9 @@ parent_choice::level_counts parent_choice::expandAlone(link_pool* pool, const wa
         lists.link(k, was);
         return;
       }
-      if (was == -1 || better_parent(mine, k, links_[static_cast<size_t>(claimant(was) - kBase) -
-                                                     first],
-                                     claimant(was))) {
+      if (was == -1 ||
+          better_parent(mine, k, links_[static_cast<size_t>(claimant(was) - kBase) - first],
+                        claimant(was))) {
         pool->storeIndex(other, claim_of(k));
       }
       lists.link(k, ~other);

@@ -262,13 +262,17 @@ TEST(Differential, RandomEdgeListsGiveTheOraclesBytes) {
     std::mt19937 readRng(seed + 2000);
     read.regularFiles = readRng() % 2;
     read.blockLines = readRng() % 3 == 0 ? tuning().blockLines : 1 + readRng() % 6;
+    // Half the runs hang every node from its best-linked neighbour.
+    std::mt19937 parentRng(seed + 3000);
+    if (parentRng() % 2) o.parentBy = parent_rule::degree;
     expect_oracles_bytes(inputs, o, chunk, outputBuffer, chunkLines, read, walk);
     if (HasFatalFailure()) return;
   }
 }
 
 // Small shapes that walking many components at once must place right, each
-// with the first rule, the degree rule and a root named in the middle, at
+// with the first rule, the degree rule, a root named in the middle and the
+// degree rule for roots and parents alike, at
 // component and batch sizes that end the runs of small components
 // everywhere: before and after a large one, at a component walked ahead,
 // after every component or a few; and once with the plan left out when the
@@ -314,10 +318,11 @@ TEST(Differential, SmallShapesWalkedManyAtOnceGiveTheOraclesBytes) {
     // The name on the middle line, in a component among the others.
     const size_t middle = text.find('\n', text.size() / 2) + 1;
     const string named = text.substr(middle, text.find(',', middle) - middle);
-    for (int roots = 0; roots < 3; ++roots) {
+    for (int roots = 0; roots < 4; ++roots) {
       oracle_settings o;
-      if (roots == 1) o.rootBy = root_rule::degree;
+      if (roots == 1 || roots == 3) o.rootBy = root_rule::degree;
       if (roots == 2) o.roots = {named};
+      if (roots == 3) o.parentBy = parent_rule::degree;
       for (const walk_sizes& walk : sizes) {
         SCOPED_TRACE(string(name) + ", roots " + std::to_string(roots) + ", small " +
                      std::to_string(walk.smallComponentLinks) + ", batch " +

@@ -109,8 +109,12 @@ std::vector<oracle_link> oracle_load(const std::vector<std::string>& inputs,
 
 namespace {
 
-// The tree of the component of root, whose links leave the pool.
-oracle_tree component(std::vector<oracle_link>& pool, int32_t root) {
+// The tree of the component of root, whose links leave the pool. With
+// degrees (every identifier's links), each new node's parent is, of the
+// nodes one level up that have a link with it, the one with the most
+// links, the first of them on a tie; without, the first to reach it.
+oracle_tree component(std::vector<oracle_link>& pool, int32_t root,
+                      const std::map<int32_t, int64_t>* degrees) {
   oracle_tree t;
   std::unordered_map<int32_t, int32_t> nodeIndex;
   auto discover = [&](int32_t id) {
@@ -118,11 +122,28 @@ oracle_tree component(std::vector<oracle_link>& pool, int32_t root) {
     nodeIndex[id] = static_cast<int32_t>(t.nodes.size()) - 1;
     t.treeLinks.push_back(static_cast<int32_t>(t.links.size()));
   };
+  auto other_end = [](const oracle_link& l, int32_t c) {
+    return l.first == c ? l.second : l.first;
+  };
 
   t.nodes.push_back(root);
   nodeIndex[root] = 0;
   while (t.numNodes < static_cast<int32_t>(t.nodes.size())) {
     int32_t end = static_cast<int32_t>(t.nodes.size());
+    std::unordered_map<int32_t, int32_t> parent;
+    for (int32_t i = t.numNodes; degrees != nullptr && i < end; ++i) {
+      int32_t c = t.nodes[static_cast<size_t>(i)];
+      for (const oracle_link& l : pool) {
+        if (l.first != c && l.second != c) continue;
+        int32_t other = other_end(l, c);
+        if (nodeIndex.count(other)) continue;
+        auto [at, fresh] = parent.emplace(other, i);
+        int32_t best = t.nodes[static_cast<size_t>(at->second)];
+        if (!fresh && degrees->at(c) > degrees->at(best)) at->second = i;
+      }
+    }
+    // The level's links by identifiers, numbered once the level is done.
+    std::vector<oracle_link> level;
     for (int32_t i = t.numNodes; i < end; ++i) {
       int32_t c = t.nodes[static_cast<size_t>(i)];
       size_t j = 0;
@@ -132,18 +153,18 @@ oracle_tree component(std::vector<oracle_link>& pool, int32_t root) {
           ++j;
           continue;
         }
-        if (!nodeIndex.count(l.first)) {
-          discover(l.first);
-        } else if (!nodeIndex.count(l.second)) {
-          discover(l.second);
+        int32_t other = other_end(l, c);
+        if (!nodeIndex.count(other) && (degrees == nullptr || parent.at(other) == i)) {
+          discover(other);
         }
         pool.erase(pool.begin() + static_cast<long>(j));
-        if (l.first == c) {
-          t.links.emplace_back(nodeIndex[l.first], nodeIndex[l.second]);
-        } else {
-          t.links.emplace_back(nodeIndex[l.second], nodeIndex[l.first]);
-        }
+        level.emplace_back(c, other);
+        t.links.emplace_back();
       }
+    }
+    for (size_t j = 0; j < level.size(); ++j) {
+      t.links[t.links.size() - level.size() + j] = {nodeIndex.at(level[j].first),
+                                                    nodeIndex.at(level[j].second)};
     }
     t.numNodes = end;
   }
@@ -229,13 +250,19 @@ bool oracle_roots(const std::vector<oracle_link>& pool, const std::vector<std::s
 
 std::vector<oracle_tree> oracle_components(std::vector<oracle_link> pool,
                                            const std::vector<std::string>& names,
-                                           const std::map<size_t, std::string>& roots) {
+                                           const std::map<size_t, std::string>& roots,
+                                           parent_rule parentBy) {
+  std::map<int32_t, int64_t> degrees;
+  for (const oracle_link& l : pool) {
+    ++degrees[l.first];
+    if (l.second != l.first) ++degrees[l.second];
+  }
   std::vector<oracle_tree> trees;
   while (!pool.empty()) {
     const std::string& name = roots.at(trees.size());
     int32_t root =
         static_cast<int32_t>(std::find(names.begin(), names.end(), name) - names.begin());
-    trees.push_back(component(pool, root));
+    trees.push_back(component(pool, root, parentBy == parent_rule::degree ? &degrees : nullptr));
   }
   return trees;
 }
@@ -370,7 +397,8 @@ std::string oracle_convert(const std::vector<std::string>& inputs, const oracle_
     *refusal = err;
     return "";
   }
-  std::vector<oracle_tree> trees = oracle_components(std::move(pool), names, roots);
+  std::vector<oracle_tree> trees =
+      oracle_components(std::move(pool), names, roots, settings.parentBy);
   if (settings.report) return oracle_report(trees, poolLinks, settings.labels ? &names : nullptr);
   std::vector<std::string> labels;
   for (const oracle_tree& t : trees) {
@@ -391,5 +419,6 @@ convert_settings real_settings(const oracle_settings& settings) {
   real.report = settings.report;
   real.rootBy = settings.rootBy;
   real.roots = settings.roots;
+  real.parentBy = settings.parentBy;
   return real;
 }

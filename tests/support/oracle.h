@@ -31,6 +31,7 @@ struct oracle_settings : line_rules {
   bool report = false;
   root_rule rootBy = root_rule::first;
   std::vector<std::string> roots;  // names, each rooting its own component
+  parent_rule parentBy = parent_rule::first;
 };
 
 // The inputs are read in turn, each split into lines on its own, with names
@@ -46,10 +47,12 @@ std::vector<oracle_link> oracle_load(const std::vector<std::string>& inputs,
 bool oracle_roots(const std::vector<oracle_link>& pool, const std::vector<std::string>& names,
                   const oracle_settings& settings, std::map<size_t, std::string>* roots,
                   std::string* err);
-// Every component's tree, breadth-first from its root in roots.
+// Every component's tree, breadth-first from its root in roots, each node
+// hung from its parent by parentBy.
 std::vector<oracle_tree> oracle_components(std::vector<oracle_link> pool,
                                            const std::vector<std::string>& names,
-                                           const std::map<size_t, std::string>& roots);
+                                           const std::map<size_t, std::string>& roots,
+                                           parent_rule parentBy = parent_rule::first);
 oracle_tree oracle_merge(const std::vector<oracle_tree>& trees);
 // With names, the $name attribute of final nodes 1, 2, ..., which are the
 // trees' nodes in order.
