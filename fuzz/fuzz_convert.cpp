@@ -25,7 +25,8 @@
 // roots: bit 0 --root-by degree, bits 1-2 how many --root names (0 to 3),
 // bits 3-7 which: names of the text in order of first appearance, from the
 // one these bits count to, every fifth one on, the place after the last
-// one being a name that no line holds. Besides not crashing, every run
+// one being a name that no line holds; with no names, bit 3 is
+// --parent-by degree. Besides not crashing, every run
 // either fails with "cannot read 'fuzz': " and the reason a plain read of
 // the decompressed bytes gave, or fails as the plain transcription refuses
 // the roots, or gives the bytes of the plain transcription of those bytes,
@@ -257,6 +258,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (comesBack) require(n == 0 && decoded == text, "the text comes back as it is");
 
   o.rootBy = roots & 1 ? root_rule::degree : root_rule::first;
+  const bool named = ((roots >> 1) & 3u) != 0;
+  o.parentBy = !named && (roots >> 3) & 1 ? parent_rule::degree : parent_rule::first;
   std::vector<std::string> names;
   oracle_load({decoded}, o, &names);
   for (unsigned i = 0, count = (roots >> 1) & 3u; i < count; ++i) {
