@@ -65,8 +65,8 @@ function read_graph(bytes) {
   if (names.length !== numNodes) throw new Error("the page's data has the wrong number of names");
   names[names.length - 1] = "";
   names.unshift(names.pop());  // names[i] is node i's; the root has none
-  return {numNodes, parent, nonTree, order, names, depthFirst: (flags & 1) !== 0, rootColor, hues,
-          ramp};
+  return {numNodes, parent, nonTree, order, names, depthFirst: (flags & 1) !== 0,
+          parentsByDegree: (flags & 2) !== 0, rootColor, hues, ramp};
 }
 
 // Compressed lists: the items of i are list[start[i] .. start[i + 1] - 1].

@@ -1,8 +1,10 @@
 // Re-rooting: the breadth-first tree of one component walked again from
 // another of its nodes, as `spantree --root` walks it: a node's links are
-// taken in input order, a node's number follows the walk. The links and
-// their input order are the page's own (read_graph's order); the other
-// components keep their trees and numbers.
+// taken in input order, a node's number follows the walk, and with
+// `--parent-by degree` (the data's parentsByDegree) each node hangs from its
+// neighbour one level up with the most links, the lowest number on a tie.
+// The links and their input order are the page's own (read_graph's order);
+// the other components keep their trees and numbers.
 "use strict";
 
 // Every node's links in input order, read from the data's input order
@@ -113,8 +115,9 @@ function reroot_graph(g, tree, inputOrder, roots) {
   const ends = {start: tree.nonTreeOf.start.slice(), list: tree.nonTreeOf.list.slice()};
   for (const c of [...chosen.keys()].sort((a, b) => a - b)) {
     const first = firsts[c], end = c + 1 < firsts.length ? firsts[c + 1] : n;
-    reroot_component(inputOrder, {first, end, root: chosen.get(c)}, original, renumber, parent,
-                     children, ends);
+    const by = g.parentsByDegree ? tree.links : null;
+    reroot_component(inputOrder, {first, end, root: chosen.get(c), by}, original, renumber,
+                     parent, children, ends);
     for (let k = first; k < end; ++k) {
       names[k] = g.names[original[k]];
       links[k] = tree.links[original[k]];
@@ -144,12 +147,16 @@ const REROOT_BATCH = 256;
 // stretches the component had). A node's links are to one not yet seen (a
 // child), to one seen and not yet walked or to itself (a non-tree link the
 // node gathers), or to one walked before (its parent's link, once, and
-// non-tree links gathered there). The ends are written in the page's
-// numbers, then renumbered.
+// non-tree links gathered there). With w.by (each page node's links), a
+// level's nodes first claim the nodes they see first, a node with more
+// links taking over the claim of one with fewer, and a node not yet seen is
+// a child only of its claimant; of the others it is a non-tree end. The
+// ends are written in the page's numbers, then renumbered.
 function reroot_component({start, other}, w, original, renumber, parent, children, ends) {
   const first = w.first, end = w.end, size = end - first;
   const damaged = () => new Error("the page's data is damaged (a component's links leave it)");
   const state = new Uint8Array(size);  // 0 not seen, 1 seen, 2 walked
+  const by = w.by, claim = by ? new Int32Array(size).fill(-1) : null;
   const from = new Int32Array(REROOT_BATCH), to = new Int32Array(REROOT_BATCH);
   const childStart = children.start, list = ends.list, endsStart = ends.start;
   const base = childStart[first], listEnd = endsStart[end];
@@ -160,8 +167,14 @@ function reroot_component({start, other}, w, original, renumber, parent, childre
   original[tail] = w.root;
   parent[tail++] = 0;
   state[w.root - first] = 1;
-  for (let k0 = first; k0 < tail;) {
-    const k1 = Math.min(tail, k0 + REROOT_BATCH);
+  // The nodes first .. tail - 1 are numbered; level is where the level
+  // being walked ends, and the next begins.
+  for (let k0 = first, level = first; k0 < tail;) {
+    if (k0 === level) {
+      level = tail;
+      if (by) claim_level(start, other, w, original, state, claim, k0, level);
+    }
+    const k1 = Math.min(level, k0 + REROOT_BATCH);
     for (let k = k0; k < k1; ++k) {
       const u = original[k];
       from[k - k0] = start[u];
@@ -176,7 +189,7 @@ function reroot_component({start, other}, w, original, renumber, parent, childre
         const o = other[j];
         if (o < first || o >= end) throw damaged();
         const s = state[o - first];
-        if (s === 0) {
+        if (s === 0 && (claim === null || claim[o - first] === k)) {
           state[o - first] = 1;
           renumber[o] = tail;
           original[tail] = o;
@@ -196,6 +209,23 @@ function reroot_component({start, other}, w, original, renumber, parent, childre
   }
   if (tail !== end || at !== listEnd) throw damaged();
   for (let j = endsStart[first]; j < listEnd; ++j) list[j] = renumber[list[j]];
+}
+
+// The claims of the level k0 .. k1 - 1 of reroot_component's walk on the
+// nodes it has not seen: each goes to the node of the most links (w.by) that
+// has a link with it, the first of them on a tie.
+function claim_level(start, other, w, original, state, claim, k0, k1) {
+  const first = w.first, by = w.by;
+  for (let k = k0; k < k1; ++k) {
+    const u = original[k], mine = by[u];
+    for (let j = start[u], stop = start[u + 1]; j < stop; ++j) {
+      const o = other[j] - first;
+      // a link that leaves the component is refused by the walk itself
+      if (o < 0 || o >= state.length || state[o] !== 0) continue;
+      const c = claim[o];
+      if (c === -1 || mine > by[original[c]]) claim[o] = k;
+    }
+  }
 }
 
 // A node's number in the page's own file, and back: the identity on a graph

@@ -301,7 +301,7 @@ std::string page_data(const wtree& merged, const link_ranks& ranks, const name_s
   d.append("SPT1");
   put_u32(&d, static_cast<uint32_t>(n));
   put_u32(&d, static_cast<uint32_t>(nonTree));
-  put_u32(&d, settings.depthColors ? 1 : 0);
+  put_u32(&d, (settings.depthColors ? 1u : 0u) | (settings.parentsByDegree ? 2u : 0u));
   put_u32(&d, kRootColor);
   put_u32(&d, kComponentHueCount);
   for (uint32_t c : kComponentHues) put_u32(&d, c);

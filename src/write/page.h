@@ -4,7 +4,8 @@
 // and base64-coded.
 //
 // The data before deflating, all numbers little-endian:
-//   "SPT1"  u32 numNodes  u32 numNonTreeLinks  u32 flags (bit 0: depth colours first)
+//   "SPT1"  u32 numNodes  u32 numNonTreeLinks  u32 flags (bit 0: depth colours first,
+//           bit 1: parents by the degree rule, graph/parent_choice.h)
 //   u32 rootColor  u32 hueCount  u32 hues[hueCount]  u32 rampCount  u32 ramp[rampCount]
 //   nodes 1 .. numNodes-1:  varint zigzag(parent[i] - parent[i-1]), parent[0] read as 0
 //   every non-tree link:    varint zigzag(source - previous source)
@@ -48,6 +49,9 @@ constexpr int64_t kMaxPageNodes = 30000000;
 
 struct page_settings {
   bool depthColors = false;  // the page starts coloured by depth instead of by component
+  // Every node hangs from its best-linked neighbour one level up, and
+  // re-rooting in the page walks by the same rule.
+  bool parentsByDegree = false;
   // The longest names section (tests lower it, so that a small graph goes
   // past it).
   uint64_t maxNames = kMaxPageNames;

@@ -290,3 +290,40 @@ test("re-rooting agrees with spantree --root, parent by parent", (t) => {
     }
   }
 });
+
+test("under --parent-by degree, re-rooting agrees with spantree --root, node by node", (t) => {
+  if (!SPANTREE) return t.skip("SPANTREE_BINARY is not set (ctest sets it to the program's path)");
+  const rng = random(22);
+  const degree = ["--parent-by", "degree"];
+  let parted = 0;
+  for (let round = 0; round < ROUNDS; ++round) {
+    const links = random_links(rng);
+    const text = links.map(([a, b]) => a + "," + b + "\n").join("");
+    const run = program_page(text, degree);
+    assert.strictEqual(run.status, 0, run.stderr);
+    const g = p.read_graph(run.data);
+    assert.strictEqual(g.parentsByDegree, true);
+    const tree = p.build_tree(g);
+    const input = p.input_order(g, tree);
+    // from a component's first node: the program's own tree
+    for (let f = 1; f < g.numNodes; ++f) {
+      if (g.parent[f] !== 0) continue;
+      const same = p.reroot_graph(g, tree, input, [f]).graph;
+      assert.deepStrictEqual([same.parent, same.names], [g.parent, g.names], text);
+    }
+    for (let trial = 0; trial < 3; ++trial) {
+      const x = 1 + rng(g.numNodes - 1);
+      const what = JSON.stringify(links) + " from " + g.names[x];
+      const r = p.reroot_graph(g, tree, input, [x]).graph;
+      const rooted = program_page(text, [...degree, "--root", g.names[x]]);
+      assert.strictEqual(rooted.status, 0, rooted.stderr);
+      const want = p.read_graph(rooted.data);
+      assert.deepStrictEqual([r.names, r.parent], [want.names, want.parent], what);
+      // the first rule's walk from x, to tell that the rules part here
+      const plain = p.read_graph(program_page(text, ["--root", g.names[x]]).data);
+      if (plain.parent.some((q, i) => q !== want.parent[i])) ++parted;
+    }
+  }
+  // the graphs are ones where the two rules give other trees
+  assert.ok(parted > ROUNDS / 2, "the rules part in " + parted + " walks only");
+});

@@ -50,7 +50,8 @@ string random_graph(std::mt19937& rng) {
   }
   std::shuffle(links.begin(), links.end(), rng);
   string text;
-  for (const auto& [a, b] : links) text += "v" + std::to_string(a) + ",v" + std::to_string(b) + "\n";
+  for (const auto& [a, b] : links)
+    text += "v" + std::to_string(a) + ",v" + std::to_string(b) + "\n";
   return text;
 }
 
@@ -112,12 +113,12 @@ string check_trees(const parsed_graph& g, parent_rule rule) {
     for (int64_t w : neighbours[v]) {
       if (distance[static_cast<size_t>(w)] != distance[v] - 1) continue;
       auto key = [&](int64_t u) {
-        return std::make_pair(rule == parent_rule::degree ? degree[static_cast<size_t>(u)] : 0,
-                              -u);
+        return std::make_pair(rule == parent_rule::degree ? degree[static_cast<size_t>(u)] : 0, -u);
       };
       if (best == -1 || key(w) > key(best)) best = w;
     }
-    if (p != best) return node + " hangs from " + std::to_string(p) + ", not " + std::to_string(best);
+    if (p != best)
+      return node + " hangs from " + std::to_string(p) + ", not " + std::to_string(best);
     // Numbered after the node before it: by depth, then parent, then the
     // link that reached it.
     const size_t before = v - 1;
@@ -137,7 +138,7 @@ struct walk_setup {
   size_t wideLevelEntries, smallComponentLinks, batchLinks, planDivisor;
 };
 constexpr walk_setup kSetups[] = {
-    {1, 1 << 14, 1 << 13, 1 << 17, 10}, {2, 0, 0, 1, 0},        {4, 1, 5, 7, 0},
+    {1, 1 << 14, 1 << 13, 1 << 17, 10}, {2, 0, 0, 1, 0},         {4, 1, 5, 7, 0},
     {8, 6, 1 << 13, 1 << 17, 0},        {3, 3, 40, 1 << 17, 10},
 };
 
@@ -206,9 +207,10 @@ TEST(BreadthFirst, TheDegreeRuleHangsANodeFromItsBestLinkedNeighbour) {
       const auto& [s, d] = g.links[static_cast<size_t>(id)];
       if (s != 0) tree += name[s] + ">" + name[d] + " ";
     }
-    EXPECT_EQ(tree, parents == parent_rule::degree
-                        ? "\"a\">\"b\" \"a\">\"c\" \"c\">\"e\" \"c\">\"d\" \"c\">\"f\" \"e\">\"g\" "
-                        : "\"a\">\"b\" \"a\">\"c\" \"b\">\"d\" \"c\">\"e\" \"c\">\"f\" \"d\">\"g\" ");
+    EXPECT_EQ(tree,
+              parents == parent_rule::degree
+                  ? "\"a\">\"b\" \"a\">\"c\" \"c\">\"e\" \"c\">\"d\" \"c\">\"f\" \"e\">\"g\" "
+                  : "\"a\">\"b\" \"a\">\"c\" \"b\">\"d\" \"c\">\"e\" \"c\">\"f\" \"d\">\"g\" ");
     EXPECT_EQ(check_trees(g, parents), "");
   }
 }
