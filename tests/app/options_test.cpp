@@ -76,6 +76,9 @@ TEST(ParseOptions, UsageErrorsNameTheProblem) {
       {{f, "-j"}, "option '-j' needs an argument"},
       {{"--html", "-r", f}, "--html and --report cannot be used together"},
       {{"--html=yes", f}, "option '--html' takes no argument"},
+      {{"--parent-by", "hub", f}, "option '--parent-by' takes 'first' or 'degree', not 'hub'"},
+      {{"--parent-by=", f}, "option '--parent-by' takes 'first' or 'degree', not ''"},
+      {{f, "--parent-by"}, "option '--parent-by' needs an argument"},
   };
   for (const char* fields : {"0,1", "1,0", "1", "1,", ",2", "1,2,3", "a,b", "1;2", "+1,2", "1, 2",
                              "01,2x", "99999999999,1", ""}) {
@@ -98,6 +101,7 @@ TEST(ParseOptions, EveryOptionReachesTheSettingsOfTheRun) {
   // the operands among them.
   std::vector<string> args = {"-d", "\\t", "-c", "#", "--comment=\\t", "-f", "3,1", "--header"};
   args.insert(args.end(), {"a.csv", "-l", "--color=depth", "--html", "-j", "5"});
+  args.insert(args.end(), {"--parent-by", "degree"});
   args.insert(args.end(), {"-s", "-q", "-o", "g.graph", "-", "b.csv"});
   parsed p(args);
   ASSERT_EQ(p.status, 0) << p.err;
@@ -119,6 +123,7 @@ TEST(ParseOptions, EveryOptionReachesTheSettingsOfTheRun) {
   EXPECT_TRUE(s.page);
   EXPECT_TRUE(s.color == color_mode::depth);
   EXPECT_EQ(s.threads, 5);
+  EXPECT_TRUE(s.parentBy == parent_rule::degree);
   // What only the run decides is left to it.
   EXPECT_EQ(s.meter, nullptr);
 
@@ -127,10 +132,13 @@ TEST(ParseOptions, EveryOptionReachesTheSettingsOfTheRun) {
   EXPECT_TRUE(w.o.settings.load.whitespace);
   EXPECT_TRUE(w.o.settings.report);
   EXPECT_EQ(w.o.settings.threads, 64);
-  parsed c({"--separator=::", "--color=component", "x.csv"});
+  EXPECT_TRUE(w.o.settings.parentBy == parent_rule::first);
+  parsed c(
+      {"--separator=::", "--color=component", "--parent-by=degree", "--parent-by=first", "x.csv"});
   ASSERT_EQ(c.status, 0) << c.err;
   EXPECT_EQ(c.o.settings.load.separator, "::");
   EXPECT_TRUE(c.o.settings.color == color_mode::component);
+  EXPECT_TRUE(c.o.settings.parentBy == parent_rule::first);
 }
 
 TEST(ParseOptions, DefaultsReadStandardInputWhenItIsNoTerminal) {

@@ -1,5 +1,6 @@
-// --root and --root-by through the executable: which node each tree grows
-// from, shown by the tree report, the depths of --stats, and the errors.
+// --root, --root-by and --parent-by through the executable: which node each
+// tree grows from and what every node hangs from, shown by the tree report,
+// the graph file and the depths of --stats, and the errors.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -131,6 +132,41 @@ TEST(Root, RootedGraphFilesKeepTheirColoursAndTreeWhole) {
             string::npos);
 }
 
+TEST(Root, EveryOutputFollowsTheParentRule) {
+  // d is reached from b first, but c has the most links; the rules part,
+  // and e, d come out of c in the order of its lines.
+  temp_file f("a,b\na,c\nb,d\nc,e\nc,d\nc,f\nd,g\ne,g\nb,b\nc,e\n");
+  const std::vector<std::vector<string>> outputs = {
+      {"-l"}, {"--color=depth"}, {"--color=component", "-l"}, {"-r", "-l"}, {"--html"}, {"-r"}};
+  auto run = [&](std::vector<string> args, const char* threads) {
+    args.insert(args.end(), {"-s", "-j", threads, f.path()});
+    tool_run r = run_tool(tool_setup(args));
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r;
+  };
+  for (const std::vector<string>& output : outputs) {
+    SCOPED_TRACE(output[0]);
+    std::vector<string> first = output, degree = output;
+    first.insert(first.end(), {"--parent-by", "first"});
+    degree.insert(degree.end(), {"--parent-by", "degree"});
+    const tool_run plain = run(output, "1"), byFirst = run(first, "1");
+    const tool_run byDegree = run(degree, "1"), onThreads = run(degree, "3");
+    EXPECT_EQ(byFirst.out, plain.out);
+    EXPECT_EQ(onThreads.out, byDegree.out);
+    EXPECT_NE(byDegree.out, plain.out);
+    // Every node keeps its depth.
+    EXPECT_EQ(depths_of(byDegree.err), depths_of(plain.err));
+    EXPECT_NE(depths_of(plain.err), "");
+    if (output[0].rfind("--color", 0) == 0) {
+      parsed_graph g;
+      string err;
+      ASSERT_TRUE(read_graph_file(byDegree.out, &g, &err)) << err;
+      color_mode mode = output[0] == "--color=depth" ? color_mode::depth : color_mode::component;
+      EXPECT_TRUE(check_colors(g, mode, &err)) << err;
+    }
+  }
+}
+
 TEST(Root, RefusedRootsWriteNothing) {
   temp_file f("a,b\nb,c\nx,y\nt\tu,a\n");
   temp_dir d;
@@ -157,6 +193,10 @@ TEST(Root, RefusedRootsWriteNothing) {
        2,
        "spantree: option '--root-by' takes 'first' or 'degree', not 'hub'\n"
        "Try 'spantree --help'.\n"},
+      {{"--parent-by", "hub"},
+       2,
+       "spantree: option '--parent-by' takes 'first' or 'degree', not 'hub'\n"
+       "Try 'spantree --help'.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -178,7 +218,7 @@ TEST(Root, RefusedRootsWriteNothing) {
 
 TEST(Root, HelpNamesTheOptions) {
   tool_run help = run_tool(tool_setup({"--help"}));
-  for (const char* option : {"--root NAME", "--root-by RULE", "degree"}) {
+  for (const char* option : {"--root NAME", "--root-by RULE", "--parent-by RULE", "degree"}) {
     EXPECT_NE(help.out.find(option), string::npos) << option;
   }
 }
