@@ -63,7 +63,9 @@ const char kUsage[] =
     "from its root outwards. A tree grown from a name at the edge of the graph is\n"
     "deep, and crams the hubs and most of the graph into a corner; grown from a hub\n"
     "(--root-by degree), it is shallow and shows the graph around its centre. Use\n"
-    "--root to put the node you care about there.\n"
+    "--root to put the node you care about there, and --parent-by degree to hang\n"
+    "every node from its best-linked neighbour one level up, so that the paths\n"
+    "from the root run through the hubs.\n"
     "\n"
     "Exit status: 0 done; 1 the input could not be read, the output could not be\n"
     "written, memory ran out, the graph is too large, or a --root names no node or\n"
@@ -72,7 +74,7 @@ const char kUsage[] =
     "Examples:\n"
     "  spantree -o links.graph links.csv\n"
     "  spantree -d '\\t' -l --color=component -o links.graph links.tsv.gz\n"
-    "  spantree --root-by degree --html -o deps.html deps.csv\n"
+    "  spantree --root-by degree --parent-by degree --html -o deps.html deps.csv\n"
     "\n"
     "The manual page, spantree(1), describes the graph file and every rule.\n";
 

@@ -101,12 +101,12 @@ parent_choice::level_counts parent_choice::expandAlone(link_pool* pool, const wa
       pool->storeIndex(other, number);
       ++counts.found;
     } else if (number < 0) {
-      pending_.push_back(j);
+      pending_.push_back(static_cast<uint32_t>(j));
       continue;
     }
     l.destination = number;
   }
-  for (size_t j : pending_) {
+  for (uint32_t j : pending_) {
     wlink& l = lists.linkAt(j);
     l.destination = pool->nodeIndex(~l.destination);
   }

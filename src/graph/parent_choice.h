@@ -100,6 +100,6 @@ class parent_choice {
   std::vector<uint32_t> links_;
   std::vector<chunk_tally> tally_;
   size_t first_ = 0, last_ = 0, per_ = 0;
-  std::vector<size_t> pending_;
+  std::vector<uint32_t> pending_;
   std::unique_ptr<thread_team> team_;
 };
