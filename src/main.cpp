@@ -2,7 +2,8 @@
 // spanning tree, for a 3-D hyperbolic graph visualiser.
 //
 // Exit status: 0 done; 1 the input could not be read, the output could not
-// be written, memory ran out, or the graph is too large; 2 usage error.
+// be written, memory ran out, or the graph is too large; 2 usage error (a
+// page of --html to a terminal among them).
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -86,6 +87,13 @@ int run(const options& o) {
   bool toFile = !o.output.empty() && o.output != "-";
   output_file file;
   if (toFile && !file.open(o.output, &err)) return fail(err);
+  // A page is one long line of base64 that no terminal shows usefully, as
+  // compressors refuse to write compressed data there.
+  if (o.settings.page && isatty(toFile ? file.fd() : STDOUT_FILENO)) {
+    return usage_error(
+        "--html does not write the page to a terminal: give -o FILE or redirect "
+        "standard output");
+  }
 
   // A progress line between the lines of a graph file on the same terminal
   // would only garble it.

@@ -220,6 +220,44 @@ TEST(Options, HtmlWritesThePageWithNamesWhateverLabelsSays) {
   EXPECT_EQ(labelled.out.rfind("<!DOCTYPE html>\n", 0), 0u);
 }
 
+TEST(Options, HtmlRefusesToWriteThePageToATerminal) {
+  temp_file f(kExample);
+  temp_dir dir;
+  const string path = dir.path() + "/graph.html";
+  const struct {
+    std::vector<string> args;
+    int status;
+    const char* err;
+  } cases[] = {
+      {{"--html", f.path()},
+       2,
+       "spantree: --html does not write the page to a terminal: give -o FILE or redirect standard "
+       "output\nTry 'spantree --help'.\n"},
+      {{"--html", "-o", "-", "-s", f.path()},
+       2,
+       "spantree: --html does not write the page to a terminal: give -o FILE or redirect standard "
+       "output\nTry 'spantree --help'.\n"},
+      {{"--html", "-o", path, f.path()}, 0, ""},
+      {{f.path()}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    tool_setup setup(c.args);
+    setup.out = stdout_to::terminal;
+    tool_run r = run_tool(setup);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    // The graph file reaches the terminal; the page goes to its file only.
+    const bool graphFile = c.args[0] != "--html";
+    EXPECT_EQ(r.out.find("@numNodes=") != string::npos, graphFile) << r.out.substr(0, 200);
+    if (!graphFile) {
+      EXPECT_TRUE(r.out.empty()) << r.out.substr(0, 200);
+    }
+  }
+  EXPECT_EQ(dir.entries(), std::vector<string>{"graph.html"});
+  EXPECT_EQ(read_file(path).rfind("<!DOCTYPE html>\n", 0), 0u);
+}
+
 TEST(Options, StatsSummariseTheRun) {
   temp_file f("a,b\nb,c\nd,e\nc,a\n#x\nnoise\nf,f\nb,a");
   tool_run r = run_tool(tool_setup({"-s", "-c", "#", f.path()}));

@@ -1,8 +1,10 @@
 #include "run_tool.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -90,6 +92,14 @@ tool_run run_tool(const tool_setup& setup) {
     close(pipeEnds[0]);  // no reader at all: every write fails
   }
   int fullFd = setup.out == stdout_to::dev_full ? open_dev_full() : -1;
+  int master = -1;
+  if (setup.out == stdout_to::terminal) {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
+        fcntl(master, F_SETFD, FD_CLOEXEC) != 0) {
+      throw std::runtime_error("no pseudo-terminal");
+    }
+  }
 
   std::vector<std::string> args = command(setup.wrapper, setup.program, setup.args);
   std::vector<char*> argv = argv_of(args);
@@ -105,9 +115,9 @@ tool_run run_tool(const tool_setup& setup) {
     if (setup.closeStdin) {
       close(0);
     } else if (setup.stdinTerminal) {
-      int master = posix_openpt(O_RDWR | O_NOCTTY);
-      if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) _exit(126);
-      dup2(open(ptsname(master), O_RDWR | O_NOCTTY), 0);
+      int inMaster = posix_openpt(O_RDWR | O_NOCTTY);
+      if (inMaster < 0 || grantpt(inMaster) != 0 || unlockpt(inMaster) != 0) _exit(126);
+      dup2(open(ptsname(inMaster), O_RDWR | O_NOCTTY), 0);
     } else {
       dup2(setup.inputDescriptor >= 0 ? setup.inputDescriptor : inFd, 0);
     }
@@ -116,6 +126,7 @@ tool_run run_tool(const tool_setup& setup) {
       case stdout_to::closed: close(1); break;
       case stdout_to::dev_full: dup2(fullFd, 1); break;
       case stdout_to::broken_pipe: dup2(pipeEnds[1], 1); break;
+      case stdout_to::terminal: dup2(open(ptsname(master), O_RDWR | O_NOCTTY), 1); break;
     }
     reset_signals(setup.ignored);
     if (setup.addressSpaceLimit > 0) {
@@ -140,12 +151,35 @@ tool_run run_tool(const tool_setup& setup) {
   if (fullFd >= 0) close(fullFd);
   int wstatus = 0;
   rusage usage{};
-  wait4(pid, &wstatus, 0, &usage);
   tool_run r;
+  // What the terminal shows is read while the child runs, so that a child
+  // that writes more than the terminal holds does not wait on the test;
+  // once it has ended and the terminal's last end is closed, the read fails.
+  for (bool ended = master < 0; !ended;) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 20) > 0) {
+      char buffer[4096];
+      ssize_t n = read(master, buffer, sizeof buffer);
+      if (n > 0) r.out.append(buffer, static_cast<size_t>(n));
+      if (n > 0 || errno == EINTR) continue;
+    }
+    ended = wait4(pid, &wstatus, WNOHANG, &usage) == pid;
+  }
+  if (master >= 0) {
+    // What came between the last read and the end.
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) {
+      r.out.append(buffer, static_cast<size_t>(n));
+    }
+    close(master);
+  } else {
+    wait4(pid, &wstatus, 0, &usage);
+  }
   r.maxResidentKb = usage.ru_maxrss;
   if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
   if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
-  r.out = read_file(out.path());
+  if (setup.out != stdout_to::terminal) r.out = read_file(out.path());
   r.err = read_file(err.path());
   return r;
 }

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
-enum class stdout_to { file, closed, dev_full, broken_pipe };
+// Standard output: a file, closed, /dev/full, a pipe without a reader, or a
+// pseudo-terminal whose output the test collects.
+enum class stdout_to { file, closed, dev_full, broken_pipe, terminal };
 
 struct tool_setup {
   tool_setup(std::vector<std::string> arguments = {}) : args(std::move(arguments)) {}
