@@ -8,15 +8,18 @@
 // parents' numbers, each parent's in the order of its list (input order),
 // and the links are gathered as by the first rule: each node in number
 // order, its list in input order, every link whose other end was not
-// expanded before. A level is expanded in three steps over chunks of its
-// nodes: every node claims, in the node index, each other end without a
-// number, a better parent's claim replacing a worse one's, and each chunk
-// counts the links it takes and the claims it holds; each chunk then
-// numbers the other ends it holds the claims on, in its lists' order, and
-// writes its links, an other end that another chunk numbers written as
-// ~identifier; last those get their numbers. Levels with entries enough go
-// to threads, the others to one chunk on the calling thread: the result is
-// the same.
+// expanded before. Every node of the level claims, in the node index, each
+// other end without a number, a better parent's claim replacing a worse
+// one's; the claimant's first link to an end then numbers it. On the
+// calling thread a level takes two passes: the first writes its links
+// (~identifier for an other end without a number) and makes the claims,
+// the second numbers the ends as their claimants' links come and gives the
+// links before those the numbers. A level with entries enough goes to the
+// threads in three steps over chunks of its nodes, as graph/level_walk.h
+// goes: the claims, with each chunk's count of the links it takes and the
+// claims it holds; the numbering of each chunk's ends and the writing of
+// its links, an end that another chunk numbers written as ~identifier; and
+// last those links' numbers. The result is the same either way.
 #pragma once
 
 #include <atomic>
