@@ -241,7 +241,9 @@ TEST(Options, HtmlRefusesToWriteThePageToATerminal) {
       {{f.path()}, 0, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    string what;
+    for (const string& arg : c.args) what += arg + " ";
+    SCOPED_TRACE(what);
     tool_setup setup(c.args);
     setup.out = stdout_to::terminal;
     tool_run r = run_tool(setup);
