@@ -1,34 +1,20 @@
 #include "app/message.h"
 
+#include "base/utf8.h"
+
 namespace {
 
-// The length of the well-formed UTF-8 sequence of two bytes or more at
-// s[0], 0 when there is none (RFC 3629: no overlong forms, no surrogates,
-// nothing past U+10FFFF).
-size_t sequence_length(const unsigned char* s, size_t left) {
-  auto tail = [&](size_t i) { return i < left && (s[i] & 0xc0) == 0x80; };
-  unsigned char c = s[0];
-  if (c >= 0xc2 && c <= 0xdf) return tail(1) ? 2 : 0;
-  if (c >= 0xe0 && c <= 0xef) {
-    if (!tail(1) || !tail(2)) return 0;
-    if (c == 0xe0 && s[1] < 0xa0) return 0;   // overlong
-    if (c == 0xed && s[1] >= 0xa0) return 0;  // a surrogate
-    return 3;
-  }
-  if (c >= 0xf0 && c <= 0xf4) {
-    if (!tail(1) || !tail(2) || !tail(3)) return 0;
-    if (c == 0xf0 && s[1] < 0x90) return 0;   // overlong
-    if (c == 0xf4 && s[1] >= 0x90) return 0;  // past U+10FFFF
-    return 4;
-  }
-  return 0;
-}
+constexpr char kDigits[] = "0123456789ABCDEF";
 
 void put_byte(unsigned char c, std::string* to) {
-  static const char kDigits[] = "0123456789ABCDEF";
   to->append("\\x");
   to->push_back(kDigits[c >> 4]);
   to->push_back(kDigits[c & 15]);
+}
+
+void put_character(unsigned code, std::string* to) {
+  to->append("\\u");
+  for (int shift = 12; shift >= 0; shift -= 4) to->push_back(kDigits[(code >> shift) & 15]);
 }
 
 }  // namespace
@@ -41,16 +27,21 @@ std::string escape_message(std::string_view text) {
   for (size_t i = 0; i < n;) {
     unsigned char c = s[i];
     if (c >= 0x80) {
-      size_t length = sequence_length(s + i, n - i);
+      int length = utf8_sequence_length(s + i, n - i);
       // U+0080 to U+009F, the C1 controls, are C2 80 to C2 9F.
       bool control = length == 2 && c == 0xc2 && s[i + 1] < 0xa0;
-      if (length == 0 || control) {
-        size_t bytes = length == 0 ? 1 : length;
+      if (length < 0 || control) {
+        // A byte that begins no character is named alone, and so is each
+        // of the continuation bytes after it.
+        size_t bytes = length < 0 ? 1 : 2;
         for (size_t k = 0; k < bytes; ++k) put_byte(s[i + k], &out);
         i += bytes;
+      } else if (unsigned code = utf8_code_point(s + i, length); hides_or_reorders(code)) {
+        put_character(code, &out);
+        i += static_cast<size_t>(length);
       } else {
-        out.append(text.data() + i, length);
-        i += length;
+        out.append(text.data() + i, static_cast<size_t>(length));
+        i += static_cast<size_t>(length);
       }
       continue;
     }

@@ -7,6 +7,7 @@
 
 #include "base/huge_pages.h"
 #include "base/output.h"
+#include "base/utf8.h"
 #include "graph/link_ranks.h"
 #include "graph/wtree.h"
 #include "load/name_shards.h"
@@ -38,50 +39,6 @@ void put_escape(std::string* to, const char* prefix, unsigned value, int digits)
   to->append(prefix);
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
     to->push_back(kHex[(value >> shift) & 0xf]);
-}
-
-// The length of the valid UTF-8 sequence at the start of s (1 to 4), or
-// minus the length of its longest valid prefix (at least 1) when it is not
-// valid: that prefix is one replacement character, as in a browser.
-int sequence_length(const unsigned char* s, size_t left) {
-  unsigned c = s[0];
-  if (c < 0x80) return 1;
-  int length;
-  unsigned low = 0x80, high = 0xbf;  // the range of the second byte
-  if (c >= 0xc2 && c <= 0xdf) {
-    length = 2;
-  } else if (c >= 0xe0 && c <= 0xef) {
-    length = 3;
-    if (c == 0xe0) low = 0xa0;
-    if (c == 0xed) high = 0x9f;
-  } else if (c >= 0xf0 && c <= 0xf4) {
-    length = 4;
-    if (c == 0xf0) low = 0x90;
-    if (c == 0xf4) high = 0x8f;
-  } else {
-    return -1;
-  }
-  for (int i = 1; i < length; ++i) {
-    if (static_cast<size_t>(i) >= left) return -i;
-    unsigned b = s[i];
-    if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xbf)) return -i;
-  }
-  return length;
-}
-
-// The code point of the valid three- or two-byte sequence at s when it is
-// invisible or changes the direction of text: U+200B-U+200F, U+202A-U+202E,
-// U+2060, U+2066-U+2069, U+061C, U+FEFF; else 0.
-unsigned hidden_character(const unsigned char* s, int length) {
-  unsigned c = 0;
-  if (length == 2) {
-    c = (s[0] & 0x1fu) << 6 | (s[1] & 0x3fu);
-  } else if (length == 3) {
-    c = (s[0] & 0x0fu) << 12 | (s[1] & 0x3fu) << 6 | (s[2] & 0x3fu);
-  }
-  bool hidden = (c >= 0x200b && c <= 0x200f) || (c >= 0x202a && c <= 0x202e) || c == 0x2060 ||
-                (c >= 0x2066 && c <= 0x2069) || c == 0x061c || c == 0xfeff;
-  return hidden ? c : 0;
 }
 
 void put_base64(output& out, const unsigned char* data, size_t size) {
@@ -155,7 +112,7 @@ void append_display_name(std::string_view name, std::string* to) {
     to->append(name.data() + i, plain - i);
     if ((i = plain) == n) break;
     unsigned c = s[i];
-    int length = sequence_length(s + i, n - i);
+    int length = utf8_sequence_length(s + i, n - i);
     if (length < 0) {
       to->append("\xEF\xBF\xBD");
       i += static_cast<size_t>(-length);
@@ -171,8 +128,8 @@ void append_display_name(std::string_view name, std::string* to) {
     } else if (c == 0xc2 && s[i + 1] < 0xa0) {
       put_escape(to, "\\u00", s[i + 1], 2);
       i += 2;
-    } else if (unsigned hidden = hidden_character(s + i, length)) {
-      put_escape(to, "\\u", hidden, 4);
+    } else if (unsigned code = utf8_code_point(s + i, length); hides_or_reorders(code)) {
+      put_escape(to, "\\u", code, 4);
       i += static_cast<size_t>(length);
     } else {
       to->append(name.data() + i, static_cast<size_t>(length));
