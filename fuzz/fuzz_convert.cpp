@@ -17,7 +17,8 @@
 // 7 bytes, 3 lines, levels of 1 entry on and components below 2 links in
 // batches of one; 64 bytes, 7 lines, levels of 3 entries on and components
 // below 5 links in batches of about 4 links; the last two plan whatever the
-// first component leaves). The third byte
+// first component leaves; for a decoded text of at most 4 KiB, kSmallText:
+// a longer one takes the run's own sizes). The third byte
 // chooses the line rules and the colours: bits 0-1 the columns (none, 1,2,
 // 3,1, 2,2), bit 2 --whitespace, bit 3 --header, bit 4 a second comment
 // prefix '%', bit 5 a byte-order mark before the text, bits 6-7 --color
@@ -32,7 +33,7 @@
 // the roots, or gives the bytes of the plain transcription of those bytes,
 // and a graph file must parse back into a spanning tree rooted at node 0.
 // Text without compressed framing, or inside a whole stream, must come back
-// as it is.
+// as it is. A decoded text past 256 KiB (kLargestText) is only decoded.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -188,6 +189,17 @@ input_source framed_source(const std::string& bytes, size_t readSize) {
   return source;
 }
 
+// The longest decoded text whose run takes every size that bits 6-7 of the
+// second byte choose: every input without compressed framing (the fuzzer's
+// inputs are at most 4 KiB). A longer one, which only decompression gives,
+// runs with the run's own sizes, and one past kLargestText is only decoded.
+// Under the fuzzer's instrumentation 1-byte blocks on 8 threads took 21 s
+// for 128 KiB of line feeds, the run's own sizes 3 s for 1 MiB of links
+// among 1000 names on 8 threads, and 4 KiB of zstd blocks decode into up to
+// 128 MiB; the fuzzer's time limit is 10 s (tools/fuzz).
+constexpr size_t kSmallText = 4096;
+constexpr size_t kLargestText = size_t{1} << 18;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -200,18 +212,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const unsigned framing = data[1] & 7u;
   static const int kThreads[] = {1, 1, 1, 1, 1, 2, 7, 8};
   const int threads = kThreads[(data[1] >> 3) & 7];
-  static const size_t kBlockBytes[] = {0, 1, 7, 64};
-  static const size_t kChunkLines[] = {0, 1, 3, 7};
-  static const size_t kWideLevels[] = {tuning().wideLevelEntries, 0, 1, 3};
-  static const size_t kSmallComponents[] = {tuning().smallComponentLinks, 0, 2, 5};
-  static const size_t kBatches[] = {tuning().batchLinks, 1, 1, 4};
-  const size_t blockBytes = kBlockBytes[data[1] >> 6];
-  const size_t chunkLines = kChunkLines[data[1] >> 6];
-  const size_t wideLevelEntries = kWideLevels[data[1] >> 6];
-  const size_t smallComponentLinks = kSmallComponents[data[1] >> 6];
-  const size_t batchLinks = kBatches[data[1] >> 6];
-  static const size_t kPlanDivisors[] = {tuning().planDivisor, 1, 0, 0};
-  const size_t planDivisor = kPlanDivisors[data[1] >> 6];
   const uint8_t rules = data[2];
   const uint8_t roots = data[3];
   const std::string text = std::string(rules & 32 ? "\xEF\xBB\xBF" : "") +
@@ -254,8 +254,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ssize_t n;
   while ((n = first.read(buffer, sizeof buffer, &reason)) > 0) {
     decoded.append(buffer, static_cast<size_t>(n));
+    if (decoded.size() > kLargestText) return 0;
   }
   if (comesBack) require(n == 0 && decoded == text, "the text comes back as it is");
+
+  static const size_t kBlockBytes[] = {0, 1, 7, 64};
+  static const size_t kChunkLines[] = {0, 1, 3, 7};
+  static const size_t kWideLevels[] = {tuning().wideLevelEntries, 0, 1, 3};
+  static const size_t kSmallComponents[] = {tuning().smallComponentLinks, 0, 2, 5};
+  static const size_t kBatches[] = {tuning().batchLinks, 1, 1, 4};
+  static const size_t kPlanDivisors[] = {tuning().planDivisor, 1, 0, 0};
+  const unsigned sizes = decoded.size() <= kSmallText ? data[1] >> 6 : 0;
 
   o.rootBy = roots & 1 ? root_rule::degree : root_rule::first;
   const bool named = ((roots >> 1) & 3u) != 0;
@@ -272,16 +281,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   convert_settings settings = real_settings(o);
   settings.color = color;
   settings.threads = threads;
-  if (chunkLines > 0) settings.tune.chunkLines = chunkLines;
-  if (blockBytes > 0) settings.tune.blockBytes = blockBytes;
+  if (sizes > 0) {
+    settings.tune.chunkLines = kChunkLines[sizes];
+    settings.tune.blockBytes = kBlockBytes[sizes];
+  }
   // A third of the inputs come as regular files, whose blocks grow past a
   // first one of fewer lines than asked for.
   const bool regularFile = text.size() % 3 == 0;
   settings.tune.blockLines = 1 + choice % 8;
-  settings.tune.wideLevelEntries = wideLevelEntries;
-  settings.tune.smallComponentLinks = smallComponentLinks;
-  settings.tune.batchLinks = batchLinks;
-  settings.tune.planDivisor = planDivisor;
+  settings.tune.wideLevelEntries = kWideLevels[sizes];
+  settings.tune.smallComponentLinks = kSmallComponents[sizes];
+  settings.tune.batchLinks = kBatches[sizes];
+  settings.tune.planDivisor = kPlanDivisors[sizes];
   std::string out, err;
   output sink(&out, 4096);
   convert_counts counts;

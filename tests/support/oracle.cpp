@@ -146,21 +146,22 @@ oracle_tree component(std::vector<oracle_link>& pool, int32_t root,
     std::vector<oracle_link> level;
     for (int32_t i = t.numNodes; i < end; ++i) {
       int32_t c = t.nodes[static_cast<size_t>(i)];
-      size_t j = 0;
-      while (j < pool.size()) {
-        oracle_link l = pool[j];
+      // c's links leave the pool in their order, the others close up behind
+      // them (one pass: erasing each in place made a hub's links quadratic).
+      size_t kept = 0;
+      for (const oracle_link& l : pool) {
         if (l.first != c && l.second != c) {
-          ++j;
+          pool[kept++] = l;
           continue;
         }
         int32_t other = other_end(l, c);
         if (!nodeIndex.count(other) && (degrees == nullptr || parent.at(other) == i)) {
           discover(other);
         }
-        pool.erase(pool.begin() + static_cast<long>(j));
         level.emplace_back(c, other);
         t.links.emplace_back();
       }
+      pool.resize(kept);
     }
     for (size_t j = 0; j < level.size(); ++j) {
       t.links[t.links.size() - level.size() + j] = {nodeIndex.at(level[j].first),
