@@ -120,8 +120,9 @@ int run(const options& o) {
     warn("the graph has no links; Walrus loads such a file but cannot draw it");
   }
   if (counts.namesReplaced > 0) {
-    fprintf(stderr, "spantree: %llu names contain bytes 0x00-0x02, written as '?'\n",
-            static_cast<unsigned long long>(counts.namesReplaced));
+    warn(std::to_string(counts.namesReplaced) +
+         (counts.namesReplaced == 1 ? " name contains" : " names contain") +
+         " bytes 0x00-0x02, written as '?'");
   }
   if (o.stats) {
     print_stats(counts,

@@ -95,32 +95,60 @@ std::string option_name(char** argv, int optind, int optopt) {
 // The codes of long options without a short one.
 enum : int { kHeader = 256, kColor, kHtml, kRoot, kRootBy, kParentBy };
 
-// "S,D": two column numbers from 1. False for anything else.
-bool parse_fields(const char* arg, int* source, int* destination) {
-  auto number = [](const char** p, int* n) {
-    if (**p < '1' || **p > '9') return false;
-    long value = 0;
-    for (; **p >= '0' && **p <= '9'; ++*p) {
-      value = value * 10 + (**p - '0');
-      if (value > 2147483647) return false;
-    }
-    *n = static_cast<int>(value);
-    return true;
-  };
-  const char* p = arg;
-  return number(&p, source) && *p++ == ',' && number(&p, destination) && *p == '\0';
+// A number as every numeric option takes it: decimal digits only (no sign,
+// no blank), leading zeros ignored, so that 08 is 8 and 064 is 64 (never
+// octal), from 1 to max. Moves *p past the digits; false when there are
+// none or the value is out of range.
+bool parse_number(const char** p, long max, long* n) {
+  const char* digits = *p;
+  long value = 0;
+  for (; **p >= '0' && **p <= '9'; ++*p) value = std::min(value * 10 + (**p - '0'), max + 1);
+  if (*p == digits || value < 1 || value > max) return false;
+  *n = value;
+  return true;
 }
 
-// Digits only, 1 to kMaxThreads.
-bool parse_threads(const char* arg, int* threads) {
-  int n = 0;
-  for (const char* p = arg; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9' || p - arg >= 2) return false;
-    n = n * 10 + (*p - '0');
+// "S,D": two column numbers from 1. False for anything else.
+bool parse_fields(const char* arg, int* source, int* destination) {
+  constexpr long kMaxColumn = 2147483647;
+  long s = 0, d = 0;
+  const char* p = arg;
+  if (!parse_number(&p, kMaxColumn, &s) || *p++ != ',' || !parse_number(&p, kMaxColumn, &d) ||
+      *p != '\0') {
+    return false;
   }
-  if (*arg == '\0' || n < 1 || n > kMaxThreads) return false;
-  *threads = n;
+  *source = static_cast<int>(s);
+  *destination = static_cast<int>(d);
   return true;
+}
+
+// A number from 1 to kMaxThreads.
+bool parse_threads(const char* arg, int* threads) {
+  long n = 0;
+  const char* p = arg;
+  if (!parse_number(&p, kMaxThreads, &n) || *p != '\0') return false;
+  *threads = static_cast<int>(n);
+  return true;
+}
+
+// The long options that begin with what follows "--" in name, each as
+// "'--option'", after ": possibilities:"; empty unless there are two or
+// more (getopt_long takes a prefix of one option for that option).
+std::string ambiguous_candidates(const std::string& name, const option* options) {
+  std::string prefix = name.substr(2), list;
+  int count = 0;
+  for (const option* o = options; o->name != nullptr; ++o) {
+    if (strncmp(o->name, prefix.c_str(), prefix.size()) != 0) continue;
+    list += std::string(" '--") + o->name + "'";
+    ++count;
+  }
+  return count >= 2 ? list : "";
+}
+
+// True when prefix begins with a space or a tab, which --whitespace skips
+// at the start of every line before it looks for a comment prefix.
+bool begins_with_blank(const std::string& prefix) {
+  return !prefix.empty() && (prefix[0] == ' ' || prefix[0] == '\t');
 }
 
 }  // namespace
@@ -246,7 +274,14 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
       default: {
         std::string name = option_name(argv, optind, optopt);
         bool known = optopt != 0 && name.size() > 2;  // a long option given an argument
-        *err = known ? "option '" + name + "' takes no argument" : "unknown option '" + name + "'";
+        std::string candidates = name.size() > 2 ? ambiguous_candidates(name, kLong) : "";
+        if (known) {
+          *err = "option '" + name + "' takes no argument";
+        } else if (!candidates.empty()) {
+          *err = "option '" + name + "' is ambiguous; possibilities:" + candidates;
+        } else {
+          *err = "unknown option '" + name + "'";
+        }
         return 2;
       }
     }
@@ -262,6 +297,15 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
   if (s.load.whitespace && separatorGiven) {
     *err = "--whitespace and --separator cannot be used together";
     return 2;
+  }
+  if (s.load.whitespace) {
+    for (const std::string& prefix : s.load.comment.list) {
+      if (!begins_with_blank(prefix)) continue;
+      *err = "with --whitespace, the comment prefix '" + prefix +
+             "' can never match: it begins with a blank, and blanks at the start of a line "
+             "are skipped";
+      return 2;
+    }
   }
   if (!threadsGiven) s.threads = default_threads();
   o->inputs.assign(argv + optind, argv + argc);

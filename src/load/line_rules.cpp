@@ -95,28 +95,52 @@ load_counts& load_counts::operator+=(const load_counts& other) {
   return *this;
 }
 
+namespace {
+
+// "N line(s)" and, when not empty, what.
+std::string lines(uint64_t n, const char* what) {
+  return std::to_string(n) + (n == 1 ? " line" : " lines") + (*what != '\0' ? " " : "") + what;
+}
+
+}  // namespace
+
 std::string no_link_warning(const std::string& name, const load_counts& counts,
                             const line_rules& rules) {
   if (counts.links > 0 || counts.lines == 0) return "";
-  std::string skipped = "; " + std::to_string(counts.lines) +
-                        (counts.lines == 1 ? " line skipped" : " lines skipped");
+  std::string skipped = "; " + lines(counts.lines, "skipped");
   if (counts.noSeparator + counts.fewerColumns == 0) {
     if (counts.headers > 0) return name + " holds only a header" + skipped + " (see --header)";
     if (counts.comments > 0) return name + " holds only comments" + skipped + " (see --comment)";
     return name + " holds only blank lines" + skipped;
   }
   std::string separator = "'" + std::string(rules.separator) + "'";
-  if (!rules.whitespace && counts.fewerColumns == 0) {
-    return "no line of " + name + " has the separator " + separator + skipped +
-           " (see --separator)";
-  }
-  if (!rules.whitespace && rules.sourceField == 0) {
-    return "no line of " + name + " has a name before the separator " + separator + skipped +
-           " (see --separator)";
-  }
   int s = rules.sourceField > 0 ? rules.sourceField : 1;
   int d = rules.destinationField > 0 ? rules.destinationField : 2;
   std::string columns = s == d ? "column " + std::to_string(s)
                                : "columns " + std::to_string(s) + " and " + std::to_string(d);
-  return "no line of " + name + " has a name in " + columns + skipped + " (see --fields)";
+  const bool fields = rules.sourceField > 0;
+  if (counts.noSeparator > 0 && counts.fewerColumns > 0) {
+    // Lines skipped for both reasons, each counted, then the others.
+    std::string why = "no line of " + name + " gave a link; " + lines(counts.lines, "skipped") +
+                      ": " + std::to_string(counts.noSeparator) + " without the separator " +
+                      separator + ", " + std::to_string(counts.fewerColumns) +
+                      (fields ? " without a name in " + columns : " without a name before it");
+    auto add = [&why](uint64_t n, const char* one, const char* more) {
+      if (n > 0) why += ", " + std::to_string(n) + (n == 1 ? one : more);
+    };
+    add(counts.headers, " header", " headers");
+    add(counts.comments, " comment", " comments");
+    add(counts.blank, " blank", " blank");
+    return why + (fields ? " (see --separator and --fields)" : " (see --separator)");
+  }
+  if (!rules.whitespace && counts.fewerColumns == 0) {
+    return "no line of " + name + " has the separator " + separator + skipped +
+           " (see --separator)";
+  }
+  if (!rules.whitespace && !fields) {
+    return "no line of " + name + " has a name before the separator " + separator + skipped +
+           " (see --separator)";
+  }
+  return "no line of " + name + " has a name in " + columns + skipped +
+         (fields ? " (see --fields)" : " (see --whitespace)");
 }

@@ -105,8 +105,9 @@ struct load_counts {
 };
 
 // The warning for an input that had lines but none of which gave a link,
-// worded for the cause, without the "spantree: warning: " prefix; empty
-// when the input gave a link or had no line. name is the input as messages
-// quote it ("'x.csv'", "standard input").
+// worded for the cause (lines without the separator and lines without a
+// name beside them both: each counted), without the "spantree: warning: "
+// prefix; empty when the input gave a link or had no line. name is the
+// input as messages quote it ("'x.csv'", "standard input").
 std::string no_link_warning(const std::string& name, const load_counts& counts,
                             const line_rules& rules);

@@ -79,9 +79,30 @@ TEST(ParseOptions, UsageErrorsNameTheProblem) {
       {{"--parent-by", "hub", f}, "option '--parent-by' takes 'first' or 'degree', not 'hub'"},
       {{"--parent-by=", f}, "option '--parent-by' takes 'first' or 'degree', not ''"},
       {{f, "--parent-by"}, "option '--parent-by' needs an argument"},
+      // a prefix of two long options or more, as GNU getopt words it
+      {{"--roo", "x", f}, "option '--roo' is ambiguous; possibilities: '--root' '--root-by'"},
+      {{"--he", f}, "option '--he' is ambiguous; possibilities: '--help' '--header'"},
+      {{"--co=#", f}, "option '--co' is ambiguous; possibilities: '--comment' '--color'"},
+      {{"--r", f}, "option '--r' is ambiguous; possibilities: '--report' '--root' '--root-by'"},
+      // one number rule for every number: digits, leading zeros ignored,
+      // the range checked whatever the length
+      {{"-j", "065", f}, "the thread count must be a number from 1 to 64, not '065'"},
+      {{"-j", "00", f}, "the thread count must be a number from 1 to 64, not '00'"},
+      {{"-j", "000000000000000000000000065", f},
+       "the thread count must be a number from 1 to 64, not '000000000000000000000000065'"},
+      {{"-j", "18446744073709551680", f},
+       "the thread count must be a number from 1 to 64, not '18446744073709551680'"},
+      // --whitespace skips the blanks before a comment prefix, in either order
+      {{"-w", "-c", " #", f},
+       "with --whitespace, the comment prefix ' #' can never match: it begins with a blank, and "
+       "blanks at the start of a line are skipped"},
+      {{"-c", "%", "--comment=\\t", "--whitespace", f},
+       "with --whitespace, the comment prefix '\t' can never match: it begins with a blank, and "
+       "blanks at the start of a line are skipped"},
   };
-  for (const char* fields : {"0,1", "1,0", "1", "1,", ",2", "1,2,3", "a,b", "1;2", "+1,2", "1, 2",
-                             "01,2x", "99999999999,1", ""}) {
+  for (const char* fields :
+       {"0,1", "1,0", "1", "1,", ",2", "1,2,3", "a,b", "1;2", "+1,2", "1, 2", "01,2x",
+        "99999999999,1", "2147483648,1", "1,00", "1,99999999999999999999999", ""}) {
     cases.push_back({{"-f", fields, f},
                      "the fields must be two column numbers from 1, as in '-f 2,1', not '" +
                          string(fields) + "'"});
@@ -139,6 +160,43 @@ TEST(ParseOptions, EveryOptionReachesTheSettingsOfTheRun) {
   EXPECT_EQ(c.o.settings.load.separator, "::");
   EXPECT_TRUE(c.o.settings.color == color_mode::component);
   EXPECT_TRUE(c.o.settings.parentBy == parent_rule::first);
+}
+
+// Every numeric option reads decimal digits, leading zeros and all: a zero
+// never makes a number octal, nor is refused.
+TEST(ParseOptions, NumbersAreDecimalWithLeadingZerosIgnored) {
+  const struct {
+    std::vector<string> args;
+    int threads, source, destination;
+  } cases[] = {
+      {{"-j", "08"}, 8, 0, 0},
+      {{"-j", "064"}, 64, 0, 0},
+      {{"--threads=0000000000000000000000001"}, 1, 0, 0},
+      {{"-j", "9", "-f", "01,002"}, 9, 1, 2},
+      {{"-j", "010", "-f", "0000000000002147483647,010"}, 10, 2147483647, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::vector<string> args = c.args;
+    args.push_back("x.csv");
+    parsed p(args);
+    ASSERT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(p.o.settings.threads, c.threads);
+    EXPECT_EQ(p.o.settings.load.sourceField, c.source);
+    EXPECT_EQ(p.o.settings.load.destinationField, c.destination);
+  }
+}
+
+// A comment prefix that begins with a blank is refused only where blanks
+// before it are skipped (its usage error is in the table above); a blank
+// after the first byte is no matter.
+TEST(ParseOptions, ABlankCommentPrefixIsKeptWhereBlanksAreNotSkipped) {
+  parsed plain({"-c", " #", "x.csv"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.o.settings.load.comment.list, (std::vector<string>{" #"}));
+  parsed later({"-w", "-c", "# x", "x.csv"});
+  ASSERT_EQ(later.status, 0) << later.err;
+  EXPECT_EQ(later.o.settings.load.comment.list, (std::vector<string>{"# x"}));
 }
 
 TEST(ParseOptions, DefaultsReadStandardInputWhenItIsNoTerminal) {

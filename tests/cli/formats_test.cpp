@@ -187,6 +187,24 @@ TEST(Warnings, AnInputThatGaveNoLinkIsNamedWithTheCause) {
        "# x\nsource,target\n",
        "holds only a header; 2 lines skipped (see --header)"},
       {"only blank lines", {}, "x,y", " \t\n\n\t\r\n", "holds only blank lines; 3 lines skipped"},
+      {"one column each, without --fields",
+       {"-w"},
+       "x y",
+       "a\n b \n",
+       "has a name in columns 1 and 2; 2 lines skipped (see --whitespace)"},
+      // skipped for two reasons or more: each counted
+      {"no separator, and no name before it",
+       {"-c", "#"},
+       "x,y",
+       "a;b\n,b\n\n#c\nc;d\n",
+       "gave a link; 5 lines skipped: 2 without the separator ',', 1 without a name before it, 1 "
+       "comment, 1 blank (see --separator)"},
+      {"no separator, and too few columns",
+       {"-f", "1,3", "--header"},
+       "h\nx,,y",
+       "h\na;b\n,,c\nd,\n\n\n",
+       "gave a link; 6 lines skipped: 1 without the separator ',', 2 without a name in columns 1 "
+       "and 3, 1 header, 2 blank (see --separator and --fields)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -114,7 +114,7 @@ TEST(Options, LabelsCarryEscapedNames) {
   temp_file f(text);
   tool_run r = run_tool(tool_setup({"--labels", f.path()}));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "spantree: 2 names contain bytes 0x00-0x02, written as '?'\n");
+  EXPECT_EQ(r.err, "spantree: warning: 2 names contain bytes 0x00-0x02, written as '?'\n");
   string expected = oracle_convert(text);
   const string line35 = "\t\t\t@pathValues=;\n\t\t}\n\t];\n\t@qualifiers";
   ASSERT_NE(expected.find(line35), string::npos);
@@ -199,7 +199,7 @@ TEST(Options, ReportWithLabelsNamesTheNodesAndPlacesEachComponent) {
             "\"t\\tu\" : \"n?l\"\n"
             "\"t\\tu\" : \"n?l\"\n"
             "Links in Tree: 2\nNodes in Tree: 2\nLinks remaining overall 0\n");
-  EXPECT_EQ(r.err, "spantree: 1 names contain bytes 0x00-0x02, written as '?'\n");
+  EXPECT_EQ(r.err, "spantree: warning: 1 name contains bytes 0x00-0x02, written as '?'\n");
   // the numbers are those of the graph file
   tool_run graph = run_tool(tool_setup({f.path()}));
   EXPECT_NE(graph.out.find("@numNodes=10;"), string::npos);
