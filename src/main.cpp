@@ -56,7 +56,7 @@ void hold_closed_standard_descriptors() {
   }
 }
 
-void print_stats(const convert_counts& c, double seconds) {
+void print_stats(const convert_counts& c, bool cut, double seconds) {
   auto line = [](const char* what, long long n) {
     fprintf(stderr, "spantree: %s: %lld\n", what, n);
   };
@@ -65,15 +65,22 @@ void print_stats(const convert_counts& c, double seconds) {
   line("lines skipped", static_cast<long long>(c.load.skipped));
   line("comment lines skipped", static_cast<long long>(c.load.comments));
   line("distinct names", c.names);
+  // With the keep rules, what follows describes the part kept.
+  if (cut) {
+    line("nodes dropped", c.droppedNodes);
+    line("links dropped", c.droppedLinks);
+    line("components dropped", c.droppedComponents);
+  }
   line("components", c.components);
   fprintf(stderr, "spantree: largest component: %lld nodes, %lld links\n",
           static_cast<long long>(c.largestNodes), static_cast<long long>(c.largestLinks));
   line("tree links", c.treeLinks);
-  line("non-tree links", c.links - c.treeLinks);
+  line("non-tree links", c.links - c.droppedLinks - c.treeLinks);
   // Depths below each component's root, over every node but node 0.
   line("deepest tree depth", c.deepest);
+  const int64_t nodes = c.names - c.droppedNodes;
   fprintf(stderr, "spantree: mean tree depth: %.2f\n",
-          c.names > 0 ? static_cast<double>(c.depthSum) / static_cast<double>(c.names) : 0.0);
+          nodes > 0 ? static_cast<double>(c.depthSum) / static_cast<double>(nodes) : 0.0);
   line("self-loops", static_cast<long long>(c.load.selfLoops));
   fprintf(stderr, "spantree: wall time: %.3f s\n", seconds);
 }
@@ -114,9 +121,14 @@ int run(const options& o) {
     std::string warning = no_link_warning(inputs.name(i), counts.inputs[i], settings.load);
     if (!warning.empty()) warn(warning);
   }
+  if (counts.droppedNodes > 0 || counts.droppedLinks > 0) {
+    warn("kept a part of the graph: dropped " + std::to_string(counts.droppedNodes) + " nodes, " +
+         std::to_string(counts.droppedLinks) + " links and " +
+         std::to_string(counts.droppedComponents) + " whole components");
+  }
   // Walrus opens a graph file without links but throws when it starts
   // drawing it; the page and the report have no such trouble.
-  if (counts.links == 0 && !settings.page && !settings.report) {
+  if (counts.links == counts.droppedLinks && !settings.page && !settings.report) {
     warn("the graph has no links; Walrus loads such a file but cannot draw it");
   }
   if (counts.namesReplaced > 0) {
@@ -125,7 +137,7 @@ int run(const options& o) {
          " bytes 0x00-0x02, written as '?'");
   }
   if (o.stats) {
-    print_stats(counts,
+    print_stats(counts, !settings.keep.keepsAll(),
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return 0;

@@ -1,10 +1,12 @@
 #include "app/options.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <getopt.h>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/parallel.h"
 
@@ -41,6 +43,15 @@ const char kUsage[] =
     "      --parent-by RULE    hang every node from the neighbour one level up that\n"
     "                          reaches it first ('first', the default) or from the one\n"
     "                          with the most links ('degree'); depths stay the same\n"
+    "      --keep K            keep only the K largest components (by nodes, ties to\n"
+    "                          the first), those of the --root names among them;\n"
+    "                          'largest' is 1\n"
+    "      --depth D           keep only the nodes within D links of their tree's root\n"
+    "      --max-nodes N       keep only the first N nodes of the breadth-first walks,\n"
+    "                          the --root names' components first, then the others\n"
+    "                          largest first, each level by level\n"
+    "      --max-links M       the same, stopping before the input links between the\n"
+    "                          nodes kept would pass M\n"
     "  -r, --report            print the tree report of every component instead\n"
     "      --html              write a page that shows the graph in a browser instead\n"
     "  -s, --stats             print a summary of the run on standard error\n"
@@ -71,6 +82,13 @@ const char kUsage[] =
     "every node from its best-linked neighbour one level up, so that the paths\n"
     "from the root run through the hubs.\n"
     "\n"
+    "Too big to look at? Keep a part, the rules taken in turn: --keep, --depth, then\n"
+    "--max-nodes and --max-links. Roots and trees are those of the whole graph;\n"
+    "every link between two nodes kept is kept, and the graph file tells on a node\n"
+    "how many of its tree children were cut ($cut). '--root NAME --keep 1 --depth 2'\n"
+    "keeps NAME's neighbourhood, '--root-by degree --max-nodes 2000' the hubs of the\n"
+    "largest components.\n"
+    "\n"
     "Exit status: 0 done; 1 the input could not be read, the output could not be\n"
     "written, memory ran out, the graph is too large, or a --root names no node or\n"
     "shares its component with another; 2 usage error.\n"
@@ -97,7 +115,18 @@ std::string option_name(char** argv, int optind, int optopt) {
 }
 
 // The codes of long options without a short one.
-enum : int { kHeader = 256, kColor, kHtml, kRoot, kRootBy, kParentBy };
+enum : int {
+  kHeader = 256,
+  kColor,
+  kHtml,
+  kRoot,
+  kRootBy,
+  kParentBy,
+  kKeep,
+  kDepth,
+  kMaxNodes,
+  kMaxLinks
+};
 
 // A number as every numeric option takes it: decimal digits only (no sign,
 // no blank), leading zeros ignored, so that 08 is 8 and 064 is 64 (never
@@ -155,6 +184,38 @@ bool begins_with_blank(const std::string& prefix) {
   return !prefix.empty() && (prefix[0] == ' ' || prefix[0] == '\t');
 }
 
+// A number by the rule of parse_number, from least (0 or 1) to 2^31 - 1
+// (no graph has more nodes or links); *err names the option otherwise.
+bool parse_count(const char* arg, const char* option, int64_t least, int64_t* count,
+                 std::string* err) {
+  long n = 0;
+  const char* p = arg;
+  const bool zero = least == 0 && *arg != '\0' && strspn(arg, "0") == strlen(arg);
+  if (!zero && (!parse_number(&p, INT32_MAX, &n) || *p != '\0')) {
+    *err = std::string("option '") + option + "' takes a number from " + std::to_string(least) +
+           " to " + std::to_string(INT32_MAX) + ", not '" + arg + "'";
+    return false;
+  }
+  *count = n;
+  return true;
+}
+
+// The keep options: --keep K (or 'largest'), --depth D, --max-nodes N,
+// --max-links M. False with *err set for a bad value.
+bool parse_keep(int code, const char* arg, keep_rules* keep, std::string* err) {
+  switch (code) {
+    case kKeep:
+      if (strcmp(arg, "largest") == 0) {
+        keep->components = 1;
+        return true;
+      }
+      return parse_count(arg, "--keep", 1, &keep->components, err);
+    case kDepth: return parse_count(arg, "--depth", 0, &keep->depth, err);
+    case kMaxNodes: return parse_count(arg, "--max-nodes", 1, &keep->nodes, err);
+    default: return parse_count(arg, "--max-links", 0, &keep->links, err);
+  }
+}
+
 }  // namespace
 
 int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::string* err) {
@@ -177,6 +238,10 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
       {"root", required_argument, nullptr, kRoot},
       {"root-by", required_argument, nullptr, kRootBy},
       {"parent-by", required_argument, nullptr, kParentBy},
+      {"keep", required_argument, nullptr, kKeep},
+      {"depth", required_argument, nullptr, kDepth},
+      {"max-nodes", required_argument, nullptr, kMaxNodes},
+      {"max-links", required_argument, nullptr, kMaxLinks},
       {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
@@ -270,6 +335,12 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
           return 2;
         }
         break;
+      case kKeep:
+      case kDepth:
+      case kMaxNodes:
+      case kMaxLinks:
+        if (!parse_keep(c, optarg, &s.keep, err)) return 2;
+        break;
       case 'h': o->what = options::action::help; return 0;
       case 'V': o->what = options::action::version; return 0;
       case ':':
@@ -310,6 +381,15 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
              "are skipped";
       return 2;
     }
+  }
+  // The named roots' components are kept first: --keep must take them all.
+  std::vector<std::string> named = s.roots;
+  std::sort(named.begin(), named.end());
+  const auto distinct = std::unique(named.begin(), named.end()) - named.begin();
+  if (s.keep.components < distinct) {
+    *err = "--keep " + std::to_string(s.keep.components) + " keeps fewer components than the " +
+           std::to_string(distinct) + " --root names are in";
+    return 2;
   }
   if (!threadsGiven) s.threads = default_threads();
   o->inputs.assign(argv + optind, argv + argc);

@@ -23,8 +23,8 @@ link_ranks rank_links(const link_pool& pool, const wtree& merged) {
   huge_vector<uint32_t> seen(n, 0);  // each node's input links met so far
   // Each identifier's number, read from the tree rather than the pool's
   // index, which components put in their places after the walk (named
-  // roots) leave behind.
-  huge_vector<int32_t> number(merged.nodes.size());
+  // roots) leave behind; 0 for one the tree does not hold (graph/keep.h).
+  huge_vector<int32_t> number(static_cast<size_t>(pool.identifiers()));
   for (size_t i = 0; i < merged.nodes.size(); ++i) {
     number[static_cast<size_t>(merged.nodes[i])] = static_cast<int32_t>(i + 1);
   }
@@ -55,6 +55,7 @@ link_ranks rank_links(const link_pool& pool, const wtree& merged) {
     const wlink& l = links[i];
     const int32_t a = number[static_cast<size_t>(l.source)],
                   b = number[static_cast<size_t>(l.destination)];
+    if (a == 0 || b == 0) continue;
     const size_t low = static_cast<size_t>(std::min(a, b)),
                  high = static_cast<size_t>(std::max(a, b));
     const size_t j = next[low]++;

@@ -22,6 +22,9 @@ struct link_ranks {
 };
 
 // The ranks of merged's links. Precondition: every component of pool has
-// been walked into merged, and pool still holds its links (release() has
-// not been called). Time in proportion to the links and nodes.
+// been walked into merged, or merged is a part of such a walk as keep_part
+// (graph/keep.h) cuts it, which holds every input link between its nodes
+// and ranks them among themselves; and pool still holds its links
+// (release() has not been called). Time in proportion to the links and
+// nodes.
 link_ranks rank_links(const link_pool& pool, const wtree& merged);

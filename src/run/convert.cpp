@@ -217,6 +217,21 @@ bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
   return true;
 }
 
+// Cuts merged to the part rules keep and counts that part afresh.
+keep_result keep_part_of(wtree* merged, const keep_rules& rules,
+                         const std::vector<named_root>& roots, convert_counts* counts) {
+  std::vector<int32_t> ids;
+  for (const named_root& r : roots) ids.push_back(r.id);
+  keep_result kept = keep_part(merged, rules, ids);
+  counts->droppedNodes = kept.droppedNodes;
+  counts->droppedLinks = kept.droppedLinks;
+  counts->droppedComponents = kept.droppedComponents;
+  counts->components = counts->treeLinks = counts->depthSum = 0;
+  counts->largestNodes = counts->largestLinks = counts->deepest = 0;
+  for (const component_span& c : merged->components) count_component(c, counts);
+  return kept;
+}
+
 }  // namespace
 
 bool convert(const input_list& inputs, const convert_settings& settings, output& out,
@@ -237,6 +252,10 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
 
   wtree merged;
   if (!walk_all(&pool, roots, settings, meter, &merged, counts, err)) return false;
+  keep_result kept;
+  if (!settings.keep.keepsAll()) {
+    kept = keep_part_of(&merged, settings.keep, roots, counts);
+  }
   // The page holds where every link stands in the input, read from the
   // pool's links before they go.
   link_ranks ranks;
@@ -265,6 +284,7 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
     graph_file_options how;
     how.names = names.get();
     how.colors = settings.color != color_mode::none ? &colors : nullptr;
+    how.cuts = &kept.cuts;
     how.threads = settings.threads;
     how.chunkLines = settings.tune.chunkLines;
     how.written = &written;

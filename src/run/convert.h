@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/tuning.h"
+#include "graph/keep.h"
 #include "graph/parent_choice.h"
 #include "graph/root_choice.h"
 #include "input/input_list.h"
@@ -34,6 +35,9 @@ struct convert_settings {
   std::vector<std::string> roots;
   // The parent of every node among its neighbours one level up.
   parent_rule parentBy = parent_rule::first;
+  // --keep, --depth, --max-nodes and --max-links: only this part of the
+  // walked graph is written (graph/keep.h); every writer sees it alone.
+  keep_rules keep;
   progress* meter = nullptr;
   // Threads for the phases that use them (1 to kMaxThreads); the bytes
   // written are the same for every count.
@@ -48,6 +52,10 @@ struct convert_counts {
   std::vector<load_counts> inputs;  // each input's own, in order
   int64_t links = 0;
   int64_t names = 0;
+  // What the keep rules left out; the counts below describe what is kept.
+  int64_t droppedNodes = 0;
+  int64_t droppedLinks = 0;
+  int64_t droppedComponents = 0;
   int64_t components = 0;
   int64_t largestNodes = 0;  // the component with the most nodes
   int64_t largestLinks = 0;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/output.h"
+#include "graph/keep.h"
 #include "graph/wtree.h"
 #include "load/name_shards.h"
 #include "write/chunk_writer.h"
@@ -61,7 +62,7 @@ constexpr std::string_view kLabelsOpen =
     "\t\t\t@default=;\n"
     "\t\t\t@nodeValues=[\n";
 
-constexpr std::string_view kLabelsClose =
+constexpr std::string_view kNodeValuesClose =
     "\t\t\t];\n"
     "\t\t\t@linkValues=;\n"
     "\t\t\t@pathValues=;\n"
@@ -83,6 +84,14 @@ constexpr std::string_view kColorsClose =
     "\t\t\t];\n"
     "\t\t\t@pathValues=;\n"
     "\t\t}";
+
+constexpr std::string_view kCutsOpen =
+    ",\n"
+    "\t\t{\n"
+    "\t\t\t@name=$cut;\n"
+    "\t\t\t@type=int;\n"
+    "\t\t\t@default=;\n"
+    "\t\t\t@nodeValues=[\n";
 
 constexpr std::string_view kTail =
     "\n"
@@ -154,6 +163,17 @@ void put_colors(output& out, const std::vector<uint32_t>& colors, const huge_vec
   out.put(kColorsClose);
 }
 
+void put_cuts(output& out, const std::vector<node_cut>& cuts) {
+  out.put(kCutsOpen);
+  for (size_t i = 0; i < cuts.size(); ++i) {
+    char* p = out.reserve(kColorLine);
+    p = append_int_value(p, static_cast<size_t>(cuts[i].node),
+                         static_cast<uint32_t>(cuts[i].children));
+    out.commit(end_item(p, i, cuts.size()));
+  }
+  out.put(kNodeValuesClose);
+}
+
 }  // namespace
 
 bool write_graph_file(output& out, const wtree& tree, const graph_file_options& how,
@@ -218,9 +238,10 @@ bool write_graph_file(output& out, const wtree& tree, const graph_file_options& 
                    replaced += changed;
                  });
     if (how.written != nullptr) how.written->replaced += replaced;
-    out.put(kLabelsClose);
+    out.put(kNodeValuesClose);
   }
   if (how.colors != nullptr) put_colors(out, *how.colors, links, how);
+  if (how.cuts != nullptr && !how.cuts->empty()) put_cuts(out, *how.cuts);
   out.put(kTail);
   return out.finish(err);
 }

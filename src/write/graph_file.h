@@ -1,7 +1,7 @@
 // graph_file: the writer of the graph file, the visualiser's text format: a
 // fixed template with the node and link counts, the link list and the
-// tree-link positions filled in, and the optional attributes $name and
-// $color after them.
+// tree-link positions filled in, and the optional attributes $name, $color
+// and $cut after them.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,7 @@
 class name_shards;
 class output;
 class wtree;
+struct node_cut;
 
 // What a writer tells about the names it wrote.
 struct label_counts {
@@ -30,6 +31,10 @@ struct graph_file_options {
   // --color: one colour per node (write/node_colors.h), from which every
   // link takes its own.
   const std::vector<uint32_t>* colors = nullptr;
+  // A cut part (graph/keep.h): the int attribute $cut, on each node whose
+  // tree children were not all kept, how many were not (on node 0, the
+  // components). Not written when empty.
+  const std::vector<node_cut>* cuts = nullptr;
   int threads = 1;
   size_t chunkLines = tuning().chunkLines;
   // When given, counts the names that had to be changed.
