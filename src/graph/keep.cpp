@@ -20,7 +20,8 @@ void prefix_depths(const wtree& t, const component_span& c, int32_t limit, int64
   depth->clear();
   depth->push_back(0);
   for (int32_t i = 1; i < limit; ++i) {
-    const int32_t d = (*depth)[static_cast<size_t>(parent_of(t, c.firstNode + i) - c.firstNode)] + 1;
+    const int32_t d =
+        (*depth)[static_cast<size_t>(parent_of(t, c.firstNode + i) - c.firstNode)] + 1;
     if (d > deepest) break;
     depth->push_back(d);
   }
@@ -30,8 +31,8 @@ void prefix_depths(const wtree& t, const component_span& c, int32_t limit, int64
 // order, before the input links between them would pass *links, which
 // loses theirs. Each link is counted at its later end, its destination:
 // the walk gathers a link at its end with the lower number.
-int32_t prefix_within_links(const wtree& t, const component_span& c, int32_t limit,
-                            int64_t* links, std::vector<int32_t>* scratch) {
+int32_t prefix_within_links(const wtree& t, const component_span& c, int32_t limit, int64_t* links,
+                            std::vector<int32_t>* scratch) {
   std::vector<int32_t>& at = *scratch;
   at.assign(static_cast<size_t>(limit), 0);
   const int32_t end = c.firstNode + limit;
