@@ -199,6 +199,56 @@ TEST(ParseOptions, ABlankCommentPrefixIsKeptWhereBlanksAreNotSkipped) {
   EXPECT_EQ(later.o.settings.load.comment.list, (std::vector<string>{"# x"}));
 }
 
+TEST(ParseOptions, KeepOptionsTakeCountsInRange) {
+  const int64_t all = keep_rules::kAll;
+  const struct {
+    std::vector<string> args;
+    int64_t components, depth, nodes, links;
+  } kept[] = {
+      {{"x.csv"}, all, all, all, all},
+      {{"--keep", "largest", "x.csv"}, 1, all, all, all},
+      {{"--keep=3", "--depth=0", "--max-nodes", "1", "--max-links=0", "x.csv"}, 3, 0, 1, 0},
+      {{"--max-nodes=2147483647", "x.csv"}, all, all, 2147483647, all},
+      {{"--keep=010", "--depth=000", "--max-nodes=0200", "--max-links=00", "x.csv"}, 10, 0, 200, 0},
+      {{"--root", "a", "--root", "a", "--root", "b", "--keep", "2", "x.csv"}, 2, all, all, all},
+  };
+  for (const auto& c : kept) {
+    parsed p(c.args);
+    ASSERT_EQ(p.status, 0) << p.err;
+    const keep_rules& k = p.o.settings.keep;
+    EXPECT_EQ(k.components, c.components);
+    EXPECT_EQ(k.depth, c.depth);
+    EXPECT_EQ(k.nodes, c.nodes);
+    EXPECT_EQ(k.links, c.links);
+  }
+  const struct {
+    std::vector<string> args;
+    string message;
+  } wrong[] = {
+      {{"--keep", "0", "x.csv"}, "option '--keep' takes a number from 1 to 2147483647, not '0'"},
+      {{"--keep=all", "x.csv"}, "option '--keep' takes a number from 1 to 2147483647, not 'all'"},
+      {{"--keep=00", "x.csv"}, "option '--keep' takes a number from 1 to 2147483647, not '00'"},
+      {{"--depth= 1", "x.csv"}, "option '--depth' takes a number from 0 to 2147483647, not ' 1'"},
+      {{"--depth=-1", "x.csv"}, "option '--depth' takes a number from 0 to 2147483647, not '-1'"},
+      {{"--max-nodes=", "x.csv"},
+       "option '--max-nodes' takes a number from 1 to 2147483647, not ''"},
+      {{"--max-nodes=2147483648", "x.csv"},
+       "option '--max-nodes' takes a number from 1 to 2147483647, not '2147483648'"},
+      {{"--max-links=99999999999999999999", "x.csv"},
+       "option '--max-links' takes a number from 0 to 2147483647, not '99999999999999999999'"},
+      {{"--max-links=1k", "x.csv"},
+       "option '--max-links' takes a number from 0 to 2147483647, not '1k'"},
+      {{"x.csv", "--depth"}, "option '--depth' needs an argument"},
+      {{"--root", "a", "--root", "b", "--keep", "largest", "x.csv"},
+       "--keep 1 keeps fewer components than the 2 --root names are in"},
+  };
+  for (const auto& c : wrong) {
+    parsed p(c.args);
+    EXPECT_EQ(p.status, 2);
+    EXPECT_EQ(p.err, c.message);
+  }
+}
+
 TEST(ParseOptions, DefaultsReadStandardInputWhenItIsNoTerminal) {
   parsed p({}, false);
   ASSERT_EQ(p.status, 0) << p.err;

@@ -79,8 +79,8 @@ string shown(const walked& w, const keep_result& r) {
   }
   text += " ;";
   for (const node_cut& cut : r.cuts) {
-    text += " " + (cut.node == 0 ? string("0") : w.name(cut.node)) + ":" +
-            std::to_string(cut.children);
+    text +=
+        " " + (cut.node == 0 ? string("0") : w.name(cut.node)) + ":" + std::to_string(cut.children);
   }
   return text.substr(1);
 }
@@ -95,33 +95,57 @@ TEST(Keep, EachRuleKeepsItsPart) {
     keep_rules rules;
     const char* kept;
   } cases[] = {
-      {"everything", {}, rules_of(kAll, kAll, kAll, kAll),
+      {"everything",
+       {},
+       rules_of(kAll, kAll, kAll, kAll),
        "a>b a>c b>d c>e d-e e>f | x>y y>z | p>q | u-u | s>t ;"},
       {"the largest", {}, rules_of(1, kAll, kAll, kAll), "a>b a>c b>d c>e d-e e>f ; 0:4"},
-      {"the three largest: of the two of 2 nodes, the first", {}, rules_of(3, kAll, kAll, kAll),
+      {"the three largest: of the two of 2 nodes, the first",
+       {},
+       rules_of(3, kAll, kAll, kAll),
        "a>b a>c b>d c>e d-e e>f | x>y y>z | p>q ; 0:2"},
-      {"more than there are", {}, rules_of(9, kAll, kAll, kAll),
+      {"more than there are",
+       {},
+       rules_of(9, kAll, kAll, kAll),
        "a>b a>c b>d c>e d-e e>f | x>y y>z | p>q | u-u | s>t ;"},
-      {"a named root's component counts first, in its place", {"t"},
-       rules_of(2, kAll, kAll, kAll), "a>b a>c b>d c>e d-e e>f | t>s ; 0:3"},
-      {"depth 0: the roots alone", {}, rules_of(kAll, 0, kAll, kAll),
+      {"a named root's component counts first, in its place",
+       {"t"},
+       rules_of(2, kAll, kAll, kAll),
+       "a>b a>c b>d c>e d-e e>f | t>s ; 0:3"},
+      {"depth 0: the roots alone",
+       {},
+       rules_of(kAll, 0, kAll, kAll),
        "a | x | p | u-u | s ; a:2 x:1 p:1 s:1"},
-      {"depth 2: the link between two kept nodes of level 2 stays", {},
-       rules_of(kAll, 2, kAll, kAll), "a>b a>c b>d c>e d-e | x>y y>z | p>q | u-u | s>t ; e:1"},
+      {"depth 2: the link between two kept nodes of level 2 stays",
+       {},
+       rules_of(kAll, 2, kAll, kAll),
+       "a>b a>c b>d c>e d-e | x>y y>z | p>q | u-u | s>t ; e:1"},
       {"a named root's neighbourhood", {"d"}, rules_of(1, 1, kAll, kAll), "d>b d>e ; 0:4 b:1 e:2"},
-      {"the first nodes, the largest component first", {}, rules_of(kAll, kAll, 8, kAll),
+      {"the first nodes, the largest component first",
+       {},
+       rules_of(kAll, kAll, 8, kAll),
        "a>b a>c b>d c>e d-e e>f | x>y ; 0:3 y:1"},
-      {"the first nodes, each level by level", {}, rules_of(kAll, kAll, 4, kAll),
+      {"the first nodes, each level by level",
+       {},
+       rules_of(kAll, kAll, 4, kAll),
        "a>b a>c b>d ; 0:4 c:1"},
       {"the links stop the cut at the node that would pass them (e, with two), and leave out "
        "every node after it, the roots of no links too",
-       {}, rules_of(kAll, kAll, kAll, 4), "a>b a>c b>d ; 0:4 c:1"},
-      {"a node that reaches them is kept", {}, rules_of(kAll, kAll, kAll, 5),
+       {},
+       rules_of(kAll, kAll, kAll, 4),
+       "a>b a>c b>d ; 0:4 c:1"},
+      {"a node that reaches them is kept",
+       {},
+       rules_of(kAll, kAll, kAll, 5),
        "a>b a>c b>d c>e d-e ; 0:4 e:1"},
       {"no links: one root", {}, rules_of(kAll, kAll, kAll, 0), "a ; 0:4 a:2"},
-      {"the rules in turn: the largest two, depth 1, 4 nodes", {}, rules_of(2, 1, 4, kAll),
+      {"the rules in turn: the largest two, depth 1, 4 nodes",
+       {},
+       rules_of(2, 1, 4, kAll),
        "a>b a>c | x ; 0:3 b:1 c:1 x:1"},
-      {"a named root's component first under the cut", {"z"}, rules_of(kAll, kAll, 4, kAll),
+      {"a named root's component first under the cut",
+       {"z"},
+       rules_of(kAll, kAll, 4, kAll),
        "a | z>y y>x ; 0:3 a:2"},
   };
   for (const auto& c : cases) {
@@ -136,12 +160,13 @@ TEST(Keep, EachRuleKeepsItsPart) {
 // adjacency list of the input: component sizes, each node's distance from
 // its component's root and its place in the walk.
 struct oracle {
-  std::vector<std::vector<int32_t>> adjacent;  // by identifier, in input order
+  std::vector<std::vector<int32_t>> adjacent;    // by identifier, in input order
   std::vector<std::vector<int32_t>> components;  // identifiers in walk order, in seed order
-  std::vector<int32_t> distance, parent;  // parent -1 for a root
+  std::vector<int32_t> distance, parent;         // parent -1 for a root
 
   oracle(const huge_vector<wlink>& links, int32_t ids, const std::vector<int32_t>& roots)
-      : adjacent(static_cast<size_t>(ids)), distance(static_cast<size_t>(ids), -1),
+      : adjacent(static_cast<size_t>(ids)),
+        distance(static_cast<size_t>(ids), -1),
         parent(static_cast<size_t>(ids), -1) {
     for (const wlink& l : links) {
       adjacent[static_cast<size_t>(l.source)].push_back(l.destination);
@@ -168,8 +193,9 @@ struct oracle {
     }
     for (const wlink& l : links) {
       if (distance[static_cast<size_t>(l.source)] >= 0) continue;
-      const int32_t root =
-          rootOf[static_cast<size_t>(l.source)] >= 0 ? rootOf[static_cast<size_t>(l.source)] : l.source;
+      const int32_t root = rootOf[static_cast<size_t>(l.source)] >= 0
+                               ? rootOf[static_cast<size_t>(l.source)]
+                               : l.source;
       std::vector<int32_t> order{root};
       distance[static_cast<size_t>(root)] = 0;
       for (size_t i = 0; i < order.size(); ++i) {
@@ -214,7 +240,8 @@ struct oracle {
       for (int32_t v : components[rank[i]]) {
         if (distance[static_cast<size_t>(v)] > rules.depth) continue;
         int64_t added = 0;
-        for (int32_t u : adjacent[static_cast<size_t>(v)]) added += in[static_cast<size_t>(u)] || u == v;
+        for (int32_t u : adjacent[static_cast<size_t>(v)])
+          added += in[static_cast<size_t>(u)] || u == v;
         if (nodes + 1 > rules.nodes || links + added > rules.links) return in;
         in[static_cast<size_t>(v)] = true;
         ++nodes;
@@ -240,17 +267,19 @@ TEST(Keep, KeepsWhatTheRulesSayOnRandomGraphs) {
     std::vector<string> sources;
     for (int i = 0; i < links; ++i) {
       const int a = static_cast<int>(rng() % static_cast<unsigned>(names));
-      const int b = rng() % 8 == 0 ? a
-                                   : (a + static_cast<int>(rng() % static_cast<unsigned>(spread * 2 + 1)) -
-                                      spread + names) %
-                                         names;
+      const int b = rng() % 8 == 0
+                        ? a
+                        : (a + static_cast<int>(rng() % static_cast<unsigned>(spread * 2 + 1)) -
+                           spread + names) %
+                              names;
       text += "n" + std::to_string(a) + ",n" + std::to_string(b) + "\n";
       sources.push_back("n" + std::to_string(a));
     }
     std::vector<string> named;
     if (round % 3 == 1) named.push_back(sources[rng() % sources.size()]);
     auto pick = [&rng](int64_t most, int64_t least) {
-      return rng() % 3 == 0 ? kAll : least + static_cast<int64_t>(rng() % static_cast<unsigned>(most));
+      return rng() % 3 == 0 ? kAll
+                            : least + static_cast<int64_t>(rng() % static_cast<unsigned>(most));
     };
     keep_rules rules = rules_of(pick(6, 1), pick(5, 0), pick(40, 1), pick(60, 0));
     if (rules.components < static_cast<int64_t>(named.size())) rules.components = kAll;
