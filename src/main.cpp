@@ -122,9 +122,12 @@ int run(const options& o) {
     if (!warning.empty()) warn(warning);
   }
   if (counts.droppedNodes > 0 || counts.droppedLinks > 0) {
-    warn("kept a part of the graph: dropped " + std::to_string(counts.droppedNodes) + " nodes, " +
-         std::to_string(counts.droppedLinks) + " links and " +
-         std::to_string(counts.droppedComponents) + " whole components");
+    auto many = [](int64_t n, const char* what) {
+      return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    };
+    warn("kept a part of the graph: dropped " + many(counts.droppedNodes, "node") + ", " +
+         many(counts.droppedLinks, "link") + " and " +
+         many(counts.droppedComponents, "whole component"));
   }
   // Walrus opens a graph file without links but throws when it starts
   // drawing it; the page and the report have no such trouble.

@@ -252,15 +252,18 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
 
   wtree merged;
   if (!walk_all(&pool, roots, settings, meter, &merged, counts, err)) return false;
+  // The part kept: for the page before the pool goes, as its ranks are read
+  // from the pool; otherwise after, so that the cut adds nothing to the
+  // pool's memory (the run's peak).
   keep_result kept;
-  if (!settings.keep.keepsAll()) {
-    kept = keep_part_of(&merged, settings.keep, roots, counts);
-  }
+  const bool cut = !settings.keep.keepsAll();
+  if (cut && settings.page) kept = keep_part_of(&merged, settings.keep, roots, counts);
   // The page holds where every link stands in the input, read from the
   // pool's links before they go.
   link_ranks ranks;
   if (settings.page) ranks = rank_links(pool, merged);
   pool.release();
+  if (cut && !settings.page) kept = keep_part_of(&merged, settings.keep, roots, counts);
   if (settings.report) {
     label_counts written;
     tree_report_options how;

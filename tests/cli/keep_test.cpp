@@ -90,7 +90,7 @@ TEST(KeepCli, AnEgoNetworkAndWhatStatsTell) {
   const string err = r.err.substr(0, r.err.find("spantree: wall time"));
   EXPECT_EQ(err,
             "spantree: warning: kept a part of the graph: dropped 4 nodes, 5 links and 1 whole "
-            "components\n"
+            "component\n"
             "spantree: lines: 7\nspantree: links: 7\nspantree: lines skipped: 0\n"
             "spantree: comment lines skipped: 0\nspantree: distinct names: 7\n"
             "spantree: nodes dropped: 4\nspantree: links dropped: 5\n"
