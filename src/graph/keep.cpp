@@ -51,24 +51,28 @@ int32_t prefix_within_links(const wtree& t, const component_span& c, int32_t lim
 
 // The components in the order the rules take them: those of the named
 // roots in the order given, then the others by their nodes, most first,
-// ties to the first.
-std::vector<size_t> rank_components(const wtree& t, const std::vector<int32_t>& roots) {
-  std::vector<size_t> named, others;
-  named.resize(roots.size(), t.components.size());
-  for (size_t c = 0; c < t.components.size(); ++c) {
-    const int32_t root = t.nodes[static_cast<size_t>(t.components[c].firstNode - 1)];
+// ties to the first. 4 bytes a component, and as many again while sorting:
+// at 64 M powerlaw links, 1.26 M components.
+std::vector<int32_t> rank_components(const wtree& t, const std::vector<int32_t>& roots) {
+  const auto count = static_cast<int32_t>(t.components.size());
+  std::vector<int32_t> order(roots.size(), -1);
+  order.reserve(static_cast<size_t>(count));
+  for (int32_t c = 0; c < count; ++c) {
+    const int32_t root =
+        t.nodes[static_cast<size_t>(t.components[static_cast<size_t>(c)].firstNode - 1)];
     auto at = std::find(roots.begin(), roots.end(), root);
     if (at != roots.end()) {
-      named[static_cast<size_t>(at - roots.begin())] = c;
+      order[static_cast<size_t>(at - roots.begin())] = c;
     } else {
-      others.push_back(c);
+      order.push_back(c);
     }
   }
-  std::stable_sort(others.begin(), others.end(), [&t](size_t a, size_t b) {
-    return t.components[a].nodes > t.components[b].nodes;
-  });
-  named.insert(named.end(), others.begin(), others.end());
-  return named;
+  std::stable_sort(order.begin() + static_cast<long>(roots.size()), order.end(),
+                   [&t](int32_t a, int32_t b) {
+                     return t.components[static_cast<size_t>(a)].nodes >
+                            t.components[static_cast<size_t>(b)].nodes;
+                   });
+  return order;
 }
 
 // How many of each component's first nodes the rules keep.
@@ -78,10 +82,10 @@ std::vector<int32_t> kept_prefixes(const wtree& t, const keep_rules& rules,
   std::vector<int32_t> keep(count);
   for (size_t c = 0; c < count; ++c) keep[c] = t.components[c].nodes;
   const bool bounded = rules.nodes != keep_rules::kAll || rules.links != keep_rules::kAll;
-  std::vector<size_t> order;
+  std::vector<int32_t> order;
   if (rules.components != keep_rules::kAll || bounded) order = rank_components(t, roots);
   for (size_t i = 0; i < order.size(); ++i) {
-    if (static_cast<int64_t>(i) >= rules.components) keep[order[i]] = 0;
+    if (static_cast<int64_t>(i) >= rules.components) keep[static_cast<size_t>(order[i])] = 0;
   }
   std::vector<int32_t> scratch;
   if (rules.depth != keep_rules::kAll) {
@@ -94,14 +98,18 @@ std::vector<int32_t> kept_prefixes(const wtree& t, const keep_rules& rules,
   if (!bounded) return keep;
   int64_t nodes = rules.nodes, links = rules.links;
   bool stopped = false;
-  for (size_t c : order) {
+  for (int32_t k : order) {
+    const auto c = static_cast<size_t>(k);
     if (stopped || keep[c] == 0) {
       keep[c] = 0;
       continue;
     }
     int32_t taken = static_cast<int32_t>(std::min<int64_t>(keep[c], nodes));
     if (links != keep_rules::kAll) {
-      taken = prefix_within_links(t, t.components[c], taken, &links, &scratch);
+      // Every node after the root adds its tree link at least, so no more
+      // than links + 1 can be taken: the counts need no more room.
+      const auto most = static_cast<int32_t>(std::min<int64_t>(taken, links + 1));
+      taken = prefix_within_links(t, t.components[c], most, &links, &scratch);
     }
     stopped = taken < keep[c];
     keep[c] = taken;

@@ -60,13 +60,22 @@ function read_graph(bytes) {
   if (at + orderBytes > bytes.length) throw new Error("the page's data is cut short");
   const order = bytes.slice(at, at + orderBytes);
   at += orderBytes;
+  // The cut (flags bit 2): how many tree children each node lost when the
+  // program kept a part of the graph; node 0's are components.
+  const cut = new Map();
+  if (flags & 4) {
+    for (let count = unsigned(), v = 0; count > 0; --count) {
+      v += unsigned();
+      cut.set(v, unsigned());
+    }
+  }
   // ignoreBOM: a U+FEFF that begins the first name is part of it
   const names = new TextDecoder("utf-8", {ignoreBOM: true}).decode(bytes.subarray(at)).split("\n");
   if (names.length !== numNodes) throw new Error("the page's data has the wrong number of names");
   names[names.length - 1] = "";
   names.unshift(names.pop());  // names[i] is node i's; the root has none
   return {numNodes, parent, nonTree, order, names, depthFirst: (flags & 1) !== 0,
-          parentsByDegree: (flags & 2) !== 0, rootColor, hues, ramp};
+          parentsByDegree: (flags & 2) !== 0, rootColor, hues, ramp, cut};
 }
 
 // Compressed lists: the items of i are list[start[i] .. start[i + 1] - 1].

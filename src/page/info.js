@@ -33,6 +33,17 @@ function announce_text(g, tree, u) {
       (k === 1 ? " link" : " links");
 }
 
+// The line of a node that lost tree children when the program kept a part
+// of the graph (node 0: components), apart from the children it has.
+function cut_element(u, cut) {
+  const line = document.createElement("div");
+  line.className = "cut";
+  line.textContent = format_number(cut) + " cut: " +
+      (u === 0 ? (cut === 1 ? "a component" : "components") : cut === 1 ? "a child" : "children") +
+      " not kept in this part of the graph";
+  return line;
+}
+
 // links: what paint_node_links drew for u, or null.
 function create_hover_box(box, base) {
   function move(px, py) {
@@ -102,7 +113,11 @@ function create_node_panel(panel, base, actions) {
       if (key !== "") b.title = label + " (" + key + ")";
       row.append(b);
     });
-    panel.replaceChildren(closer, name_element(graph, u, "name", 0), facts, more, row);
+    const lines = [closer, name_element(graph, u, "name", 0), facts, more];
+    // by the program's numbers, which a re-rooted graph keeps in original
+    const cut = graph.cut.get(graph.original ? graph.original[u] : u);
+    if (cut !== undefined) lines.push(cut_element(u, cut));
+    panel.replaceChildren(...lines, row);
     panel.hidden = false;
   }
   return {open, close, shown: () => shown};

@@ -280,6 +280,7 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
     page_settings page;
     page.depthColors = settings.color == color_mode::depth;
     page.parentsByDegree = settings.parentBy == parent_rule::degree;
+    page.cuts = &kept.cuts;
     ok = write_page(out, merged, ranks, *names, page, err);
   } else {
     label_counts written;

@@ -8,6 +8,7 @@
 #include "base/huge_pages.h"
 #include "base/output.h"
 #include "base/utf8.h"
+#include "graph/keep.h"
 #include "graph/link_ranks.h"
 #include "graph/wtree.h"
 #include "load/name_shards.h"
@@ -258,7 +259,9 @@ std::string page_data(const wtree& merged, const link_ranks& ranks, const name_s
   d.append("SPT1");
   put_u32(&d, static_cast<uint32_t>(n));
   put_u32(&d, static_cast<uint32_t>(nonTree));
-  put_u32(&d, (settings.depthColors ? 1u : 0u) | (settings.parentsByDegree ? 2u : 0u));
+  const bool cut = settings.cuts != nullptr && !settings.cuts->empty();
+  put_u32(&d, (settings.depthColors ? 1u : 0u) | (settings.parentsByDegree ? 2u : 0u) |
+                  (cut ? 4u : 0u));
   put_u32(&d, kRootColor);
   put_u32(&d, kComponentHueCount);
   for (uint32_t c : kComponentHues) put_u32(&d, c);
@@ -276,6 +279,15 @@ std::string page_data(const wtree& merged, const link_ranks& ranks, const name_s
   const std::string order = input_order(merged, ranks, parent, treeLink, inTree);
   put_varint(&d, order.size());
   d.append(order);
+  if (cut) {
+    put_varint(&d, settings.cuts->size());
+    int32_t previous = 0;
+    for (const node_cut& c : *settings.cuts) {
+      put_varint(&d, static_cast<uint64_t>(c.node - previous));
+      put_varint(&d, static_cast<uint64_t>(c.children));
+      previous = c.node;
+    }
+  }
   *namesAt = d.size();
   for (size_t i = 1; i < n; ++i) {
     append_display_name(names.name(merged.nodes[i - 1]), &d);

@@ -5,7 +5,8 @@
 //
 // The data before deflating, all numbers little-endian:
 //   "SPT1"  u32 numNodes  u32 numNonTreeLinks  u32 flags (bit 0: depth colours first,
-//           bit 1: parents by the degree rule, graph/parent_choice.h)
+//           bit 1: parents by the degree rule, graph/parent_choice.h,
+//           bit 2: the cut follows the input order)
 //   u32 rootColor  u32 hueCount  u32 hues[hueCount]  u32 rampCount  u32 ramp[rampCount]
 //   nodes 1 .. numNodes-1:  varint zigzag(parent[i] - parent[i-1]), parent[0] read as 0
 //   every non-tree link:    varint zigzag(source - previous source)
@@ -22,6 +23,10 @@
 //   not below the node (the walk gathers a node's links in input order, so
 //   this is never negative). The last link's rank is left out: it is the
 //   one left.
+//   with flags bit 2, the cut (graph/keep.h): varint the count of nodes
+//   that lost tree children, then for each in ascending order varint its
+//   number less the one before (the first less 0), varint how many it lost
+//   (node 0: components)
 //   nodes 1 .. numNodes-1:  the display name (append_display_name), then '\n'
 // A varint is 7 bits a byte, low bits first, the high bit set on every byte
 // but the last; zigzag(v) is 2v for v >= 0 and -2v-1 for v < 0.
@@ -30,11 +35,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class name_shards;
 class output;
 class wtree;
 struct link_ranks;
+struct node_cut;
 
 // The largest data, deflated, that a page holds: its base64 text must stay
 // below the longest string a browser's script engine makes (2^29 - 24
@@ -52,6 +59,9 @@ struct page_settings {
   // Every node hangs from its best-linked neighbour one level up, and
   // re-rooting in the page walks by the same rule.
   bool parentsByDegree = false;
+  // A cut part's nodes that lost tree children (graph/keep.h); none when
+  // null or empty.
+  const std::vector<node_cut>* cuts = nullptr;
   // The longest names section (tests lower it, so that a small graph goes
   // past it).
   uint64_t maxNames = kMaxPageNames;

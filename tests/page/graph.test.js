@@ -6,7 +6,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const {load_page} = require("./load.js");
-const {encode} = require("./data.js");
+const {SPANTREE, encode, program_page} = require("./data.js");
 const {random, random_tree, tree_of} = require("./trees.js");
 
 const p = load_page("graph.js", "colors.js", "search.js");
@@ -50,6 +50,26 @@ test("reads large steps, backward links and names with any text", () => {
   assert.deepStrictEqual(Array.from(g.nonTree), [4, 1, 4, 4]);
   const far = p.read_graph(encode({parents: [0], nonTree: [[big, 0]], names: ["x"], order: []}));
   assert.deepStrictEqual(Array.from(far.nonTree), [big, 0]);
+});
+
+test("reads the cut of a part the program kept, by node", () => {
+  const g = p.read_graph(encode({...example, cut: [[0, 2], [3, 1], [300, 5]]}));
+  assert.deepStrictEqual([...g.cut], [[0, 2], [3, 1], [300, 5]]);
+  assert.deepStrictEqual(Array.from(g.names), ["", "a", "b", "c", "d", "e", "f", "g"]);
+  assert.strictEqual(p.read_graph(encode(example)).cut.size, 0);
+});
+
+test("the program's page of a part carries its cut", (t) => {
+  if (!SPANTREE) return t.skip("SPANTREE_BINARY is not set (ctest sets it to the program's path)");
+  // a's tree: a > b c, b > d, c > e; then x-y. The first 4 nodes: a b c d,
+  // e cut below c and the component of x.
+  const part = program_page("a,b\na,c\nb,d\nc,e\nx,y\n", ["--max-nodes", "4"]);
+  assert.strictEqual(part.status, 0, part.stderr);
+  const g = p.read_graph(part.data);
+  assert.deepStrictEqual([...g.cut], [[0, 1], [3, 1]]);
+  assert.deepStrictEqual(Array.from(g.names), ["", "a", "b", "c", "d"]);
+  const whole = program_page("a,b\na,c\nb,d\nc,e\nx,y\n", ["--max-nodes", "5000"]);
+  assert.strictEqual(p.read_graph(whole.data).cut.size, 0);
 });
 
 test("damaged data is refused with a reason", () => {
