@@ -12,25 +12,35 @@ int32_t parent_of(const wtree& t, int32_t v) {
   return t.links[static_cast<size_t>(t.treeLinks[static_cast<size_t>(v - 1)])].source;
 }
 
-// The depths of the first `limit` nodes of component c, in *depth, up to
-// the first node deeper than deepest, which is left out: its nodes come
-// level by level, so those within deepest of its root are a prefix.
-void prefix_depths(const wtree& t, const component_span& c, int32_t limit, int64_t deepest,
-                   std::vector<int32_t>* depth) {
-  depth->clear();
-  depth->push_back(0);
-  for (int32_t i = 1; i < limit; ++i) {
-    const int32_t d =
-        (*depth)[static_cast<size_t>(parent_of(t, c.firstNode + i) - c.firstNode)] + 1;
-    if (d > deepest) break;
-    depth->push_back(d);
+// The levels of component c among its first `limit` nodes (at least 1),
+// up to depth deepest: returns how many nodes they hold, and sets *depth to the last
+// one's depth and *depthSum to their nodes' depths summed. A walk numbers
+// a component level by level, each level the children of the one before
+// in the order of their parents, so a level ends at the first node whose
+// parent is not above it; no list of depths is needed.
+int32_t levels_within(const wtree& t, const component_span& c, int32_t limit, int64_t deepest,
+                      int32_t* depth, int64_t* depthSum) {
+  const int32_t stop = c.firstNode + limit;
+  int32_t begin = c.firstNode, end = c.firstNode + 1;
+  *depth = 0;
+  *depthSum = 0;
+  while (true) {
+    *depthSum += int64_t{*depth} * (end - begin);
+    if (end >= stop || *depth >= deepest) break;
+    int32_t next = end;
+    while (next < stop && parent_of(t, next) < end) ++next;
+    begin = end;
+    end = next;
+    ++*depth;
   }
+  return end - c.firstNode;
 }
 
 // How many of the first `limit` nodes of component c can be taken, in
-// order, before the input links between them would pass *links, which
-// loses theirs. Each link is counted at its later end, its destination:
-// the walk gathers a link at its end with the lower number.
+// order, before the input links among them would pass *links, which is
+// lowered by the links of those taken. Each link is counted at its later
+// end, its destination: the walk gathers a link at its end with the lower
+// number.
 int32_t prefix_within_links(const wtree& t, const component_span& c, int32_t limit, int64_t* links,
                             std::vector<int32_t>* scratch) {
   std::vector<int32_t>& at = *scratch;
@@ -87,14 +97,15 @@ std::vector<int32_t> kept_prefixes(const wtree& t, const keep_rules& rules,
   for (size_t i = 0; i < order.size(); ++i) {
     if (static_cast<int64_t>(i) >= rules.components) keep[static_cast<size_t>(order[i])] = 0;
   }
-  std::vector<int32_t> scratch;
   if (rules.depth != keep_rules::kAll) {
+    int32_t depth;
+    int64_t depthSum;
     for (size_t c = 0; c < count; ++c) {
       if (keep[c] == 0) continue;
-      prefix_depths(t, t.components[c], keep[c], rules.depth, &scratch);
-      keep[c] = static_cast<int32_t>(scratch.size());
+      keep[c] = levels_within(t, t.components[c], keep[c], rules.depth, &depth, &depthSum);
     }
   }
+  std::vector<int32_t> scratch;
   if (!bounded) return keep;
   int64_t nodes = rules.nodes, links = rules.links;
   bool stopped = false;
@@ -136,7 +147,6 @@ keep_result keep_part(wtree* tree, const keep_rules& rules, const std::vector<in
   // list is written at or before the place being read, and a component is
   // read (its parents and depths) before it is written.
   size_t nodeAt = 0, linkAt = 0, spanAt = 0;
-  std::vector<int32_t> depth;
   for (size_t c = 0; c < count; ++c) {
     const component_span whole = t.components[c];
     const int32_t kept = keep[c];
@@ -147,10 +157,7 @@ keep_result keep_part(wtree* tree, const keep_rules& rules, const std::vector<in
     s.nodes = kept;
     const int32_t end = whole.firstNode + kept;  // the first node not kept
     if (kept < whole.nodes) {
-      prefix_depths(t, whole, kept, keep_rules::kAll, &depth);
-      s.depth = depth.back();
-      s.depthSum = 0;
-      for (int32_t d : depth) s.depthSum += d;
+      levels_within(t, whole, kept, keep_rules::kAll, &s.depth, &s.depthSum);
       // The nodes cut below kept parents come first among those cut, as
       // their parents come first.
       for (int32_t v = end; v < whole.firstNode + whole.nodes;) {

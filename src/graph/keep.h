@@ -54,5 +54,7 @@ struct keep_result {
 // roots are the input identifiers of the named roots, in the order given,
 // each the root of its component. Precondition: rules.components is at
 // least roots.size(); tree is a finished walk, its components in place.
-// Time in proportion to the components and the kept nodes and links.
+// Time: a sort of the components for --keep, --max-nodes and --max-links,
+// and otherwise in proportion to the components, the kept nodes and the
+// links of the kept nodes.
 keep_result keep_part(wtree* tree, const keep_rules& rules, const std::vector<int32_t>& roots);

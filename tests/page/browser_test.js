@@ -13,7 +13,7 @@
 // by touch alone), explore (the bundled example: history, narrowing,
 // pruning, re-rooting, zoom keys, help, pictures, keyboard; explore.js),
 // moves (moves while the view is busy, on long chains and the example;
-// moves.js).
+// moves.js), part (a part the program kept: the cut in the nodes' panels).
 // Facts the page shows are checked against the program's own outputs: the
 // graph file (parents, depths, components), --stats, and palette_print.
 "use strict";
@@ -623,6 +623,41 @@ async function scenario_touch(a, dir) {
   return s;
 }
 
+// A part the program kept (--max-nodes 4 of a's tree and a component of
+// two): the root's panel tells the component cut, c's the child cut below
+// it.
+async function scenario_part(a, dir) {
+  const csv = path.join(dir, "part.csv"), html = path.join(dir, "part.html");
+  fs.writeFileSync(csv, "a,b\na,c\nb,d\nc,e\nx,y\n");
+  execFileSync(a.spantree, ["--html", "--max-nodes", "4", "-o", html, csv], {stdio: "pipe"});
+  const b = await launch(a, dir);
+  await b.open("file://" + html);
+  const s = new page_session(b);
+  await s.settle();
+  const cut = () => s.b.eval(`(() => { const e = document.querySelector("#node-panel .cut");
+      return e === null ? null : e.textContent; })()`);
+  const c = await s.eval("return p.centre();");
+  await s.b.click(Math.round(c.x), Math.round(c.y));
+  await s.settle();
+  assert.strictEqual(await s.eval("return p.panel();"), 0, "the root's panel");
+  assert.strictEqual(await cut(), "1 cut: a component not kept in this part of the graph");
+  await s.b.key("Escape");
+  for (const [node, text] of [[3, "1 cut: a child not kept in this part of the graph"],
+                              [2, null]]) {
+    const d = await s.at(node);
+    await s.b.click(Math.round(d.x), Math.round(d.y));
+    await s.settle();
+    await s.assertCentred(node, "a click");
+    await s.b.click(Math.round(c.x), Math.round(c.y));
+    await s.settle();
+    assert.strictEqual(await s.eval("return p.panel();"), node, "node " + node + "'s panel");
+    assert.strictEqual(await cut(), text, "node " + node);
+    await s.b.key("Escape");
+  }
+  await s.b.screenshot(shot_file(a, "part"));
+  return s;
+}
+
 // A run still going this long after its start, or interrupted by SIGINT or
 // SIGTERM, fails here, so that its browser and its directory go with it:
 // before CTest's TIMEOUT (300 s) kills the test outright.
@@ -642,7 +677,7 @@ async function main() {
   const a = {browser: "chromium", ...parse_args(process.argv.slice(2))};
   const scenarios = {example: scenario_example, large: scenario_large, hostile: scenario_hostile,
                      hub: scenario_hub, touch: scenario_touch, explore: scenario_explore,
-                     moves: scenario_moves};
+                     moves: scenario_moves, part: scenario_part};
   assert.ok(scenarios[a.scenario], "unknown scenario " + a.scenario);
   assert.ok(drivers[a.browser], "unknown browser " + a.browser);
   a.driver = require(drivers[a.browser]).browser;
