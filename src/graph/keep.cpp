@@ -105,8 +105,8 @@ std::vector<int32_t> kept_prefixes(const wtree& t, const keep_rules& rules,
       keep[c] = levels_within(t, t.components[c], keep[c], rules.depth, &depth, &depthSum);
     }
   }
-  std::vector<int32_t> scratch;
   if (!bounded) return keep;
+  std::vector<int32_t> scratch;
   int64_t nodes = rules.nodes, links = rules.links;
   bool stopped = false;
   for (int32_t k : order) {
