@@ -44,7 +44,9 @@ TEST(KeepCli, ThePartIsAGraphFileOfItsOwnOnEveryThreadCount) {
       {"--root-by", "degree", "--keep", "3", "--depth", "2", "--color=component"},
       {"--root", "n77", "--keep", "1", "--depth", "2", "--labels"},
       {"--max-links", "700", "--keep", "50", "--report"},
+      {"--parent-by", "degree", "--root-by", "degree", "--max-nodes", "400", "--labels"},
       {"--max-nodes", "300", "--html"},
+      {"--parent-by", "degree", "--depth", "2", "--html"},
   };
   for (const auto& args : cuts) {
     string what;

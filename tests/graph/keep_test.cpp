@@ -13,6 +13,7 @@
 #include "graph/level_walk.h"
 #include "graph/link_pool.h"
 #include "graph/link_ranks.h"
+#include "graph/parent_choice.h"
 #include "graph/wtree.h"
 #include "load/loader.h"
 #include "load/name_shards.h"
@@ -31,7 +32,8 @@ struct walked {
   wtree tree;
   std::vector<int32_t> roots;  // the identifiers of the named roots
 
-  walked(const string& text, const std::vector<string>& named, level_walk* wide = nullptr) {
+  walked(const string& text, const std::vector<string>& named, level_walk* wide = nullptr,
+         parent_choice* parents = nullptr) {
     load_counts counts;
     string err;
     if (!load_csv_file(string_source(text), load_settings(), &pool, &names, &counts, &err)) {
@@ -40,9 +42,9 @@ struct walked {
     pool.buildIndex(static_cast<int32_t>(names.size()));
     for (const string& name : named) {
       roots.push_back(static_cast<int32_t>(names.find(name)));
-      tree.walkTree(&pool, roots.back(), wide);
+      tree.walkTree(&pool, roots.back(), wide, parents);
     }
-    while (!pool.empty()) tree.walkTree(&pool, pool.nextSeed().source, wide);
+    while (!pool.empty()) tree.walkTree(&pool, pool.nextSeed().source, wide, parents);
     tree.placeWalkedAhead(roots.size());
   }
 
@@ -164,7 +166,8 @@ struct oracle {
   std::vector<std::vector<int32_t>> components;  // identifiers in walk order, in seed order
   std::vector<int32_t> distance, parent;         // parent -1 for a root
 
-  oracle(const huge_vector<wlink>& links, int32_t ids, const std::vector<int32_t>& roots)
+  oracle(const huge_vector<wlink>& links, int32_t ids, const std::vector<int32_t>& roots,
+         bool byDegree)
       : adjacent(static_cast<size_t>(ids)),
         distance(static_cast<size_t>(ids), -1),
         parent(static_cast<size_t>(ids), -1) {
@@ -208,8 +211,49 @@ struct oracle {
           }
         }
       }
+      if (byDegree) hang_by_degree(&order);
       components.push_back(order);
     }
+  }
+
+  // The degree rule for parents: each node hangs from its neighbour one
+  // level up with the most links, the lower number on a tie, and a level is
+  // numbered in the order of its parents' numbers, each parent's children
+  // in the order of its list. The levels are those of the walk above.
+  void hang_by_degree(std::vector<int32_t>* order) {
+    std::map<int32_t, size_t> number;  // by identifier: place in the new order
+    std::vector<int32_t> renumbered{(*order)[0]};
+    number[(*order)[0]] = 0;
+    for (size_t begin = 1; begin < order->size();) {
+      const int32_t depth = distance[static_cast<size_t>((*order)[begin])];
+      size_t end = begin;
+      while (end < order->size() && distance[static_cast<size_t>((*order)[end])] == depth) ++end;
+      std::vector<std::pair<std::pair<size_t, size_t>, int32_t>>
+          level;  // (parent, list place), node
+      for (size_t i = begin; i < end; ++i) {
+        const int32_t w = (*order)[i];
+        int32_t best = -1;
+        for (int32_t x : adjacent[static_cast<size_t>(w)]) {
+          if (distance[static_cast<size_t>(x)] != depth - 1) continue;
+          const size_t links = adjacent[static_cast<size_t>(x)].size();
+          if (best < 0 || links > adjacent[static_cast<size_t>(best)].size() ||
+              (links == adjacent[static_cast<size_t>(best)].size() && number[x] < number[best])) {
+            best = x;
+          }
+        }
+        parent[static_cast<size_t>(w)] = best;
+        const std::vector<int32_t>& list = adjacent[static_cast<size_t>(best)];
+        const auto at = static_cast<size_t>(std::find(list.begin(), list.end(), w) - list.begin());
+        level.push_back({{number[best], at}, w});
+      }
+      std::sort(level.begin(), level.end());
+      for (const auto& entry : level) {
+        number[entry.second] = renumbered.size();
+        renumbered.push_back(entry.second);
+      }
+      begin = end;
+    }
+    *order = renumbered;
   }
 
   // Whether each identifier is kept, by the rules read on their own.
@@ -258,7 +302,8 @@ std::pair<int32_t, int32_t> ends(int32_t a, int32_t b) { return {std::min(a, b),
 TEST(Keep, KeepsWhatTheRulesSayOnRandomGraphs) {
   std::mt19937 rng(7);
   level_walk two(2, 0);
-  for (int round = 0; round < 300; ++round) {
+  parent_choice degree(1, 0);
+  for (int round = 0; round < 400; ++round) {
     // Many small components and a few larger ones, repeats and self-loops.
     const int names = 3 + static_cast<int>(rng() % 60);
     const int links = 1 + static_cast<int>(rng() % 120);
@@ -285,10 +330,13 @@ TEST(Keep, KeepsWhatTheRulesSayOnRandomGraphs) {
     if (rules.components < static_cast<int64_t>(named.size())) rules.components = kAll;
     SCOPED_TRACE(text + "rules " + std::to_string(rules.components) + " " +
                  std::to_string(rules.depth) + " " + std::to_string(rules.nodes) + " " +
-                 std::to_string(rules.links) + (named.empty() ? "" : " root " + named[0]));
+                 std::to_string(rules.links) + (named.empty() ? "" : " root " + named[0]) +
+                 (round % 4 == 3 ? ", parents by degree" : ""));
 
-    walked w(text, named, round % 2 == 0 ? nullptr : &two);
-    const oracle o(w.pool.links, w.pool.identifiers(), w.roots);
+    // Every fourth round hangs the nodes by the degree rule.
+    const bool byDegree = round % 4 == 3;
+    walked w(text, named, round % 2 == 0 ? nullptr : &two, byDegree ? &degree : nullptr);
+    const oracle o(w.pool.links, w.pool.identifiers(), w.roots, byDegree);
     const std::vector<bool> in = o.kept(rules, w.roots);
     const keep_result r = keep_part(&w.tree, rules, w.roots);
     const wtree& t = w.tree;
