@@ -1,25 +1,29 @@
-// tuning: every size, threshold and limit of a run in one place, each with
-// the measurement behind its value. The run hands each to the layer that
-// uses it; tests and the fuzz target lower them, so that a small input
-// crosses many blocks, chunks and levels and meets every limit.
+// tuning: the sizes, thresholds and limits of a run that tests and the
+// fuzz target lower, so that a small input crosses many blocks, chunks and
+// levels and meets every limit. A layer takes them as one const tuning&
+// (or a settings struct that is one) and reads the fields it uses.
+//
+// Constants that no test needs to lower (threads per phase, prefetch
+// distances, buffer and slot counts, the page's browser limits) stay beside
+// the code they shape, each with its reason; the measurements behind all
+// of them, these included, are in doc/performance.md.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 struct tuning {
-  // The bytes of a block of input lines (load/loader.h): 256 KiB read 10 M
-  // powerlaw links as fast as 1 MiB did (0.78 s on one thread, 0.51 s
-  // against 0.55 s on four) with a quarter of the memory in flight. At
+  // The bytes of a block of input lines (input/block_reader.h): 256 KiB
+  // read as fast as 1 MiB with a quarter of the memory in flight
+  // (doc/performance.md, "Figures behind the constants"). At
   // least 1; a few bytes make the lines of a small input grow their blocks.
   size_t blockBytes = size_t{1} << 18;
   // On threads, the blocks of a regular file whose first block has fewer
   // lines than this grow to hold about as many (input/block_reader.h says
   // how far). Every block is a split and a task for each name shard, each
-  // handed from thread to thread: 256 KiB hold 15,000 powerlaw links but
-  // 2,900 of powerlaw-long (names of 45 bytes), and loading 4 M of those
-  // took 0.735 times as long with blocks of this many lines (paired, 8
-  // runs; the whole run 0.868). 0 keeps every block at blockBytes.
+  // handed from thread to thread, so blocks of long lines were too small a
+  // task (doc/performance.md, "Rows in turn, and blocks of long lines").
+  // 0 keeps every block at blockBytes.
   size_t blockLines = size_t{1} << 14;
 
   // Levels of the walk with fewer list entries than this are expanded one
@@ -51,19 +55,19 @@ struct tuning {
   // each, against 0.05 ms to wake them and wait for them.
   size_t batchLinks = size_t{1} << 17;
 
-  // Lines per chunk of the graph file's lists (write/graph_file.h). On 8
-  // threads into a fresh file, chunks of 2^14 lines (about 0.7 MB) took
-  // 0.22 s for 10 M links, 2^12 as long, 2^16 0.27 s. Written on all
-  // threads into a regular file, 2^16 took 5% longer at 32 M links (paired
-  // ratio 1.047 of 9 interleaved runs) with 4 to 13% more peak memory.
+  // Lines per chunk of the graph file's lists (write/graph_file.h): about
+  // 0.7 MB, as fast as a quarter of it and faster than four times as many,
+  // which also took more memory (doc/performance.md, "Figures behind the
+  // constants" and "Doublings to 64 M links and writing large files").
   size_t chunkLines = size_t{1} << 14;
 
   // Node N - 1 of the merged tree must fit in a 32-bit signed number.
   int64_t maxNames = 2147483646;
   // So must every link position of the merged tree, root links included.
   int64_t maxLinks = 2147483647;
-};
 
-// What a run says when a limit above is met.
-constexpr const char kTooManyNames[] = "too many names for 32-bit node numbers";
-constexpr const char kTooManyLinks[] = "too many links for 32-bit link positions";
+  // The longest names section of a page (write/page.h): the page decodes it
+  // into one string, which stays below the longest a browser's script
+  // engine makes (2^29 - 24 characters in Chromium).
+  uint64_t pageNames = (uint64_t{1} << 29) - 24;
+};

@@ -15,14 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "base/tuning.h"
 #include "graph/link_pool.h"
 #include "load/block_split.h"
+#include "load/load_settings.h"
 #include "load/name_shards.h"
 
 // The pool's index keeps its list starts in 32 bits: up to two entries per
-// link must stay below 2^32. The merged tree's own limit is checked later.
-constexpr int64_t kMaxPoolLinks = tuning().maxLinks;
+// link must stay below 2^32. The merged tree's own limit (tuning::maxLinks,
+// which tests lower) is checked later, once the components are counted.
+constexpr int64_t kMaxPoolLinks = 2147483647;
 
 class block_intern {
  public:

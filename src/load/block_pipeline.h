@@ -23,7 +23,7 @@
 #include "input/input_source.h"
 #include "load/block_intern.h"
 #include "load/block_split.h"
-#include "load/loader.h"
+#include "load/load_settings.h"
 #include "load/name_shards.h"
 
 class block_pipeline {

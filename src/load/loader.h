@@ -14,29 +14,13 @@
 // every thread count.
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <string>
-#include <string_view>
 
-#include "base/tuning.h"
 #include "graph/link_pool.h"
 #include "input/input_source.h"
-#include "load/line_rules.h"
+#include "load/load_settings.h"
 
 class name_shards;
-
-// How one input is loaded; the sizes and limits come from base/tuning.h.
-struct load_settings : line_rules {
-  int64_t maxNames = tuning().maxNames;
-  // Called after every read, with the bytes of this input read so far.
-  std::function<void(uint64_t)> onBlock;
-  // Threads, the calling one included (1 to kMaxThreads; a few are used at
-  // most); one does everything on the calling thread.
-  int threads = 1;
-  size_t blockBytes = tuning().blockBytes;  // at least 1
-  size_t blockLines = tuning().blockLines;
-};
 
 // Loads source into links, interning its names into names, which may
 // already hold the names of earlier inputs, and adds to *counts. Returns

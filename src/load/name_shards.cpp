@@ -3,8 +3,8 @@
 name_shards::name_shards(bool keepNames, int shards)
     : name_shards(keepNames, shards, std::make_unique<name_table>(keepNames)) {}
 
-name_shards::name_shards(bool keepNames, int shards, uint64_t seed)
-    : name_shards(keepNames, shards, std::make_unique<name_table>(keepNames, seed)) {}
+name_shards::name_shards(bool keepNames, int shards, const name_hash& key)
+    : name_shards(keepNames, shards, std::make_unique<name_table>(keepNames, key)) {}
 
 name_shards::name_shards(bool keepNames, int shards, std::unique_ptr<name_table> first)
     : routing_(first->hasher()), keepNames_(keepNames) {

@@ -27,8 +27,8 @@ class name_shards {
   // keepNames: also remember every name by input identifier, for name().
   // shards: 1 to kMaxShards.
   explicit name_shards(bool keepNames = false, int shards = 1);
-  // The key derived from seed, for tests (see name_table).
-  name_shards(bool keepNames, int shards, uint64_t seed);
+  // Every shard starts with a copy of key (another table's hasher()).
+  name_shards(bool keepNames, int shards, const name_hash& key);
 
   int shards() const { return static_cast<int>(tables_.size()); }
   name_table& shard(int i) { return *tables_[static_cast<size_t>(i)]; }

@@ -76,11 +76,6 @@ name_table::name_table(bool keepNames)
   draw_key(hasher_.key_);
 }
 
-name_table::name_table(bool keepNames, uint64_t seed)
-    : slots_(kInitialSlots), mask_(kInitialSlots - 1), keepNames_(keepNames) {
-  spread_seed(seed, hasher_.key_);
-}
-
 name_table::name_table(bool keepNames, const name_hash& key)
     : hasher_(key), slots_(kInitialSlots), mask_(kInitialSlots - 1), keepNames_(keepNames) {}
 
@@ -114,7 +109,6 @@ int64_t name_table::intern(std::string_view name, uint64_t hash, int64_t limit) 
       if (rekeys_ == 0 || this->hash(name) == hash) {
         draw_key(hasher_.key_);
         ++rekeys_;
-        longestProbe_ = 0;
         rebuild(mask_ + 1, true);
       }
       return intern(name, this->hash(name), limit);
@@ -186,9 +180,7 @@ char* name_table::allocate(size_t size, size_t align) {
 
 uint64_t name_table::place(uint64_t hash) {
   uint64_t i = hash & mask_;
-  uint64_t probe = 0;
-  for (; slots_[i].idPlusOne != 0; ++probe) i = (i + 1) & mask_;
-  if (probe > longestProbe_) longestProbe_ = probe;
+  while (slots_[i].idPlusOne != 0) i = (i + 1) & mask_;
   return i;
 }
 

@@ -62,6 +62,7 @@ class name_hash {
 
  private:
   friend class name_table;
+  friend struct name_table_probe;  // tests/support: a key from a seed
   static uint64_t load(const char* p, size_t n) {
     uint64_t v = 0;
     memcpy(&v, p, n);
@@ -81,8 +82,6 @@ class name_table {
   // keepNames: also remember every name by identifier, for name(). The key
   // comes from the system's random source.
   explicit name_table(bool keepNames = false);
-  // The key derived from seed, for tests; a rekey still draws a random one.
-  name_table(bool keepNames, uint64_t seed);
   // A copy of key (another table's hasher()); a rekey draws a random one.
   name_table(bool keepNames, const name_hash& key);
 
@@ -132,15 +131,12 @@ class name_table {
   int64_t find(std::string_view name) const;
 
   int64_t size() const { return count_; }
-  // The most occupied slots between a name's home slot and the slot it sits
-  // in, under the current key: no lookup of a known name passes over more.
-  uint64_t longestProbe() const { return longestProbe_; }
-  // How many times the table has drawn a new key.
-  int rekeys() const { return rekeys_; }
   // Only when constructed with keepNames.
   std::string_view name(int32_t id) const { return named_[static_cast<size_t>(id)]; }
 
  private:
+  // tests/support: the longest probe and the rekeys, read from the slots.
+  friend struct name_table_probe;
   static constexpr uint8_t kInline = 11;
   static constexpr uint8_t kFar = 0xff;
   // A long name in the arena: its hash and length, then its bytes.
@@ -185,8 +181,7 @@ class name_table {
   huge_vector<slot> slots_;
   uint64_t mask_ = 0;
   int64_t count_ = 0;
-  uint64_t longestProbe_ = 0;
-  int rekeys_ = 0;
+  int rekeys_ = 0;  // the keys drawn since the first
   bool keepNames_;
   std::vector<std::string_view> named_;
   std::vector<std::unique_ptr<char[]>> arena_;

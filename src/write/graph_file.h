@@ -22,9 +22,9 @@ struct label_counts {
 };
 
 // What goes into the graph file besides the tree, and how it is formatted:
-// lists in chunks of chunkLines lines, on up to threads threads, written in
-// order. The bytes are the same whatever the two numbers.
-struct graph_file_options {
+// lists in chunks of tuning::chunkLines lines, on up to threads threads,
+// written in order. The bytes are the same whatever the two numbers.
+struct graph_file_options : tuning {
   // --labels: every node but the root carries its name, looked up by the
   // identifiers in the tree's `nodes`.
   const name_shards* names = nullptr;
@@ -36,7 +36,6 @@ struct graph_file_options {
   // components). Not written when empty.
   const std::vector<node_cut>* cuts = nullptr;
   int threads = 1;
-  size_t chunkLines = tuning().chunkLines;
   // When given, counts the names that had to be changed.
   label_counts* written = nullptr;
 };

@@ -308,9 +308,9 @@ bool write_page(output& out, const wtree& merged, const link_ranks& ranks, const
   }
   size_t namesAt = 0;
   std::string data = page_data(merged, ranks, names, settings, &namesAt);
-  if (data.size() - namesAt > settings.maxNames) {
+  if (data.size() - namesAt > settings.pageNames) {
     *err = "the names would take " + std::to_string(data.size() - namesAt) +
-           " bytes, more than a page can hold (" + std::to_string(settings.maxNames) +
+           " bytes, more than a page can hold (" + std::to_string(settings.pageNames) +
            " bytes); write the graph file instead";
     return false;
   }

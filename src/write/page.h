@@ -37,6 +37,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/tuning.h"
+
 class name_shards;
 class output;
 class wtree;
@@ -47,14 +49,14 @@ struct node_cut;
 // below the longest string a browser's script engine makes (2^29 - 24
 // characters in Chromium).
 constexpr uint64_t kMaxPageDeflated = (uint64_t{1} << 29) / 4 * 3 - 1024;
-// The longest names section: the page decodes it into one string.
-constexpr uint64_t kMaxPageNames = (uint64_t{1} << 29) - 24;
 // The most nodes a page takes, the most measured to open: a chain of 30 M
 // links opens in Chromium in 21 s, its processes taking 5.3 GB
 // (bench/page --limit).
 constexpr int64_t kMaxPageNodes = 30000000;
 
-struct page_settings {
+// How the page is written; of its tuning, the longest names section
+// (tuning::pageNames).
+struct page_settings : tuning {
   bool depthColors = false;  // the page starts coloured by depth instead of by component
   // Every node hangs from its best-linked neighbour one level up, and
   // re-rooting in the page walks by the same rule.
@@ -62,9 +64,6 @@ struct page_settings {
   // A cut part's nodes that lost tree children (graph/keep.h); none when
   // null or empty.
   const std::vector<node_cut>* cuts = nullptr;
-  // The longest names section (tests lower it, so that a small graph goes
-  // past it).
-  uint64_t maxNames = kMaxPageNames;
 };
 
 // Appends name as the page shows it, valid UTF-8 without control characters

@@ -10,6 +10,7 @@
 
 #include "input/open_input.h"
 #include "load/name_shards.h"
+#include "name_table_probe.h"
 #include "test_support.h"
 
 namespace {
@@ -384,7 +385,7 @@ TEST(LoadCsvFile, ShardedNamesAreNumberedInOrderOfFirstAppearanceAcrossBlocksAnd
   std::map<string, int32_t> first;
   loaded expected;
   std::set<int> shardsSeen;
-  const name_shards routing(false, 4, 5);
+  const name_shards routing(false, 4, name_table_probe::seeded(5));
   for (string& text : texts) {
     for (int line = 0; line < 300; ++line) {
       string ends[2];
@@ -407,7 +408,7 @@ TEST(LoadCsvFile, ShardedNamesAreNumberedInOrderOfFirstAppearanceAcrossBlocksAnd
   for (run how : {run{1 << 20, 8}, run{64, 7}, run{5, 5}, run{300, 1}}) {
     SCOPED_TRACE("blocks of " + std::to_string(how.blockBytes) + ", " +
                  std::to_string(how.threads) + " threads");
-    name_shards table(true, 4, 5);
+    name_shards table(true, 4, name_table_probe::seeded(5));
     loaded r = load_all(texts, load_settings(), how.blockBytes, how.threads, &table);
     ASSERT_TRUE(r.result) << r.err;
     EXPECT_EQ(r.links, expected.links);
@@ -419,7 +420,7 @@ TEST(LoadCsvFile, ShardedNamesStopAtTheLimitWhereverTheNamesLive) {
   // Four names in one shard (whose own table refuses the fourth), and four
   // names in different shards: the fourth is refused in input order either
   // way, in the first input or in a later one.
-  const name_shards routing(false, 4, 5);
+  const name_shards routing(false, 4, name_table_probe::seeded(5));
   std::vector<string> same, spread;
   std::set<int> used;
   for (int i = 0; same.size() < 4 || spread.size() < 4; ++i) {
@@ -434,13 +435,13 @@ TEST(LoadCsvFile, ShardedNamesStopAtTheLimitWhereverTheNamesLive) {
     SCOPED_TRACE(n[0] + " " + n[1] + " " + n[2] + " " + n[3]);
     string three = n[0] + "," + n[1] + "\n" + n[2] + "," + n[0] + "\n";
     for (int threads : {1, 7}) {
-      name_shards table(true, 4, 5);
+      name_shards table(true, 4, name_table_probe::seeded(5));
       loaded r = load_all({three, three}, settings, 4, threads, &table);
       EXPECT_TRUE(r.result) << r.err;
       for (const std::vector<string>& texts :
            {std::vector<string>{three + n[1] + "," + n[3] + "\n"},
             std::vector<string>{three, n[3] + "," + n[1] + "\n"}}) {
-        name_shards full(true, 4, 5);
+        name_shards full(true, 4, name_table_probe::seeded(5));
         r = load_all(texts, settings, 4, threads, &full);
         EXPECT_FALSE(r.result);
         EXPECT_EQ(r.err, "too many names for 32-bit node numbers");

@@ -10,11 +10,12 @@
 
 #include "load/loader.h"
 #include "load/name_shards.h"
+#include "name_table_probe.h"
 #include "test_support.h"
 
 namespace {
 
-constexpr uint64_t kSeed = 0x5eed;
+const name_hash kKey = name_table_probe::seeded(0x5eed);
 
 int64_t intern(name_table& t, const std::string& name, int64_t limit = 1 << 30) {
   return t.intern(name, t.hash(name), limit);
@@ -65,7 +66,7 @@ TEST(NameTable, RefusesANewNameBeyondTheLimitButFindsKnownOnes) {
 }
 
 TEST(NameTableHash, EveryByteOfEveryLengthChangesTheHash) {
-  const name_table t(false, kSeed);
+  const name_table t(false, kKey);
   std::string name;
   for (size_t length = 0; length <= 200; ++length) {
     name.assign(length, '\0');
@@ -83,7 +84,7 @@ TEST(NameTableHash, EveryByteOfEveryLengthChangesTheHash) {
 }
 
 TEST(NameTableHash, DependsOnTheKey) {
-  const name_table a(false, kSeed), b(false, kSeed + 1), c(false, kSeed);
+  const name_table a(false, kKey), b(false, name_table_probe::seeded(0x5eed + 1)), c(false, kKey);
   for (const char* name : {"", "x", "account_00000001_eu", "2024-01-01T00:00:00Z"}) {
     EXPECT_NE(a.hash(name), b.hash(name)) << name;
     EXPECT_EQ(a.hash(name), c.hash(name)) << name;
@@ -118,19 +119,19 @@ TEST(NameTable, RealIdentifierShapesProbeShortly) {
       {"versioned gene ids", gene_version, 200000},
   };
   for (const auto& shape : shapes) {
-    name_table t(false, kSeed);
+    name_table t(false, kKey);
     for (int i = 0; i < shape.count; ++i) ASSERT_EQ(intern(t, shape.name(i)), i) << shape.what;
-    EXPECT_LE(t.longestProbe(), 64u) << shape.what;
-    EXPECT_EQ(t.rekeys(), 0) << shape.what;
+    EXPECT_LE(name_table_probe::longestProbe(t), 64u) << shape.what;
+    EXPECT_EQ(name_table_probe::rekeys(t), 0) << shape.what;
   }
 }
 
-// Names of the given length whose hashes under kSeed agree in their low 12
+// Names of the given length whose hashes under kKey agree in their low 12
 // bits, so that they share one home slot in tables of up to 4096 slots (and
 // with bits 38 and 39 zero too, in the first of four shards of
 // name_shards).
 std::vector<std::string> colliding_names(size_t count, size_t length, uint64_t bits = 4095) {
-  const name_table keyed(false, kSeed);
+  const name_table keyed(false, kKey);
   std::vector<std::string> found;
   std::string name(length, 'c');
   for (uint64_t i = 0; found.size() < count; ++i) {
@@ -160,7 +161,7 @@ std::vector<std::string> flood(uint64_t bits = 4095) {
 
 TEST(NameTable, AFloodDrawsANewKeyAndStaleHashesKeepEveryIdentifier) {
   const std::vector<std::string> names = flood();
-  name_table t(true, kSeed);
+  name_table t(true, kKey);
   std::vector<uint64_t> hashes;
   for (const std::string& n : names) hashes.push_back(t.hash(n));
 
@@ -170,8 +171,8 @@ TEST(NameTable, AFloodDrawsANewKeyAndStaleHashesKeepEveryIdentifier) {
     int64_t want = expected.emplace(names[i], next).first->second;
     ASSERT_EQ(t.intern(names[i], hashes[i], 1 << 30), want) << i;
   }
-  EXPECT_EQ(t.rekeys(), 1);
-  EXPECT_LT(t.longestProbe(), 64u);
+  EXPECT_EQ(name_table_probe::rekeys(t), 1);
+  EXPECT_LT(name_table_probe::longestProbe(t), 64u);
   EXPECT_EQ(t.size(), static_cast<int64_t>(expected.size()));
   for (const auto& [name, id] : expected) {
     EXPECT_EQ(intern(t, name), id) << name;
@@ -203,11 +204,11 @@ TEST(NameTable, LoaderBlocksAcrossARekeyKeepEveryIdentifier) {
     settings.threads = threads;
     settings.blockBytes = 4096;
     link_pool pool;
-    name_shards t(true, shards, kSeed);
+    name_shards t(true, shards, kKey);
     load_counts counts;
     std::string err;
     ASSERT_TRUE(load_csv_file(string_source(text), settings, &pool, &t, &counts, &err)) << err;
-    EXPECT_EQ(t.shard(0).rekeys(), 1);
+    EXPECT_EQ(name_table_probe::rekeys(t.shard(0)), 1);
     std::vector<std::pair<int32_t, int32_t>> got;
     for (const wlink& l : pool.links) got.emplace_back(l.source, l.destination);
     EXPECT_EQ(got, want);

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Fails, naming each, when a file under src/ includes a header of a folder
-# above its own: app, run, write, load, graph, input, base, from the top.
+# above its own (app, run, write, load, graph, input, base, from the top),
+# or when the units of one folder (a header and its source) include each
+# other in a cycle.
 set -eu
 src="$1"
 rank() {
@@ -24,5 +26,22 @@ for f in "$src"/*/*.h "$src"/*/*.cpp; do
       bad=1
     fi
   done
+done
+# Within a folder: one pair "unit included-unit" per include of a header of
+# the same folder; tsort fails on a cycle and names its units.
+for dir in "$src"/*/; do
+  layer=$(basename "$dir")
+  [ -n "$(rank "$layer")" ] || continue
+  pairs=$(for f in "$dir"*.h "$dir"*.cpp; do
+    [ -e "$f" ] || continue
+    unit=$(basename "$f" | sed 's/\.[a-z]*$//')
+    echo "$unit $unit"
+    sed -n "s|^#include \"$layer/\\([a-z_0-9]*\\)\\.h\".*|$unit \\1|p" "$f"
+  done)
+  if ! loop=$(printf '%s\n' "$pairs" | tsort 2>&1 >/dev/null); then
+    echo "$layer/: its units include each other in a cycle:" >&2
+    printf '%s\n' "$loop" | sed -n 's|^tsort: \(-: \)\{0,1\}||p' >&2
+    bad=1
+  fi
 done
 exit $bad

@@ -213,7 +213,7 @@ TEST(Page, NamesPastTheLimitAreRefusedWithTheirExactSize) {
   for (uint64_t limit : {uint64_t{4}, uint64_t{5}}) {
     SCOPED_TRACE(limit);
     page_settings settings;
-    settings.maxNames = limit;
+    settings.pageNames = limit;
     string bytes;
     output out(&bytes);
     err.clear();
