@@ -87,9 +87,9 @@ class huge_block {
 
 // The same allocator, but resize() leaves new numbers unset: for lists
 // whose every new entry is written at once, by the threads that then touch
-// their pages first, instead of one thread clearing them all ahead (at 4 M
-// links of many small components, clearing the walk's 53 MB of node lists
-// took 0.15 s on one thread).
+// their pages first, instead of one thread clearing them all ahead, which
+// made a serial step of the walk's node lists (doc/performance.md,
+// "Figures behind the constants").
 template <class T>
 struct huge_unset_allocator : huge_page_allocator<T> {
   huge_unset_allocator() = default;

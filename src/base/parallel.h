@@ -17,10 +17,9 @@
 constexpr int kMaxThreads = 64;
 
 // The default thread count: the CPUs this process may run on (so that
-// taskset is honoured), at most kDefaultThreads. At 10 M powerlaw links,
-// 15 threads took 0.58 to 0.66 s against 0.59 to 0.71 s on 8 (the walk 0.10
-// s against 0.16 s), and at 32 M 1.92 s against 2.29 s; at 4 M links every
-// shape took as long on 15 as on 8, within 0.06 s.
+// taskset is honoured), at most kDefaultThreads. More than 8 threads made
+// large inputs faster and small ones no slower (doc/performance.md,
+// "Figures behind the constants").
 constexpr int kDefaultThreads = 16;
 int default_threads();
 
@@ -35,9 +34,10 @@ void run_parallel(int parts, const std::function<void(int part)>& work);
 void split_range(size_t count, int parts, int part, size_t* begin, size_t* end);
 
 // Threads kept for a phase of many short steps on all of them, where
-// starting threads for every step would cost more than the step: here 0.27
-// ms to start and join 8 threads, 0.05 ms to wake 8 kept ones and wait for
-// them. The threads end with the team.
+// starting threads for every step would cost more than the step: waking
+// kept threads costs a fifth of starting and joining new ones
+// (doc/performance.md, "Figures behind the constants"). The threads end
+// with the team.
 class thread_team {
  public:
   explicit thread_team(int parts);

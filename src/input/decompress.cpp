@@ -14,8 +14,11 @@
 
 namespace {
 
-// Decoded bytes are handed over in blocks of 1 MiB, at most kBlocks of them
-// in memory; compressed bytes are read 256 KiB at a time.
+// Decoded bytes are handed over in blocks of 1 MiB, so that the reader and
+// the decoding thread meet once a block, with at most kBlocks of them in
+// memory, so that memory does not grow with the compression ratio;
+// compressed bytes are read 256 KiB at a time, the size of a plain input's
+// blocks (tuning::blockBytes).
 constexpr size_t kBlock = size_t{1} << 20;
 constexpr size_t kBlocks = 4;
 constexpr size_t kReadSize = size_t{1} << 18;

@@ -20,8 +20,9 @@ namespace {
 // The memory of the decoders' libraries: blocks of kMapped bytes or more
 // (windows, dictionaries) in mappings of their own, so that they go back to
 // the system as soon as an input's decoder goes. From malloc, the freed
-// windows of decoders on one thread after another stayed in its arenas:
-// 400 small zstd files peaked at 31 MB where one took 15 MB. Every block
+// windows of decoders on one thread after another stayed in its arenas, and
+// many small compressed inputs in a row peaked at twice what one took
+// (doc/performance.md, "Figures behind the constants"). Every block
 // starts with its size, in kHeader bytes that keep malloc's alignment.
 constexpr size_t kMapped = size_t{64} << 10;
 constexpr size_t kHeader = 16;

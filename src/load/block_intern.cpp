@@ -7,11 +7,10 @@ namespace {
 
 // The name table's slots are prefetched this many links (twice as many
 // names) ahead of the lookups, and long names' records half as far ahead,
-// so that the cache misses of a large table overlap. Interning the 20 M
-// names of 10 M powerlaw links from stored hashes (best of 5) took 1.10 s
-// without prefetching and 0.62 s with 4 links ahead, then 0.52 s at 8 and
-// 0.50 to 0.51 s from 16 to 64; the 8 M names of 4 M powerlaw-long links
-// (45 bytes) 0.82 s, 0.45 s at 4, 0.40 s from 8 to 32 and 0.42 s at 64.
+// so that the cache misses of a large table overlap. Prefetching halved the
+// time of interning; from 8 links ahead on it gained little more, for
+// short names and long ones alike, and 64 was no better than 16 (the
+// figures: doc/performance.md, "Figures behind the constants").
 constexpr size_t kWindow = 16;
 
 // Appends the link from s to d, identifiers or -1 where a name was refused.
@@ -110,8 +109,8 @@ void block_intern::internShard(const split_block& b, int shard, shard_ids* out) 
   // The window of intern(), counted in names. With the slots come the
   // names' text (the lines of each name's first byte and of the byte after
   // its last), which is in the caches of the thread that read or split the
-  // block: at 4 M powerlaw-long links, loading took 0.177 s against 0.195 s
-  // without (medians of 12, each pair run in both orders).
+  // block, so that fetching it here made loading long names faster
+  // (doc/performance.md, "Figures behind the constants").
   auto ahead = [&](size_t m) {
     table.prefetch(all[m].hash);
     __builtin_prefetch(all[m].text);

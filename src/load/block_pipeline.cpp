@@ -7,32 +7,25 @@
 
 namespace {
 
+// The figures behind the constants below are in doc/performance.md,
+// "Figures behind the constants".
+//
 // The most threads that read one input, the calling one included. The
-// calling thread's interning bounds the reading: at 10 M powerlaw links,
-// reading took 0.53 s on 2 threads and 0.51 to 0.55 s on 3, 4 or 8 (medians
-// of 5 to 7), while every thread more holds blocks of its own: with 1 MiB
-// blocks on 8 threads, 1 M powerlaw links peaked at 83 MB, on 4 at 56 MB,
-// and with 256 KiB blocks on 4 at 49 MB (46 MB before blocks were split on
-// threads).
+// calling thread's interning bounds the reading: beyond two threads, more
+// read no faster, while every thread more holds blocks of its own and
+// raises the peak.
 constexpr int kReadingThreads = 4;
 // From this many threads on, the names go into kShards shards
 // (name_shards.h) interned on the other reading threads, of which there are
-// then up to kShardedReadingThreads. Reading 10 M powerlaw links took, on
-// one table and on 4 shards (medians of 7), 0.60 s and 0.64 s on 4 threads,
-// 0.64 s and 0.51 s on 5, 0.62 s and 0.44 s on 6, 0.60 s and 0.40 s on 8;
-// whole runs on 2 and 3 threads took longer with shards (1.98 s against
-// 2.43 s on 2 threads, 1.78 s against 1.91 s on 3): every shard passes over
-// all of a block's names, and the calling thread still visits each name
-// once.
+// then up to kShardedReadingThreads. Below it, shards made whole runs
+// slower: every shard passes over all of a block's names, and the calling
+// thread still visits each name once.
 constexpr int kShardedThreads = 5;
 constexpr int kShards = 4;
 // From this many threads on, kManyShards shards. Each shard interns one
-// block after another, and on 8 threads each of 4 shards was busy for 0.47
-// to 0.57 s of the 0.64 s that reading 10 M powerlaw links took. With 8
-// shards (medians of 5), reading took 0.42 s against 0.49 s, and 4 M
-// powerlaw-long links 0.24 to 0.26 s against 0.43 s; on 5 threads, 8 shards
-// were slower (0.58 s against 0.47 s at 10 M powerlaw links), and 16 on 8
-// threads gave nothing more (0.47 s, 0.28 s).
+// block after another, and on 8 threads 4 shards were each busy for most
+// of the reading: 8 read faster, above all long names, while on 5 threads
+// 8 were slower than 4 and 16 on 8 threads gave nothing more.
 constexpr int kManyShardsThreads = 8;
 constexpr int kManyShards = 8;
 constexpr int kShardedReadingThreads = 8;
@@ -61,8 +54,7 @@ bool block_pipeline::run(std::string* err) {
   int threads =
       std::clamp(settings_.threads, 1, shardCount_ > 0 ? kShardedReadingThreads : kReadingThreads);
   // Two slots more than threads keep every thread busy while the calling
-  // one interns: at 10 M powerlaw links on 8 threads, reading took 0.54 s
-  // with 9 or 10 slots and 0.56 s with 12 or 16 (medians of 7).
+  // one interns; more slots only hold more blocks.
   slotCount_ = threads == 1 ? 1 : static_cast<size_t>(threads) + 2;
   slots_ = std::make_unique<slot[]>(slotCount_);
   for (size_t i = 0; i < slotCount_; ++i) slots_[i].ids.resize(static_cast<size_t>(shardCount_));

@@ -88,8 +88,9 @@ class name_shards {
   static constexpr uint32_t kChunkMask = (uint32_t{1} << kChunkBits) - 1;
   // The counts, which the identifying thread writes, sit in a cache line of
   // their own, apart from what the threads of the shards read for every
-  // name: at 10 M powerlaw links, identifying took 0.19 s on 8 threads while
-  // they shared one, and 0.06 s apart.
+  // name: sharing one, the line bounced between the cores and identifying
+  // took three times as long (doc/performance.md, "Figures behind the
+  // constants").
   struct local_ids {
     std::unique_ptr<std::unique_ptr<int32_t[]>[]> chunks;
     alignas(64) uint32_t size = 0;

@@ -11,9 +11,9 @@ constexpr size_t kInitialSlots = 1024;
 // The arena's first blocks are of kArenaBlock bytes on ordinary pages, so
 // that the table of a small input stays small; from kPlainBlocks on they
 // are huge pages of their own, as the long names of a large input are
-// read at random: with them, 4 M powerlaw-long links (728 K names of 45
-// bytes, looked up 8 M times) took 0.92 times as long at -j 1 and as long
-// by default (bench/run, paired medians of 9).
+// read at random, and huge pages spare their lookups a TLB miss each: long
+// names loaded faster on one thread and as fast on all of them
+// (doc/performance.md, "Figures behind the constants").
 constexpr size_t kArenaBlock = size_t{1} << 20;
 constexpr size_t kPlainBlocks = 4;
 
@@ -190,9 +190,9 @@ void name_table::rebuild(uint64_t size, bool rehash) {
   uint64_t oldSize = mask_ + 1;
   mask_ = size - 1;
   // Long names' hashes are read from the arena, their records prefetched
-  // this many slots ahead. Moving 1 M names of 45 bytes into 4 M slots took
-  // 0.066 s with the prefetch at the slot itself, 0.050 s 4 slots ahead,
-  // 0.043 s at 8, 0.036 s at 16, 0.032 s at 32 and 0.030 s at 64 (best of 7).
+  // this many slots ahead: moving long names got faster up to 32 slots and
+  // hardly at all beyond (doc/performance.md, "Figures behind the
+  // constants").
   constexpr uint64_t kAhead = 32;
   for (uint64_t j = 0; j < oldSize; ++j) {
     if (j + kAhead < oldSize && old[j + kAhead].length == kFar)

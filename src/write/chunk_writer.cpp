@@ -20,9 +20,9 @@ void chunk_buffer::grow(size_t n) {
 
 namespace {
 
-// The most threads that format and write: at 10 M powerlaw links, 15 wrote
-// the graph file in 0.18 to 0.25 s against 0.14 to 0.21 s on 8, and their
-// chunks in flight took the run's peak from 296 to 309 MB.
+// The most threads that format and write: more than 8 wrote no faster, and
+// their chunks in flight raised the run's peak (doc/performance.md,
+// "Figures behind the constants").
 constexpr size_t kMostParts = 8;
 
 // The chunks in flight: chunk c is formatted into slot c % slots.size(),

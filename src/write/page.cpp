@@ -71,8 +71,8 @@ void put_base64(output& out, const unsigned char* data, size_t size) {
 
 // Deflates data in the zlib format, which the page's DecompressionStream
 // ("deflate") reads. The same bytes give the same output. The fastest level:
-// on 1 M links of bench/gen's powerlaw it takes 0.33 s instead of 0.76 s
-// for a page 1.5% larger.
+// it takes less than half the time for a page slightly larger
+// (doc/performance.md, "Figures behind the constants").
 bool deflate_data(const std::string& data, std::vector<unsigned char>* to) {
   constexpr size_t kStep = size_t{1} << 30;  // what zlib's 32-bit counts take at once
   z_stream z;
@@ -194,9 +194,8 @@ std::string input_order(const wtree& merged, const link_ranks& ranks,
     children[fill[static_cast<size_t>(parent[i])]++] = static_cast<int32_t>(i);
   // Each end's rank, its top bit set when the node gathered the link. The
   // destinations' counters and places land at random: those of the link 16
-  // ahead and then 8 ahead are prefetched, which at 5 M uniform links took
-  // the grouping from 0.17 to 0.26 s down to 0.08 to 0.16 s (3 runs each,
-  // the machine shared).
+  // ahead and then 8 ahead are prefetched, which about halved the time of
+  // the grouping (doc/performance.md, "Figures behind the constants").
   huge_vector<uint32_t> endRank(endStart[n]);
   fill.assign(endStart.begin(), endStart.end() - 1);
   const size_t count = merged.links.size();

@@ -50,8 +50,8 @@ struct node_cut;
 // characters in Chromium).
 constexpr uint64_t kMaxPageDeflated = (uint64_t{1} << 29) / 4 * 3 - 1024;
 // The most nodes a page takes, the most measured to open: a chain of 30 M
-// links opens in Chromium in 21 s, its processes taking 5.3 GB
-// (bench/page --limit).
+// links opens in Chromium, if slowly and in several GB (doc/performance.md,
+// "The page's limits"; bench/page --limit).
 constexpr int64_t kMaxPageNodes = 30000000;
 
 // How the page is written; of its tuning, the longest names section

@@ -20,9 +20,8 @@ uint64_t name_table_probe::longestProbe(const name_table& t) {
   for (uint64_t i = 0; i <= t.mask_; ++i) {
     const name_table::slot& s = t.slots_[i];
     if (s.idPlusOne == 0) continue;
-    const uint64_t hash = s.length == name_table::kFar
-                              ? s.far()->hash
-                              : t.hash(std::string_view(s.bytes, s.length));
+    const uint64_t hash =
+        s.length == name_table::kFar ? s.far()->hash : t.hash(std::string_view(s.bytes, s.length));
     longest = std::max(longest, (i - (hash & t.mask_)) & t.mask_);
   }
   return longest;
