@@ -36,7 +36,7 @@ void warn(const std::string& message) {
 
 // For --help and --version.
 int print(const char* text) {
-  output out(STDOUT_FILENO, 1 << 16);
+  output out(STDOUT_FILENO, 1 << 16);  // room for the whole text
   out.put(text);
   return out.flush() ? 0 : fail(std::string("cannot write output: ") + strerror(out.error()));
 }

@@ -16,6 +16,7 @@
 template <class T>
 struct huge_page_allocator {
   using value_type = T;
+  // The size of a huge page on x86-64 and arm64 with 4 KiB pages.
   static constexpr size_t kHuge = size_t{2} << 20;
 
   huge_page_allocator() = default;

@@ -13,6 +13,8 @@
 
 class output {
  public:
+  // 1 MiB: a large file goes out in few system calls, with little memory
+  // beside the run's own.
   static constexpr size_t kDefaultBuffer = size_t{1} << 20;
   // Smaller buffer sizes are raised to this.
   static constexpr size_t kMinBuffer = 256;

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-// Most threads a run uses.
+// Most threads a run uses: the largest -j takes (app/options.cpp).
 constexpr int kMaxThreads = 64;
 
 // The default thread count: the CPUs this process may run on (so that

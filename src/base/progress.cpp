@@ -4,6 +4,8 @@
 
 namespace {
 
+// The line is redrawn at most four times a second: often enough to be seen
+// moving, seldom enough that drawing it costs the run nothing.
 constexpr auto kInterval = std::chrono::milliseconds(250);
 
 unsigned long long megabytes(uint64_t bytes) { return (bytes + (1 << 19)) >> 20; }

@@ -22,6 +22,8 @@
 
 class name_shards {
  public:
+  // The most shards: block_intern keeps a block's place in every shard in
+  // arrays of this size. The loader uses at most 8 (block_pipeline.cpp).
   static constexpr int kMaxShards = 16;
 
   // keepNames: also remember every name by input identifier, for name().
@@ -83,7 +85,9 @@ class name_shards {
 
  private:
   // Input identifiers by local identifier, in chunks that never move, so
-  // that other threads can read them while more are added.
+  // that other threads can read them while more are added. A chunk (1 MiB)
+  // is allocated when its first identifier is given, so a shard of few
+  // names takes little.
   static constexpr int kChunkBits = 18;
   static constexpr uint32_t kChunkMask = (uint32_t{1} << kChunkBits) - 1;
   // The counts, which the identifying thread writes, sit in a cache line of

@@ -7,6 +7,8 @@
 
 namespace {
 
+// A new table's slots (16 KiB), so that the table of a small input stays
+// small; it doubles from there whenever it is half full.
 constexpr size_t kInitialSlots = 1024;
 // The arena's first blocks are of kArenaBlock bytes on ordinary pages, so
 // that the table of a small input stays small; from kPlainBlocks on they

@@ -35,6 +35,8 @@ bool needs_replacing(std::string_view name);
 // written as '?'.
 template <class Sink>
 bool put_quoted(Sink& out, std::string_view name) {
+  // A piece of the name at a time, for which twice its length is room
+  // enough: no byte is written as more than two.
   constexpr size_t kChunk = 64;
   bool replaced = false;
   for (size_t at = 0; at < name.size(); at += kChunk) {
