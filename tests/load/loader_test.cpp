@@ -63,45 +63,170 @@ loaded load(const string& text, load_settings settings = load_settings(), size_t
   return r;
 }
 
-struct line_case {
-  const char* what;
-  string text;
-  std::vector<std::pair<int32_t, int32_t>> links;
-  std::vector<string> names;
-  uint64_t lines, skipped;
+// What a case's lines come to: every count of load_counts but the links,
+// the skipped lines and the self-loops, which follow from the rest.
+struct line_counts {
+  uint64_t lines, comments, headers, blank, noSeparator, fewerColumns;
 };
 
+struct line_case {
+  const char* what;
+  load_settings settings;
+  string text;
+  std::vector<std::pair<int32_t, int32_t>> links;
+  std::vector<string> names;  // in order of identifiers
+  line_counts counts;
+};
+
+load_settings with_rules(void (*adjust)(load_settings&)) {
+  load_settings s;
+  adjust(s);
+  return s;
+}
+
 const line_case kLineCases[] = {
-    {"empty file", "", {}, {}, 0, 0},
-    {"a repeat reuses both identifiers", "a,b\nb,a\n", {{0, 1}, {1, 0}}, {"a", "b"}, 2, 0},
-    {"separator first or missing is skipped", ",a\nab\n\n", {}, {}, 3, 3},
-    {"empty destination is an ordinary name", "a,\nb,\n", {{0, 1}, {2, 1}}, {"a", "", "b"}, 2, 0},
-    {"destination keeps further commas", "a,b,c\n", {{0, 1}}, {"a", "b,c"}, 1, 0},
-    {"self-loop", "a,a\n", {{0, 0}}, {"a"}, 1, 0},
-    {"CR LF is a line end", "a,b\r\nb,c\r\n", {{0, 1}, {1, 2}}, {"a", "b", "c"}, 2, 0},
-    {"only one CR belongs to the line end", "a,b\r\r\n", {{0, 1}}, {"a", "b\r"}, 1, 0},
-    {"bare CR is an ordinary byte", "a,b\rc,d\n", {{0, 1}}, {"a", "b\rc,d"}, 1, 0},
-    {"last line without line feed", "a,b\nc,d", {{0, 1}, {2, 3}}, {"a", "b", "c", "d"}, 2, 0},
+    {"empty file", load_settings(), "", {}, {}, {0, 0, 0, 0, 0, 0}},
+    {"a repeat reuses both identifiers",
+     load_settings(),
+     "a,b\nb,a\n",
+     {{0, 1}, {1, 0}},
+     {"a", "b"},
+     {2, 0, 0, 0, 0, 0}},
+    {"separator first or missing is skipped",
+     load_settings(),
+     ",a\nab\n\n",
+     {},
+     {},
+     {3, 0, 0, 1, 1, 1}},
+    {"empty destination is an ordinary name",
+     load_settings(),
+     "a,\nb,\n",
+     {{0, 1}, {2, 1}},
+     {"a", "", "b"},
+     {2, 0, 0, 0, 0, 0}},
+    {"destination keeps further commas",
+     load_settings(),
+     "a,b,c\n",
+     {{0, 1}},
+     {"a", "b,c"},
+     {1, 0, 0, 0, 0, 0}},
+    {"self-loop", load_settings(), "a,a\n", {{0, 0}}, {"a"}, {1, 0, 0, 0, 0, 0}},
+    {"CR LF is a line end",
+     load_settings(),
+     "a,b\r\nb,c\r\n",
+     {{0, 1}, {1, 2}},
+     {"a", "b", "c"},
+     {2, 0, 0, 0, 0, 0}},
+    {"only one CR belongs to the line end",
+     load_settings(),
+     "a,b\r\r\n",
+     {{0, 1}},
+     {"a", "b\r"},
+     {1, 0, 0, 0, 0, 0}},
+    {"bare CR is an ordinary byte",
+     load_settings(),
+     "a,b\rc,d\n",
+     {{0, 1}},
+     {"a", "b\rc,d"},
+     {1, 0, 0, 0, 0, 0}},
+    {"last line without line feed",
+     load_settings(),
+     "a,b\nc,d",
+     {{0, 1}, {2, 3}},
+     {"a", "b", "c", "d"},
+     {2, 0, 0, 0, 0, 0}},
     {"CR at end of input stays in the name",
+     load_settings(),
      "a,b\na,b\r",
      {{0, 1}, {0, 2}},
      {"a", "b", "b\r"},
-     2,
-     0},
+     {2, 0, 0, 0, 0, 0}},
     {"zero byte is part of a name",
+     load_settings(),
      string("a\0x,b\n", 6),
      {{0, 1}},
      {string("a\0x", 3), "b"},
-     1,
-     0},
+     {1, 0, 0, 0, 0, 0}},
     {"0x1A is an ordinary byte",
+     load_settings(),
      "a,b\x1a\nc,d\n",
      {{0, 1}, {2, 3}},
      {"a", "b\x1a", "c", "d"},
-     2,
-     0},
-    {"blanks are not trimmed", " a,b\na,b\n", {{0, 1}, {2, 1}}, {" a", "b", "a"}, 2, 0},
-    {"only CRs make one line", "\r\r\r", {}, {}, 1, 1},
+     {2, 0, 0, 0, 0, 0}},
+    {"blanks are not trimmed",
+     load_settings(),
+     " a,b\na,b\n",
+     {{0, 1}, {2, 1}},
+     {" a", "b", "a"},
+     {2, 0, 0, 0, 0, 0}},
+    {"only CRs make one line", load_settings(), "\r\r\r", {}, {}, {1, 0, 0, 0, 1, 0}},
+    {"a byte-order mark at the start is dropped",
+     load_settings(),
+     "\xEF\xBB\xBF"
+     "a,b\nc,d\n",
+     {{0, 1}, {2, 3}},
+     {"a", "b", "c", "d"},
+     {2, 0, 0, 0, 0, 0}},
+    {"a byte-order mark elsewhere is part of a name",
+     load_settings(),
+     "a,b\n\xEF\xBB\xBF"
+     "c,d\n",
+     {{0, 1}, {2, 3}},
+     {"a", "b",
+      "\xEF\xBB\xBF"
+      "c",
+      "d"},
+     {2, 0, 0, 0, 0, 0}},
+    {"half a byte-order mark is part of a name",
+     load_settings(),
+     "\xEF\xBB"
+     "c,d",
+     {{0, 1}},
+     {"\xEF\xBB"
+      "c",
+      "d"},
+     {1, 0, 0, 0, 0, 0}},
+    {"the header after comments and blank lines",
+     with_rules([](load_settings& s) {
+       s.header = true;
+       s.comment = "#";
+     }),
+     "# exported\n\n \t\nsource,target\na,b\nc,d\n",
+     {{0, 1}, {2, 3}},
+     {"a", "b", "c", "d"},
+     {6, 1, 1, 2, 0, 0}},
+    {"the header after a byte-order mark",
+     with_rules([](load_settings& s) { s.header = true; }),
+     "\xEF\xBB\xBF"
+     "from\na,b\n",
+     {{0, 1}},
+     {"a", "b"},
+     {2, 0, 1, 0, 0, 0}},
+    {"only the first header is skipped",
+     with_rules([](load_settings& s) { s.header = true; }),
+     "x,y\nx,y\n",
+     {{0, 1}},
+     {"x", "y"},
+     {2, 0, 1, 0, 0, 0}},
+    {"fields: every reason to skip a line counted",
+     with_rules([](load_settings& s) {
+       s.separator = "|";
+       s.sourceField = 1;
+       s.destinationField = 3;
+     }),
+     "a|-|b|x\nab\na|b\na||\n\t\nc|x|d",
+     {{0, 1}, {2, 3}},
+     {"a", "b", "c", "d"},
+     {6, 0, 0, 1, 1, 2}},
+    {"whitespace with several comment prefixes",
+     with_rules([](load_settings& s) {
+       s.whitespace = true;
+       s.comment = comment_prefixes(std::vector<string>{"%", "#"});
+     }),
+     "% sym\n  # x\n a\t b 1 7\r\nc d\nlonely\n",
+     {{0, 1}, {2, 3}},
+     {"a", "b", "c", "d"},
+     {5, 2, 0, 0, 0, 1}},
 };
 
 TEST(LoadCsvFile, FollowsTheLineRulesWhateverTheReadsBlocksAndThreads) {
@@ -109,12 +234,19 @@ TEST(LoadCsvFile, FollowsTheLineRulesWhateverTheReadsBlocksAndThreads) {
     for (const reading& how : kReadings) {
       SCOPED_TRACE(string(c.what) + ", " + describe(how));
       loaded r =
-          load(c.text, load_settings(), how.readSize, -1, how.blockBytes, how.threads, how.shards);
+          load(c.text, c.settings, how.readSize, -1, how.blockBytes, how.threads, how.shards);
       EXPECT_TRUE(r.result);
       EXPECT_EQ(r.links, c.links);
       EXPECT_EQ(r.names, c.names);
-      EXPECT_EQ(r.counts.lines, c.lines);
-      EXPECT_EQ(r.counts.skipped, c.skipped);
+      const line_counts& want = c.counts;
+      EXPECT_EQ(r.counts.lines, want.lines);
+      EXPECT_EQ(r.counts.links, c.links.size());
+      EXPECT_EQ(r.counts.comments, want.comments);
+      EXPECT_EQ(r.counts.headers, want.headers);
+      EXPECT_EQ(r.counts.blank, want.blank);
+      EXPECT_EQ(r.counts.noSeparator, want.noSeparator);
+      EXPECT_EQ(r.counts.fewerColumns, want.fewerColumns);
+      EXPECT_EQ(r.counts.skipped, want.headers + want.blank + want.noSeparator + want.fewerColumns);
       uint64_t selfLoops = 0;
       for (const auto& l : c.links) selfLoops += l.first == l.second;
       EXPECT_EQ(r.counts.selfLoops, selfLoops);
@@ -145,146 +277,6 @@ TEST(LoadCsvFile, LongerSeparatorAndCommentPrefix) {
   EXPECT_EQ(r.names, (std::vector<string>{"a", "b::c"}));
   EXPECT_EQ(r.counts.comments, 2u);
   EXPECT_EQ(r.counts.skipped, 2u);
-}
-
-load_settings with_rules(void (*adjust)(load_settings&)) {
-  load_settings s;
-  adjust(s);
-  return s;
-}
-
-struct rules_case {
-  const char* what;
-  load_settings settings;
-  string text;
-  std::vector<string> names;  // in order of identifiers; every case links them 0-1, 2-3, ...
-  uint64_t lines, comments, headers, blank, noSeparator, fewerColumns;
-};
-
-const rules_case kRulesCases[] = {
-    {"a byte-order mark at the start is dropped",
-     load_settings(),
-     "\xEF\xBB\xBF"
-     "a,b\nc,d\n",
-     {"a", "b", "c", "d"},
-     2,
-     0,
-     0,
-     0,
-     0,
-     0},
-    {"a byte-order mark elsewhere is part of a name",
-     load_settings(),
-     "a,b\n\xEF\xBB\xBF"
-     "c,d\n",
-     {"a", "b",
-      "\xEF\xBB\xBF"
-      "c",
-      "d"},
-     2,
-     0,
-     0,
-     0,
-     0,
-     0},
-    {"half a byte-order mark is part of a name",
-     load_settings(),
-     "\xEF\xBB"
-     "c,d",
-     {"\xEF\xBB"
-      "c",
-      "d"},
-     1,
-     0,
-     0,
-     0,
-     0,
-     0},
-    {"the header after comments and blank lines",
-     with_rules([](load_settings& s) {
-       s.header = true;
-       s.comment = "#";
-     }),
-     "# exported\n\n \t\nsource,target\na,b\nc,d\n",
-     {"a", "b", "c", "d"},
-     6,
-     1,
-     1,
-     2,
-     0,
-     0},
-    {"the header after a byte-order mark",
-     with_rules([](load_settings& s) { s.header = true; }),
-     "\xEF\xBB\xBF"
-     "from\na,b\n",
-     {"a", "b"},
-     2,
-     0,
-     1,
-     0,
-     0,
-     0},
-    {"only the first header is skipped",
-     with_rules([](load_settings& s) { s.header = true; }),
-     "x,y\nx,y\n",
-     {"x", "y"},
-     2,
-     0,
-     1,
-     0,
-     0,
-     0},
-    {"fields: every reason to skip a line counted",
-     with_rules([](load_settings& s) {
-       s.separator = "|";
-       s.sourceField = 1;
-       s.destinationField = 3;
-     }),
-     "a|-|b|x\nab\na|b\na||\n\t\nc|x|d",
-     {"a", "b", "c", "d"},
-     6,
-     0,
-     0,
-     1,
-     1,
-     2},
-    {"whitespace with several comment prefixes",
-     with_rules([](load_settings& s) {
-       s.whitespace = true;
-       s.comment = comment_prefixes(std::vector<string>{"%", "#"});
-     }),
-     "% sym\n  # x\n a\t b 1 7\r\nc d\nlonely\n",
-     {"a", "b", "c", "d"},
-     5,
-     2,
-     0,
-     0,
-     0,
-     1},
-};
-
-TEST(LoadCsvFile, TheLineRulesWhateverTheReadsBlocksAndThreads) {
-  for (const rules_case& c : kRulesCases) {
-    for (const reading& how : kReadings) {
-      SCOPED_TRACE(string(c.what) + ", " + describe(how));
-      loaded r =
-          load(c.text, c.settings, how.readSize, -1, how.blockBytes, how.threads, how.shards);
-      EXPECT_TRUE(r.result);
-      std::vector<std::pair<int32_t, int32_t>> links;
-      for (int32_t i = 0; i + 1 < static_cast<int32_t>(c.names.size()); i += 2)
-        links.emplace_back(i, i + 1);
-      EXPECT_EQ(r.links, links);
-      EXPECT_EQ(r.names, c.names);
-      EXPECT_EQ(r.counts.lines, c.lines);
-      EXPECT_EQ(r.counts.links, links.size());
-      EXPECT_EQ(r.counts.comments, c.comments);
-      EXPECT_EQ(r.counts.headers, c.headers);
-      EXPECT_EQ(r.counts.blank, c.blank);
-      EXPECT_EQ(r.counts.noSeparator, c.noSeparator);
-      EXPECT_EQ(r.counts.fewerColumns, c.fewerColumns);
-      EXPECT_EQ(r.counts.skipped, c.headers + c.blank + c.noSeparator + c.fewerColumns);
-    }
-  }
 }
 
 TEST(LoadCsvFile, ReadErrorPartWayIsReportedWithItsReason) {
