@@ -25,30 +25,48 @@ int saturation(uint32_t rgb) {
   return std::max({r, g, b}) - std::min({r, g, b});
 }
 
-// The table position of component k, computed the way a page script does
-// with Math.imul and >>>: the low 32 bits of the full product.
-uint32_t hue_index(uint64_t k) {
-  return static_cast<uint32_t>((k * 2654435769u) % (1ull << 32) >> 24);
+// Where colour c stands in kComponentHues, whose entries are all distinct;
+// -1 when it is none of them.
+int hue_position(uint32_t c) {
+  const uint32_t* end = kComponentHues + kComponentHueCount;
+  const uint32_t* at = std::find(kComponentHues, end, c);
+  return at == end ? -1 : static_cast<int>(at - kComponentHues);
 }
 
 TEST(Palette, ComponentColoursFollowTheGoldenRatioFormula) {
-  for (uint64_t k : {0ull, 1ull, 2ull, 3ull, 1000ull, 65535ull, 2147483647ull, 4294967295ull}) {
-    EXPECT_EQ(component_color(static_cast<uint32_t>(k)), kComponentHues[hue_index(k)]) << k;
+  // (k * 2654435769) mod 2^32 >> 24, as a page script computes it with
+  // Math.imul and >>>, and the colour at that place.
+  const struct {
+    uint32_t k;
+    int position;
+    uint32_t color;
+  } rows[] = {
+      {0, 0, 0xfb906a},
+      {1, 158, 0x86b1ff},
+      {2, 60, 0x9ec055},
+      {3, 218, 0xf08bc3},
+      {1000, 8, 0xf69558},
+      {65535, 219, 0xf18ac1},
+      {2147483647, 225, 0xf689b3},
+      {4294967295, 97, 0x0fcdae},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(component_color(r.k), r.color) << r.k;
+    EXPECT_EQ(hue_position(r.color), r.position) << r.k;
   }
-  EXPECT_EQ(component_color(0), kComponentHues[0]);
-  EXPECT_EQ(component_color(1), kComponentHues[158]);  // 0.618 of the circle on
 }
 
 TEST(Palette, ConsecutiveComponentsAreFarApartInHue) {
   // Hue positions on a circle of 256: neighbours at least a fifth of it apart,
   // and no two of the first eight closer than a twentieth.
   auto apart = [](uint32_t a, uint32_t b) {
-    uint32_t d = (a - b) & 0xff;
+    int pa = hue_position(component_color(a)), pb = hue_position(component_color(b));
+    int d = (pa - pb) & 0xff;
     return std::min(d, 256 - d);
   };
-  for (uint32_t k = 0; k < 1000; ++k) EXPECT_GE(apart(hue_index(k), hue_index(k + 1)), 51u) << k;
+  for (uint32_t k = 0; k < 1000; ++k) EXPECT_GE(apart(k, k + 1), 51) << k;
   for (uint32_t i = 0; i < 8; ++i) {
-    for (uint32_t j = i + 1; j < 8; ++j) EXPECT_GE(apart(hue_index(i), hue_index(j)), 12u);
+    for (uint32_t j = i + 1; j < 8; ++j) EXPECT_GE(apart(i, j), 12);
   }
 }
 
