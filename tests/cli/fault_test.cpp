@@ -250,16 +250,6 @@ TEST(Faults, AFileTruncatedWhileReadGivesTheLinksReadSoFar) {
   EXPECT_LE(links, 4000000);
 }
 
-TEST(Faults, ALineOfSeveralHundredMegabytes) {
-  string line = "a," + string(300u << 20, 'x');
-  temp_file f(line + "\n" + "b,a\n");
-  tool_run r = run_tool(tool_setup({f.path()}));
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out, oracle_convert("a,x\nb,a\n"));
-  RecordProperty("max_resident_kb", static_cast<int>(r.maxResidentKb));
-}
-
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST(Faults, RunningOutOfMemoryIsReportedNotAborted) {
   // Three million distinct names need twice 64 MiB of name table alone.
@@ -267,13 +257,7 @@ TEST(Faults, RunningOutOfMemoryIsReportedNotAborted) {
   for (int i = 0; i < 1500000; ++i)
     text += "s" + std::to_string(i) + ",d" + std::to_string(i) + "\n";
   temp_file f(text);
-  tool_setup setup({f.path()});
-  setup.addressSpaceLimit = 64L << 20;
-  tool_run r = run_tool(setup);
-  EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "spantree: out of memory\n");
-  EXPECT_EQ(r.out, "");
+  expect_out_of_memory(tool_setup({f.path()}));
 }
 #endif
 

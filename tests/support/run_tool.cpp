@@ -1,5 +1,7 @@
 #include "run_tool.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -199,4 +201,13 @@ pid_t start_tool(const std::vector<std::string>& args, int in, int out,
     _exit(127);
   }
   return pid;
+}
+
+void expect_out_of_memory(tool_setup setup) {
+  setup.addressSpaceLimit = 64L << 20;
+  tool_run r = run_tool(setup);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "spantree: out of memory\n");
+  EXPECT_EQ(r.out, "");
 }

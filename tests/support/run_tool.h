@@ -44,6 +44,12 @@ tool_run run_tool(const tool_setup& setup);
 inline constexpr const char* kNoLinksWarning =
     "spantree: warning: the graph has no links; Walrus loads such a file but cannot draw it\n";
 
+// Runs setup with 64 MiB of address space and expects the run to fail as
+// one that runs out of memory must: "spantree: out of memory", status 1,
+// nothing on standard output, no signal. The sanitizers cannot start under
+// such a limit: callers leave this out of their builds.
+void expect_out_of_memory(tool_setup setup);
+
 // The path of the executable name found on $PATH, or "" when there is none.
 std::string on_path(const std::string& name);
 
