@@ -1,7 +1,9 @@
 // tuning: the sizes, thresholds and limits of a run that tests and the
 // fuzz target lower, so that a small input crosses many blocks, chunks and
-// levels and meets every limit. A layer takes them as one const tuning&
-// (or a settings struct that is one) and reads the fields it uses.
+// levels and meets every limit. The settings of a layer that uses them
+// (load_settings, graph_file_options, page_settings) are each a tuning: a
+// run hands a layer the whole of its tuning in one assignment, and the
+// layer reads the fields it uses.
 //
 // Constants that no test needs to lower (threads per phase, prefetch
 // distances, buffer and slot counts, the page's browser limits) stay beside
