@@ -5,6 +5,9 @@
 
 namespace {
 
+// What a load says when a name would pass tuning::maxNames.
+constexpr const char kTooManyNames[] = "too many names for 32-bit node numbers";
+
 // The name table's slots are prefetched this many links (twice as many
 // names) ahead of the lookups, and long names' records half as far ahead,
 // so that the cache misses of a large table overlap. Prefetching halved the

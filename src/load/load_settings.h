@@ -1,6 +1,7 @@
 // load_settings: how one input is loaded (load_csv_file, loader.h): its
 // line rules, its threads, the sizes and limits of the run's tuning, and
-// the progress callback; and what a load says when a limit is met.
+// the progress callback; and what a load and a run say when the links
+// outgrow 32-bit positions.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,6 @@ struct load_settings : line_rules, tuning {
   int threads = 1;
 };
 
-// What a run says when tuning::maxNames or a limit on links is met.
-constexpr const char kTooManyNames[] = "too many names for 32-bit node numbers";
+// What a load says when the pool's index would outgrow 32-bit positions
+// (block_intern.h), and a run when the merged tree would (tuning::maxLinks).
 constexpr const char kTooManyLinks[] = "too many links for 32-bit link positions";
