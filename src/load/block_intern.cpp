@@ -112,7 +112,7 @@ void block_intern::internShard(const split_block& b, int shard, shard_ids* out) 
   // The window of intern(), counted in names. With the slots come the
   // names' text (the lines of each name's first byte and of the byte after
   // its last), which is in the caches of the thread that read or split the
-  // block, so that fetching it here made loading long names faster
+  // block: fetching it early made loading long names faster
   // (doc/performance.md, "Figures behind the constants").
   auto ahead = [&](size_t m) {
     table.prefetch(all[m].hash);
