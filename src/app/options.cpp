@@ -242,6 +242,7 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
       {"depth", required_argument, nullptr, kDepth},
       {"max-nodes", required_argument, nullptr, kMaxNodes},
       {"max-links", required_argument, nullptr, kMaxLinks},
+      {"link-attr", required_argument, nullptr, 'a'},
       {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
@@ -252,7 +253,7 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
   int c;
   bool separatorGiven = false;
   bool threadsGiven = false;
-  while ((c = getopt_long(argc, argv, ":o:d:c:f:wj:lrsqhV", kLong, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, ":o:d:c:f:wj:a:lrsqhV", kLong, nullptr)) != -1) {
     switch (c) {
       case 'o':
         if (*optarg == '\0') {
@@ -341,6 +342,9 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
       case kMaxLinks:
         if (!parse_keep(c, optarg, &s.keep, err)) return 2;
         break;
+      case 'a':
+        if (!parse_link_attribute(optarg, &s.linkAttributes.emplace_back(), err)) return 2;
+        break;
       case 'h': o->what = options::action::help; return 0;
       case 'V': o->what = options::action::version; return 0;
       case ':':
@@ -390,6 +394,19 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
     *err = "--keep " + std::to_string(s.keep.components) + " keeps fewer components than the " +
            std::to_string(distinct) + " --root names are in";
     return 2;
+  }
+  if (!s.linkAttributes.empty()) {
+    if (s.page) {
+      *err = "--link-attr and --html cannot be used together";
+      return 2;
+    }
+    *err = check_attribute_names(s.linkAttributes, s.load.header);
+    if (!err->empty()) return 2;
+    // The cells are split at every separator: so are the names then.
+    if (s.load.sourceField == 0 && !s.load.whitespace) {
+      s.load.sourceField = 1;
+      s.load.destinationField = 2;
+    }
   }
   if (!threadsGiven) s.threads = default_threads();
   o->inputs.assign(argv + optind, argv + argc);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/parallel.h"
+#include "load/attribute_columns.h"
 
 namespace {
 
@@ -147,6 +148,9 @@ bool block_pipeline::lead(std::string* err) {
       if (shardCount_ == 0) retired_ = nextPlace_ = head_;
     }
     if (shardCount_ > 0) work_.notify_one();
+    if (identified && settings_.values != nullptr) {
+      identified = settings_.values->append(s.split, counts_->lines - s.split.counts.lines, err);
+    }
     if (!identified) {
       placeAll();
       return false;

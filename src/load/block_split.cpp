@@ -22,6 +22,8 @@ void split_by(const char* begin, const char* end, const line_rules& rules, const
     out->shards.push_back(static_cast<uint8_t>(shard));
     out->byShard[static_cast<size_t>(shard)].push_back({name.data(), name.size(), at, h});
   };
+  for (std::string& cells : out->cells.byColumn) cells.clear();
+  out->cells.lines.clear();
   out->counts = load_counts();
   out->firstContent = false;
   bool findFirst = rules.header;
@@ -54,6 +56,9 @@ void split_by(const char* begin, const char* end, const line_rules& rules, const
         count_skip(kind, &out->counts);
         continue;
       }
+    }
+    if (!kPlain && !rules.valueColumns.empty()) {
+      keep_cells(text, rules, static_cast<uint32_t>(out->counts.lines), &out->cells);
     }
     if (shards == 0) {
       out->links.push_back({source, destination, hash(source), hash(destination)});

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "load/attribute_columns.h"
 #include "load/line_rules.h"
 #include "load/name_table.h"
 
@@ -38,6 +39,7 @@ struct split_block {
   // thread interning a shard reads its own names one after the other.
   std::vector<uint8_t> shards;
   std::vector<std::vector<shard_name>> byShard;
+  block_cells cells;   // with rules.valueColumns: the links' cells
   load_counts counts;  // links aside: the pool counts them
   // The first line that is neither blank nor a comment, which is the header
   // when no block of the input before had one (only looked for with a

@@ -46,9 +46,15 @@ struct line_rules {
   // In every input, the first line that is neither blank nor a comment is
   // skipped.
   bool header = false;
+  // --link-attr: the columns (from 1) whose cells every link keeps
+  // (load/attribute_columns.h).
+  std::vector<int> valueColumns;
 
-  // The rules of a plain edge list: split at the first separator, no header.
-  bool plain() const { return sourceField == 0 && !whitespace && !header; }
+  // The rules of a plain edge list: split at the first separator, no header,
+  // no cells kept.
+  bool plain() const {
+    return sourceField == 0 && !whitespace && !header && valueColumns.empty();
+  }
 };
 
 // The first separator in [begin, end), or null. glibc's memmem takes

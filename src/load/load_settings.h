@@ -10,6 +10,8 @@
 #include "base/tuning.h"
 #include "load/line_rules.h"
 
+class attribute_columns;
+
 // The loader reads blockBytes, blockLines and maxNames of its tuning.
 struct load_settings : line_rules, tuning {
   // Called after every read, with the bytes of this input read so far.
@@ -17,6 +19,8 @@ struct load_settings : line_rules, tuning {
   // Threads, the calling one included (1 to kMaxThreads; a few are used at
   // most); one does everything on the calling thread.
   int threads = 1;
+  // With valueColumns: where the links' cells go, begun for this input.
+  attribute_columns* values = nullptr;
 };
 
 // What a load says when the pool's index would outgrow 32-bit positions

@@ -10,10 +10,12 @@
 #include "base/progress.h"
 #include "graph/component_plan.h"
 #include "graph/level_walk.h"
+#include "graph/link_origins.h"
 #include "graph/link_pool.h"
 #include "graph/link_ranks.h"
 #include "graph/wtree.h"
 #include "load/name_shards.h"
+#include "write/attributes.h"
 #include "write/page.h"
 #include "write/tree_report.h"
 
@@ -64,13 +66,19 @@ bool find_roots(const name_shards& names, const std::vector<std::string>& given,
 // names are written.
 bool load_all(const input_list& inputs, const convert_settings& settings, progress& meter,
               link_pool* pool, std::vector<named_root>* roots, std::unique_ptr<name_shards>* kept,
-              convert_counts* counts, std::string* err) {
+              std::unique_ptr<attribute_columns>* values, convert_counts* counts,
+              std::string* err) {
+  const bool attributes = !settings.linkAttributes.empty() && !settings.report;
   bool keepNames = settings.labels || settings.page;
   auto names = std::make_unique<name_shards>(keepNames, load_shards(settings.threads));
   uint64_t total = inputs.totalSize(), before = 0;
   for (size_t i = 0; i < inputs.size(); ++i) {
     input_source in;
     if (!inputs.open(i, &in, err)) return false;
+    if (attributes && i == 0 &&
+        !open_link_attributes(&in, settings.load, settings.linkAttributes, values, err)) {
+      return false;
+    }
     // Compressed data counts its decompressed bytes: the total is unknown.
     if (in.size == 0) total = 0;
     load_settings load;
@@ -79,6 +87,11 @@ bool load_all(const input_list& inputs, const convert_settings& settings, progre
     load.blockBytes = settings.tune.blockBytes;
     load.blockLines = settings.tune.blockLines;
     load.maxNames = settings.tune.maxNames;
+    if (attributes) {
+      load.valueColumns = (*values)->columns();
+      (*values)->beginInput(in.name, settings.load.header);
+      load.values = values->get();
+    }
     load.onBlock = [&meter, before, total](uint64_t bytes) {
       meter.reading(before + bytes, total);
     };
@@ -88,6 +101,7 @@ bool load_all(const input_list& inputs, const convert_settings& settings, progre
     before += in.size;
   }
   counts->links = static_cast<int64_t>(pool->links.size());
+  if (attributes) (*values)->finish(pool->links.size());
   counts->names = names->size();
   if (!find_roots(*names, settings.roots, roots, err)) return false;
   if (keepNames) *kept = std::move(names);
@@ -242,7 +256,10 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   link_pool pool;
   std::vector<named_root> roots;
   std::unique_ptr<name_shards> names;
-  if (!load_all(inputs, settings, meter, &pool, &roots, &names, counts, err)) return false;
+  std::unique_ptr<attribute_columns> values;
+  if (!load_all(inputs, settings, meter, &pool, &roots, &names, &values, counts, err)) {
+    return false;
+  }
   // Every component adds a root link to the merged tree.
   if (counts->links > 0 && counts->links + 1 > settings.tune.maxLinks) {
     *err = kTooManyLinks;
@@ -262,6 +279,8 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   // pool's links before they go.
   link_ranks ranks;
   if (settings.page) ranks = rank_links(pool, merged);
+  link_origins origins;
+  if (values) origins = find_link_origins(pool, merged);
   pool.release();
   if (cut && !settings.page) kept = keep_part_of(&merged, settings.keep, roots, counts);
   if (settings.report) {
@@ -289,6 +308,8 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
     how.names = names.get();
     how.colors = settings.color != color_mode::none ? &colors : nullptr;
     how.cuts = &kept.cuts;
+    const input_attributes attributes{values.get(), &origins};
+    if (values) how.attributes = &attributes;
     how.threads = settings.threads;
     how.chunkLines = settings.tune.chunkLines;
     how.written = &written;

@@ -13,6 +13,7 @@
 #include "graph/parent_choice.h"
 #include "graph/root_choice.h"
 #include "input/input_list.h"
+#include "load/attribute_columns.h"
 #include "load/loader.h"
 #include "write/graph_file.h"
 #include "write/node_colors.h"
@@ -25,6 +26,9 @@ struct convert_settings {
   bool labels = false;  // carry the names into the graph file
   bool report = false;  // the tree report of every component instead of the graph file
   color_mode color = color_mode::none;  // the $color attribute of the graph file
+  // --link-attr: link attributes from the input's columns, written into
+  // the graph file (not into the tree report).
+  std::vector<link_attribute_spec> linkAttributes;
   // The page (write/page.h) instead of the graph file; it has the names,
   // and starts coloured by depth when color says so.
   bool page = false;

@@ -7,6 +7,7 @@
 #include "graph/keep.h"
 #include "graph/wtree.h"
 #include "load/name_shards.h"
+#include "write/attributes.h"
 #include "write/chunk_writer.h"
 #include "write/libsea_text.h"
 #include "write/node_colors.h"
@@ -242,6 +243,9 @@ bool write_graph_file(output& out, const wtree& tree, const graph_file_options& 
   }
   if (how.colors != nullptr) put_colors(out, *how.colors, links, how);
   if (how.cuts != nullptr && !how.cuts->empty()) put_cuts(out, *how.cuts);
+  if (how.attributes != nullptr) {
+    put_input_attributes(out, *how.attributes, links.data(), links.size(), how);
+  }
   out.put(kTail);
   return out.finish(err);
 }

@@ -15,6 +15,7 @@ class name_shards;
 class output;
 class wtree;
 struct node_cut;
+struct input_attributes;
 
 // What a writer tells about the names it wrote.
 struct label_counts {
@@ -35,6 +36,9 @@ struct graph_file_options : tuning {
   // tree children were not all kept, how many were not (on node 0, the
   // components). Not written when empty.
   const std::vector<node_cut>* cuts = nullptr;
+  // --link-attr: the attributes taken from the input (write/attributes.h),
+  // after all of the above.
+  const input_attributes* attributes = nullptr;
   int threads = 1;
   // When given, counts the names that had to be changed.
   label_counts* written = nullptr;

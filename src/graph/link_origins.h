@@ -1,0 +1,26 @@
+// link_origins: the input link that each link of the merged tree was, and
+// whether the tree writes it against its input direction: what the link
+// attributes from the input (load/attribute_columns.h) are looked up by.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/huge_pages.h"
+
+class link_pool;
+class wtree;
+
+struct link_origins {
+  // Per link of the merged tree, by its position in `links`: the position
+  // of its input link in the pool (0 for a root link, which has none), and
+  // whether its source is the input link's destination (never for a
+  // self-loop or a root link).
+  huge_vector<uint32_t> position;
+  std::vector<bool> reversed;
+};
+
+// The origins of merged's links. Precondition as for rank_links()
+// (link_ranks.h): every component of pool walked into merged, and pool
+// still holding its links. Time in proportion to the links and nodes.
+link_origins find_link_origins(const link_pool& pool, const wtree& merged);

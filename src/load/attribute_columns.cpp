@@ -1,0 +1,318 @@
+#include "load/attribute_columns.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <unordered_set>
+
+#include "load/attribute_names.h"
+#include "load/block_split.h"
+#include "load/header_line.h"
+
+namespace {
+
+bool blank_byte(char c) { return c == ' ' || c == '\t'; }
+
+// Calls f(column, cell) for every cell of line, from column 1, until f
+// returns false.
+template <class F>
+void for_each_cell(std::string_view line, const line_rules& rules, F f) {
+  const char* p = line.data();
+  const char* end = p + line.size();
+  if (rules.whitespace) {
+    while (p < end && blank_byte(*p)) ++p;
+    for (int column = 1; p < end; ++column) {
+      const char* start = p;
+      while (p < end && !blank_byte(*p)) ++p;
+      if (!f(column, std::string_view(start, static_cast<size_t>(p - start)))) return;
+      while (p < end && blank_byte(*p)) ++p;
+    }
+    return;
+  }
+  for (int column = 1;; ++column) {
+    const char* sep = find_separator(p, end, rules.separator);
+    const char* stop = sep != nullptr ? sep : end;
+    if (!f(column, std::string_view(p, static_cast<size_t>(stop - p))) || sep == nullptr) return;
+    p = sep + rules.separator.size();
+  }
+}
+
+// A column number from 1, digits only.
+bool parse_column(std::string_view text, int* column) {
+  if (text.empty() || text[0] < '1' || text[0] > '9') return false;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *column);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+std::string_view type_article(attribute_type type) {
+  return type == attribute_type::integer ? "an" : "a";
+}
+
+}  // namespace
+
+bool parse_link_attribute(std::string_view arg, link_attribute_spec* spec, std::string* err) {
+  spec->given = std::string(arg);
+  size_t eq = arg.find('=');
+  std::string_view column = arg.substr(0, eq);
+  std::string_view name = eq == std::string_view::npos ? std::string_view() : arg.substr(eq + 1);
+  spec->forced = split_type_suffix(eq == std::string_view::npos ? &column : &name);
+  if (column.empty() || (eq != std::string_view::npos && name.empty())) {
+    *err = "--link-attr '" + spec->given + "': the column and the name must not be empty";
+    return false;
+  }
+  if (!parse_column(column, &spec->column)) {
+    spec->column = 0;
+    spec->columnName = std::string(column);
+  }
+  spec->name = std::string(name);
+  return true;
+}
+
+void keep_cells(std::string_view line, const line_rules& rules, uint32_t lineInBlock,
+                block_cells* out) {
+  const std::vector<int>& wanted = rules.valueColumns;
+  const int last = *std::max_element(wanted.begin(), wanted.end());
+  out->byColumn.resize(wanted.size());
+  std::string_view found[kMaxAttributes];
+  for_each_cell(line, rules, [&](int column, std::string_view cell) {
+    for (size_t k = 0; k < wanted.size(); ++k) {
+      if (wanted[k] == column) found[k] = cell;
+    }
+    return column < last;
+  });
+  for (size_t k = 0; k < wanted.size(); ++k) {
+    out->byColumn[k].append(found[k]);
+    out->byColumn[k] += '\n';
+  }
+  out->lines.push_back(lineInBlock);
+}
+
+std::vector<std::string_view> split_cells(std::string_view line, const line_rules& rules) {
+  std::vector<std::string_view> cells;
+  for_each_cell(line, rules, [&cells](int, std::string_view cell) {
+    cells.push_back(cell);
+    return true;
+  });
+  return cells;
+}
+
+std::string name_columns(const std::vector<link_attribute_spec>& specs,
+                         const std::vector<std::string_view>* header, const std::string& where,
+                         std::vector<named_column>* out) {
+  out->clear();
+  for (const link_attribute_spec& s : specs) {
+    int column = s.column;
+    if (column == 0) {
+      auto at = std::find(header->begin(), header->end(), s.columnName);
+      if (at == header->end()) {
+        return where + ": the header has no column '" + s.columnName + "' (--link-attr '" +
+               s.given + "')";
+      }
+      column = static_cast<int>(at - header->begin()) + 1;
+    }
+    std::string name = s.name;
+    attribute_type forced = s.forced;
+    if (name.empty() && header != nullptr && static_cast<size_t>(column) <= header->size()) {
+      // A type suffix in the header forces the type too, unless the
+      // option forced one.
+      std::string_view cell = (*header)[static_cast<size_t>(column) - 1];
+      attribute_type suffix = split_type_suffix(&cell);
+      if (forced == attribute_type::none) forced = suffix;
+      name = std::string(cell);
+    }
+    if (name.empty()) name = "col" + std::to_string(column);
+    out->push_back({column, libsea_identifier(name), forced});
+  }
+  for (size_t k = 0; k < out->size(); ++k) {
+    const std::string& id = (*out)[k].identifier;
+    if (reserved_identifier(id)) {
+      return where + ": --link-attr '" + specs[k].given + "' names the attribute $" + id +
+             ", which spantree writes itself";
+    }
+    for (size_t j = 0; j < k; ++j) {
+      if ((*out)[j].identifier == id) {
+        return where + ": --link-attr '" + specs[j].given + "' and --link-attr '" +
+               specs[k].given + "' both name the attribute $" + id;
+      }
+    }
+  }
+  return "";
+}
+
+std::string check_attribute_names(const std::vector<link_attribute_spec>& specs, bool header) {
+  if (specs.size() > kMaxAttributes) {
+    return "at most " + std::to_string(kMaxAttributes) + " --link-attr may be given";
+  }
+  std::vector<std::string> ids(specs.size());
+  for (size_t k = 0; k < specs.size(); ++k) {
+    const link_attribute_spec& s = specs[k];
+    if (s.column == 0 && !header) {
+      return "--link-attr '" + s.given + "': a column by name needs --header";
+    }
+    if (!s.name.empty()) {
+      ids[k] = libsea_identifier(s.name);
+    } else if (!header) {
+      ids[k] = "col" + std::to_string(s.column);
+    } else {
+      continue;  // the header names it
+    }
+    if (reserved_identifier(ids[k])) {
+      return "--link-attr '" + s.given + "' names the attribute $" + ids[k] +
+             ", which spantree writes itself";
+    }
+    for (size_t j = 0; j < k; ++j) {
+      if (ids[j] == ids[k]) {
+        return "--link-attr '" + specs[j].given + "' and --link-attr '" + s.given +
+               "' both name the attribute $" + ids[k];
+      }
+    }
+  }
+  return "";
+}
+
+attribute_columns::attribute_columns(const std::vector<named_column>& columns) {
+  for (const named_column& c : columns) {
+    attribute& a = attributes_.emplace_back();
+    a.column = c.column;
+    a.identifier = c.identifier;
+    a.forced = c.forced;
+  }
+}
+
+void attribute_columns::beginInput(const std::string& name, bool header) {
+  input_ = name;
+  headerDue_ = header;
+}
+
+bool attribute_columns::append(const split_block& b, uint64_t linesBefore, std::string* err) {
+  size_t skip = SIZE_MAX;
+  if (headerDue_ && b.firstContent) {
+    headerDue_ = false;
+    if (b.firstKind == line_kind::link) skip = b.firstLink;
+  }
+  if (b.linkCount == 0) return true;
+  for (size_t k = 0; k < attributes_.size(); ++k) {
+    attribute& a = attributes_[k];
+    const std::string& cells = b.cells.byColumn[k];
+    if (a.forced != attribute_type::none && a.forced != attribute_type::text) {
+      size_t at = 0;
+      for (size_t i = 0; i < b.linkCount; ++i) {
+        size_t end = cells.find('\n', at);
+        std::string_view cell(cells.data() + at, end - at);
+        if (i != skip && !cell.empty() && !fits(a.forced, cell)) {
+          *err = input_ + " line " + std::to_string(linesBefore + b.cells.lines[i]) + ": '" +
+                 std::string(cell) + "' is not " + std::string(type_article(a.forced)) + " " +
+                 std::string(type_keyword(a.forced)) + ", as $" + a.identifier + " must be";
+          return false;
+        }
+        at = end + 1;
+      }
+    }
+    if (skip == SIZE_MAX) {
+      a.bytes += cells;
+      continue;
+    }
+    size_t start = 0;
+    for (size_t i = 0; i < skip; ++i) start = cells.find('\n', start) + 1;
+    size_t end = cells.find('\n', start) + 1;
+    a.bytes.append(cells, 0, start);
+    a.bytes.append(cells, end, std::string::npos);
+  }
+  return true;
+}
+
+void attribute_columns::finish(size_t links) {
+  for (attribute& a : attributes_) {
+    type_inference guess;
+    const char* p = a.bytes.data();
+    const char* end = p + a.bytes.size();
+    a.values = 0;
+    for (const char* q = p; q < end;) {
+      const char* lf = static_cast<const char*>(memchr(q, '\n', static_cast<size_t>(end - q)));
+      if (lf != q) {
+        ++a.values;
+        if (a.forced == attribute_type::none) {
+          guess.see(std::string_view(q, static_cast<size_t>(lf - q)));
+        }
+      }
+      q = lf + 1;
+    }
+    a.type = a.forced != attribute_type::none ? a.forced : guess.type();
+    const bool numeric = a.type == attribute_type::integer || a.type == attribute_type::boolean;
+    if (numeric) {
+      a.numbers.assign(links, 0);
+      a.present.assign(links, false);
+    } else {
+      a.starts.resize(links);
+    }
+    size_t i = 0;
+    for (const char* q = p; q < end && i < links; ++i) {
+      const char* lf = static_cast<const char*>(memchr(q, '\n', static_cast<size_t>(end - q)));
+      if (!numeric) {
+        a.starts[i] = static_cast<uint64_t>(q - p);
+      } else if (lf != q) {
+        a.present[i] = true;
+        if (a.type == attribute_type::boolean) {
+          a.numbers[i] = (*q | 0x20) == 't';
+        } else {
+          std::from_chars(q, lf, a.numbers[i]);
+        }
+      }
+      q = lf + 1;
+    }
+    if (numeric) std::string().swap(a.bytes);
+  }
+}
+
+bool attribute_columns::has(size_t k, size_t link) const {
+  const attribute& a = attributes_[k];
+  if (!a.present.empty()) return a.present[link];
+  return !a.starts.empty() && a.bytes[a.starts[link]] != '\n';
+}
+
+std::string_view attribute_columns::text(size_t k, size_t link) const {
+  const attribute& a = attributes_[k];
+  const size_t start = a.starts[link];
+  return std::string_view(a.bytes.data() + start, a.bytes.find('\n', start) - start);
+}
+
+size_t attribute_columns::distinct(size_t k) const {
+  const attribute& a = attributes_[k];
+  if (!a.present.empty()) {
+    std::unordered_set<int32_t> seen;
+    for (size_t i = 0; i < a.numbers.size(); ++i) {
+      if (a.present[i]) seen.insert(a.numbers[i]);
+    }
+    return seen.size();
+  }
+  std::unordered_set<std::string_view> seen;
+  for (size_t i = 0; i < a.starts.size(); ++i) {
+    if (has(k, i)) seen.insert(text(k, i));
+  }
+  return seen.size();
+}
+
+std::vector<int> attribute_columns::columns() const {
+  std::vector<int> columns;
+  for (const attribute& a : attributes_) columns.push_back(a.column);
+  return columns;
+}
+
+bool open_link_attributes(input_source* first, const line_rules& rules,
+                          const std::vector<link_attribute_spec>& specs,
+                          std::unique_ptr<attribute_columns>* out, std::string* err) {
+  std::string line;
+  uint64_t number = 0;
+  std::vector<std::string_view> cells;
+  if (rules.header) {
+    if (!read_header_line(first, rules, &line, &number, err)) return false;
+    cells = split_cells(line, rules);
+  }
+  std::string where = first->name;
+  if (number > 0) where += " line " + std::to_string(number);
+  std::vector<named_column> columns;
+  *err = name_columns(specs, rules.header ? &cells : nullptr, where, &columns);
+  if (!err->empty()) return false;
+  *out = std::make_unique<attribute_columns>(columns);
+  return true;
+}

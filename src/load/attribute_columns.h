@@ -1,0 +1,131 @@
+// attribute_columns: the link attributes of --link-attr, taken from the
+// edge list's columns. The splitting threads keep each link's cells
+// (block_cells, beside its two names); the loader appends them in input
+// order, the bytes as given, one cell per link and attribute; once every
+// input is read, finish() gives each attribute its type and its values.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/input_source.h"
+#include "load/attribute_types.h"
+#include "load/line_rules.h"
+
+struct split_block;
+
+// At most this many attributes from the input.
+constexpr size_t kMaxAttributes = 64;
+
+// One --link-attr COLUMN[=NAME]: a column number, or with --header a
+// column of the header by its name; the attribute's name as given (empty:
+// the header's name for the column, else colN) and the type its suffix
+// forces.
+struct link_attribute_spec {
+  std::string given;  // the option's argument, as messages quote it
+  int column = 0;     // 0: columnName
+  std::string columnName;
+  std::string name;
+  attribute_type forced = attribute_type::none;
+};
+
+// Parses COLUMN[=NAME[:TYPE]] (or COLUMN[:TYPE]); false with *err set to a
+// usage message when COLUMN or NAME is empty.
+bool parse_link_attribute(std::string_view arg, link_attribute_spec* spec, std::string* err);
+
+// The cells of one block's links, by attribute.
+struct block_cells {
+  // Attribute k's cells of the block's links in input order, each ended
+  // by a line feed (which no cell holds); an empty cell is a link without
+  // a value.
+  std::vector<std::string> byColumn;
+  // Each link's line in the block, from 1.
+  std::vector<uint32_t> lines;
+};
+
+// Appends to *out the cells of line (without its line end) in
+// rules.valueColumns, the line split at every separator, or at runs of
+// blanks with rules.whitespace; a missing column gives an empty cell.
+void keep_cells(std::string_view line, const line_rules& rules, uint32_t lineInBlock,
+                block_cells* out);
+
+// Every cell of line split as keep_cells() splits it (the header's names).
+std::vector<std::string_view> split_cells(std::string_view line, const line_rules& rules);
+
+// The attributes' final names and columns: each spec's column and name
+// resolved through header (the cells of the first input's header, or
+// null without --header), the names as LibSea identifiers. Returns "" or
+// why they cannot be: a column name that the header lacks, two names that
+// map to one identifier, or one of spantree's own (where is put before
+// each message; the command line's own names are checked by
+// check_attribute_names()).
+struct named_column {
+  int column;
+  std::string identifier;
+  attribute_type forced;
+};
+std::string name_columns(const std::vector<link_attribute_spec>& specs,
+                         const std::vector<std::string_view>* header, const std::string& where,
+                         std::vector<named_column>* out);
+
+// The clash that the command line alone shows (names given, or colN
+// without --header), as a usage message; "" when there is none.
+std::string check_attribute_names(const std::vector<link_attribute_spec>& specs, bool header);
+
+class attribute_columns {
+ public:
+  struct attribute {
+    int column = 0;
+    std::string identifier;  // without its '$'
+    attribute_type forced = attribute_type::none;
+    attribute_type type = attribute_type::none;  // once finished
+    uint64_t values = 0;                         // links with a value
+    // Until finished, every link's cell and its line feed; kept for real
+    // and text values.
+    std::string bytes;
+    std::vector<uint64_t> starts;  // real and text: where each link's cell starts
+    std::vector<int32_t> numbers;  // integer and boolean (0 or 1)
+    std::vector<bool> present;     // integer and boolean
+  };
+
+  explicit attribute_columns(const std::vector<named_column>& columns);
+
+  // Starts an input (name as messages quote it): with header, its first
+  // line that is neither blank nor a comment gives no link.
+  void beginInput(const std::string& name, bool header);
+  // Appends the cells of the block's links, whose lines follow the
+  // linesBefore lines of the input; the blocks in input order. Returns
+  // false with *err set to "NAME line N: ..." for a value that does not
+  // fit its forced type.
+  bool append(const split_block& b, uint64_t linesBefore, std::string* err);
+  // Gives every attribute its type and its values, for links links in all.
+  void finish(size_t links);
+
+  // The columns whose cells the loader keeps (line_rules::valueColumns).
+  std::vector<int> columns() const;
+  size_t size() const { return attributes_.size(); }
+  const attribute& operator[](size_t k) const { return attributes_[k]; }
+  // Whether link (its position in the input) has a value of attribute k,
+  // and, for real and text ones, the value's bytes.
+  bool has(size_t k, size_t link) const;
+  std::string_view text(size_t k, size_t link) const;
+  // The number of different values of attribute k.
+  size_t distinct(size_t k) const;
+
+ private:
+  std::vector<attribute> attributes_;
+  std::string input_;
+  bool headerDue_ = false;
+};
+
+// The store of a run's link attributes by specs, first being the first
+// input: with rules.header its header is read ahead (header_line.h) for
+// the columns' names. Returns false with *err set to a read failure or to
+// name_columns()'s message, put after "NAME line N".
+bool open_link_attributes(input_source* first, const line_rules& rules,
+                          const std::vector<link_attribute_spec>& specs,
+                          std::unique_ptr<attribute_columns>* out, std::string* err);

@@ -1,0 +1,119 @@
+#include "write/attributes.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "base/output.h"
+#include "graph/link_origins.h"
+#include "graph/wlink.h"
+#include "load/attribute_columns.h"
+#include "write/chunk_writer.h"
+#include "write/graph_file.h"
+#include "write/libsea_text.h"
+
+namespace {
+
+// The room of a value line beside its value: "\t\t\t\t{ @id=ID; @value=" and
+// "; },\n".
+constexpr size_t kValueLine = 48;
+
+void put_head(output& out, std::string_view identifier, std::string_view type,
+              std::string_view fallback) {
+  out.put(",\n\t\t{\n\t\t\t@name=$");
+  out.put(identifier);
+  out.put(";\n\t\t\t@type=");
+  out.put(type);
+  out.put(";\n\t\t\t@default=");
+  out.put(fallback);
+  out.put(";\n\t\t\t@nodeValues=;\n\t\t\t@linkValues=");
+}
+
+constexpr std::string_view kClose =
+    ";\n"
+    "\t\t\t@pathValues=;\n"
+    "\t\t}";
+
+// Lists the links j, of links[0 .. count - 1], for which has(j), each
+// line's value put by value(j, buffer), between brackets; just the ';'
+// when there are none.
+template <class Has, class Value>
+void put_values(output& out, size_t count, const graph_file_options& how, Has has, Value value) {
+  size_t last = count;
+  while (last > 0 && !has(last - 1)) --last;
+  if (last == 0) {
+    out.put(kClose);
+    return;
+  }
+  out.put("[\n");
+  write_chunks(out, how.threads, last, how.chunkLines,
+               [&](size_t begin, size_t end, chunk_buffer& buffer) {
+                 for (size_t j = begin; j < end; ++j) {
+                   if (!has(j)) continue;
+                   char* p = buffer.reserve(kValueLine);
+                   p = append(p, "\t\t\t\t{ @id=");
+                   p = append(p, static_cast<int32_t>(j));
+                   p = append(p, "; @value=");
+                   buffer.commit(p);
+                   value(j, buffer);
+                   p = buffer.reserve(8);
+                   buffer.commit(end_item(append(p, "; }"), j, last));
+                 }
+               });
+  out.put("\t\t\t]");
+  out.put(kClose);
+}
+
+}  // namespace
+
+void put_input_attributes(output& out, const input_attributes& attributes, const wlink* links,
+                          size_t count, const graph_file_options& how) {
+  const attribute_columns& columns = *attributes.links;
+  const link_origins& origins = *attributes.origins;
+  for (size_t k = 0; k < columns.size(); ++k) {
+    const attribute_columns::attribute& a = columns[k];
+    put_head(out, a.identifier, type_keyword(a.type), type_default(a.type));
+    auto has = [&](size_t j) {
+      return links[j].source != 0 && columns.has(k, origins.position[j]);
+    };
+    switch (a.type) {
+      case attribute_type::boolean:
+        put_values(out, count, how, has, [&](size_t j, chunk_buffer& buffer) {
+          char* p = buffer.reserve(1);
+          *p++ = a.numbers[origins.position[j]] != 0 ? 'T' : 'F';
+          buffer.commit(p);
+        });
+        break;
+      case attribute_type::integer:
+        put_values(out, count, how, has, [&](size_t j, chunk_buffer& buffer) {
+          char* p = buffer.reserve(12);
+          buffer.commit(std::to_chars(p, p + 12, a.numbers[origins.position[j]]).ptr);
+        });
+        break;
+      case attribute_type::real:
+        put_values(out, count, how, has, [&](size_t j, chunk_buffer& buffer) {
+          std::string_view v = columns.text(k, origins.position[j]);
+          buffer.commit(append(buffer.reserve(v.size()), v));
+        });
+        break;
+      case attribute_type::none:
+      case attribute_type::text:
+        put_values(out, count, how, has, [&](size_t j, chunk_buffer& buffer) {
+          char* p = buffer.reserve(1);
+          *p++ = '"';
+          buffer.commit(p);
+          put_quoted(buffer, columns.text(k, origins.position[j]));
+          p = buffer.reserve(1);
+          *p++ = '"';
+          buffer.commit(p);
+        });
+        break;
+    }
+  }
+  put_head(out, "reversed", "bool", "|| false ||");
+  put_values(out, count, how, [&](size_t j) { return origins.reversed[j]; },
+             [](size_t, chunk_buffer& buffer) {
+               char* p = buffer.reserve(1);
+               *p++ = 'T';
+               buffer.commit(p);
+             });
+}

@@ -1,0 +1,27 @@
+// attributes: the graph file's attributes taken from the input, each one
+// definition after spantree's own: its type, its default (the value of a
+// link without one), and every value given, defaults included, listed by
+// link number; then $reversed, true for the links that the file writes
+// against their input direction.
+#pragma once
+
+#include <cstddef>
+
+class attribute_columns;
+class output;
+struct graph_file_options;
+struct link_origins;
+struct wlink;
+
+// What the writer needs of them: the values by input link, and each
+// written link's input link.
+struct input_attributes {
+  const attribute_columns* links = nullptr;
+  const link_origins* origins = nullptr;
+};
+
+// Puts every definition, each begun by ",\n" as the optional ones of
+// graph_file.cpp are, for the written links links[0 .. count - 1]; lists
+// are formatted as how says.
+void put_input_attributes(output& out, const input_attributes& attributes, const wlink* links,
+                          size_t count, const graph_file_options& how);
