@@ -40,8 +40,20 @@ string blanks(std::mt19937& rng) {
   return run;
 }
 
+// A cell of column c for the link attributes: a column of ints (one in
+// eight a leading zero's string), of doubles, of bools or of strings, by c.
+string value_cell(int c, std::mt19937& rng) {
+  switch (c % 4) {
+    case 0: return rng() % 8 == 0 ? "007" : std::to_string(static_cast<int>(rng() % 200) - 100);
+    case 1: return std::to_string(rng() % 100) + "." + std::to_string(rng() % 100);
+    case 2: return rng() % 2 ? "true" : "FALSE";
+    default: return "w" + std::to_string(rng() % 100);
+  }
+}
+
 // One line holding the link's two names by the rules of o, with further
-// columns, empty ones among them, where the rules take columns.
+// columns, empty ones among them, where the rules take columns (with link
+// attributes, value_cell's).
 string link_line(const string& source, const string& destination, const oracle_settings& o,
                  std::mt19937& rng) {
   const string separator(o.separator);
@@ -57,7 +69,7 @@ string link_line(const string& source, const string& destination, const oracle_s
     } else if (c == d) {
       line += destination;
     } else if (o.whitespace || rng() % 4 != 0) {
-      line += "w" + std::to_string(rng() % 100);
+      line += o.valueColumns.empty() ? "w" + std::to_string(rng() % 100) : value_cell(c, rng);
     }
   }
   if (o.whitespace && rng() % 4 == 0) line += blanks(rng);
@@ -236,6 +248,19 @@ TEST(Differential, RandomEdgeListsGiveTheOraclesBytes) {
     o.header = rng() % 4 == 0;
     o.labels = rng() % 2;
     o.report = rng() % 4 == 0;
+    // A third of the runs take link attributes from one to three columns,
+    // splitting at every separator where they did not. Drawn apart, as the
+    // roots are.
+    std::mt19937 valueRng(seed + 3000);
+    if (valueRng() % 3 == 0) {
+      if (o.sourceField == 0 && !o.whitespace) {
+        o.sourceField = 1;
+        o.destinationField = 2;
+      }
+      for (size_t k = 0, n = 1 + valueRng() % 3; k < n; ++k) {
+        o.valueColumns.push_back(1 + static_cast<int>(valueRng() % 6));
+      }
+    }
     string text = random_edge_list(static_cast<shape>(seed % 4), o, rng);
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::vector<string> inputs = cut(text, rng);

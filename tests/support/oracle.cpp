@@ -1,6 +1,12 @@
 #include "oracle.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <unordered_map>
@@ -66,7 +72,8 @@ bool is_comment(const std::string& line, const oracle_settings& settings) {
 
 std::vector<oracle_link> oracle_load(const std::vector<std::string>& inputs,
                                      const oracle_settings& settings,
-                                     std::vector<std::string>* names) {
+                                     std::vector<std::string>* names,
+                                     std::vector<std::vector<std::string>>* cells) {
   std::vector<oracle_link> pool;
   std::unordered_map<std::string, int32_t> ids;
   auto intern = [&](const std::string& name) {
@@ -102,6 +109,14 @@ std::vector<oracle_link> oracle_load(const std::vector<std::string>& inputs,
       int32_t s = intern(source);
       int32_t d = intern(destination);
       pool.emplace_back(s, d);
+      if (cells != nullptr) {
+        std::vector<std::string> all = columns_of(line, settings);
+        std::vector<std::string>& kept = cells->emplace_back();
+        for (int c : settings.valueColumns) {
+          kept.push_back(static_cast<size_t>(c) <= all.size() ? all[static_cast<size_t>(c) - 1]
+                                                              : "");
+        }
+      }
     }
   }
   return pool;
@@ -317,7 +332,8 @@ std::string quoted(const std::string& name) {
 
 }  // namespace
 
-std::string oracle_graph_file(const oracle_tree& tree, const std::vector<std::string>* names) {
+std::string oracle_graph_file(const oracle_tree& tree, const std::vector<std::string>* names,
+                              const std::string& attributes) {
   std::ostringstream o;
   size_t n = tree.nodes.empty() ? static_cast<size_t>(tree.numNodes) : tree.nodes.size();
   o << "Graph\n{\n\t### metadata ###\n\t@name=;\n\t@description=;\n";
@@ -348,6 +364,7 @@ std::string oracle_graph_file(const oracle_tree& tree, const std::vector<std::st
     }
     o << "\t\t\t];\n\t\t\t@linkValues=;\n\t\t\t@pathValues=;\n\t\t}";
   }
+  o << attributes;
   o << "\n\t];\n\t@qualifiers=[\n\t\t{\n"
        "\t\t\t@type=$spanning_tree;\n\t\t\t@name=$sample_spanning_tree;\n"
        "\t\t\t@description=;\n\t\t\t@attributes=[\n"
@@ -389,7 +406,9 @@ std::string oracle_report(const std::vector<oracle_tree>& trees, size_t poolLink
 std::string oracle_convert(const std::vector<std::string>& inputs, const oracle_settings& settings,
                            std::string* refusal) {
   std::vector<std::string> names;
-  std::vector<oracle_link> pool = oracle_load(inputs, settings, &names);
+  std::vector<std::vector<std::string>> cells;
+  std::vector<oracle_link> pool = oracle_load(inputs, settings, &names, &cells);
+  const std::vector<oracle_link> input = pool;
   size_t poolLinks = pool.size();
   std::map<size_t, std::string> roots;
   std::string err;
@@ -402,10 +421,18 @@ std::string oracle_convert(const std::vector<std::string>& inputs, const oracle_
       oracle_components(std::move(pool), names, roots, settings.parentBy);
   if (settings.report) return oracle_report(trees, poolLinks, settings.labels ? &names : nullptr);
   std::vector<std::string> labels;
+  std::vector<int32_t> ids;
   for (const oracle_tree& t : trees) {
     for (int32_t id : t.nodes) labels.push_back(names[static_cast<size_t>(id)]);
+    ids.insert(ids.end(), t.nodes.begin(), t.nodes.end());
   }
-  return oracle_graph_file(oracle_merge(trees), settings.labels ? &labels : nullptr);
+  oracle_tree merged = oracle_merge(trees);
+  std::string attributes;
+  if (!settings.valueColumns.empty()) {
+    attributes =
+        oracle_link_attributes(merged, ids, input, cells, settings.valueColumns.size());
+  }
+  return oracle_graph_file(merged, settings.labels ? &labels : nullptr, attributes);
 }
 
 std::string oracle_convert(const std::string& text, const oracle_settings& settings,
@@ -421,5 +448,111 @@ convert_settings real_settings(const oracle_settings& settings) {
   real.rootBy = settings.rootBy;
   real.roots = settings.roots;
   real.parentBy = settings.parentBy;
+  for (size_t k = 0; k < settings.valueColumns.size(); ++k) {
+    link_attribute_spec& a = real.linkAttributes.emplace_back();
+    a.column = settings.valueColumns[k];
+    a.name = "v" + std::to_string(k + 1);
+    a.given = std::to_string(a.column) + "=" + a.name;
+  }
   return real;
+}
+
+namespace {
+
+// The type that every value fits, by the rules written out again: bool,
+// int (32 bits, no leading zero), double (LibSea's form, read back as a
+// finite number), else string; int when there are none.
+std::string oracle_type(const std::vector<std::string>& values) {
+  static const std::regex kBool("true|false", std::regex::icase);
+  static const std::regex kInt("-?(0|[1-9][0-9]*)");
+  static const std::regex kDouble("-?[0-9]+\\.[0-9]+([eE][+-]?[0-9]+)?");
+  auto all = [&](auto fits) { return std::all_of(values.begin(), values.end(), fits); };
+  if (all([](const std::string& v) {
+        return std::regex_match(v, kInt) && v.size() <= 11 && std::stoll(v) >= INT32_MIN &&
+               std::stoll(v) <= INT32_MAX;
+      })) {
+    return "int";
+  }
+  if (all([](const std::string& v) { return std::regex_match(v, kBool); })) return "bool";
+  if (all([](const std::string& v) {
+        if (!std::regex_match(v, kDouble)) return false;
+        errno = 0;
+        double d = std::strtod(v.c_str(), nullptr);
+        bool zeroDigits = v.substr(0, v.find_first_of("eE")).find_first_of("123456789") ==
+                          std::string::npos;
+        return errno != ERANGE && std::isfinite(d) && (d != 0 || zeroDigits);
+      })) {
+    return "double";
+  }
+  return "string";
+}
+
+}  // namespace
+
+std::string oracle_link_attributes(const oracle_tree& merged, const std::vector<int32_t>& ids,
+                                   const std::vector<oracle_link>& pool,
+                                   const std::vector<std::vector<std::string>>& cells,
+                                   size_t count) {
+  // Each written link's input link: the next one between its two names.
+  std::map<std::pair<int32_t, int32_t>, std::vector<size_t>> between;
+  for (size_t i = pool.size(); i-- > 0;) {
+    between[std::minmax(pool[i].first, pool[i].second)].push_back(i);
+  }
+  std::vector<size_t> input(merged.links.size());
+  std::vector<bool> reversed(merged.links.size());
+  for (size_t j = 0; j < merged.links.size(); ++j) {
+    if (merged.links[j].first == 0) continue;
+    int32_t s = ids[static_cast<size_t>(merged.links[j].first) - 1];
+    int32_t d = ids[static_cast<size_t>(merged.links[j].second) - 1];
+    std::vector<size_t>& left = between[std::minmax(s, d)];
+    input[j] = left.back();
+    left.pop_back();
+    reversed[j] = pool[input[j]].first != s;
+  }
+  std::ostringstream o;
+  auto list = [&](const std::vector<std::pair<size_t, std::string>>& values) {
+    if (values.empty()) {
+      o << ";\n";
+      return;
+    }
+    o << "[\n";
+    for (size_t i = 0; i < values.size(); ++i) {
+      o << "\t\t\t\t{ @id=" << values[i].first << "; @value=" << values[i].second << "; }"
+        << (i + 1 < values.size() ? "," : "") << "\n";
+    }
+    o << "\t\t\t];\n";
+  };
+  for (size_t k = 0; k < count; ++k) {
+    std::vector<std::string> given;
+    for (const std::vector<std::string>& c : cells) {
+      if (!c[k].empty()) given.push_back(c[k]);
+    }
+    const std::string type = oracle_type(given);
+    const std::string fallback = type == "int"      ? "0"
+                                 : type == "bool"   ? "false"
+                                 : type == "double" ? "0.0"
+                                                    : "\"\"";
+    std::vector<std::pair<size_t, std::string>> values;
+    for (size_t j = 0; j < merged.links.size(); ++j) {
+      if (merged.links[j].first == 0) continue;
+      std::string v = cells[input[j]][k];
+      if (v.empty()) continue;
+      if (type == "bool") v = (v[0] | 0x20) == 't' ? "T" : "F";
+      if (type == "string") v = "\"" + quoted(v) + "\"";
+      values.emplace_back(j, v);
+    }
+    o << ",\n\t\t{\n\t\t\t@name=$v" << k + 1 << ";\n\t\t\t@type=" << type
+      << ";\n\t\t\t@default=|| " << fallback << " ||;\n\t\t\t@nodeValues=;\n\t\t\t@linkValues=";
+    list(values);
+    o << "\t\t\t@pathValues=;\n\t\t}";
+  }
+  std::vector<std::pair<size_t, std::string>> flagged;
+  for (size_t j = 0; j < merged.links.size(); ++j) {
+    if (reversed[j]) flagged.emplace_back(j, "T");
+  }
+  o << ",\n\t\t{\n\t\t\t@name=$reversed;\n\t\t\t@type=bool;\n\t\t\t@default=|| false ||;"
+       "\n\t\t\t@nodeValues=;\n\t\t\t@linkValues=";
+  list(flagged);
+  o << "\t\t\t@pathValues=;\n\t\t}";
+  return o.str();
 }

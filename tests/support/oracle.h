@@ -35,10 +35,12 @@ struct oracle_settings : line_rules {
 };
 
 // The inputs are read in turn, each split into lines on its own, with names
-// shared; names, when given, receives the name of every identifier.
+// shared; names, when given, receives the name of every identifier, and
+// cells, when given, the cells of settings.valueColumns of every link.
 std::vector<oracle_link> oracle_load(const std::vector<std::string>& inputs,
                                      const oracle_settings& settings,
-                                     std::vector<std::string>* names = nullptr);
+                                     std::vector<std::string>* names = nullptr,
+                                     std::vector<std::vector<std::string>>* cells = nullptr);
 // The name of every component's root, by the component's place in the
 // order of first lines: each name of settings.roots roots its own, every
 // other one goes by settings.rootBy; names holds the name of every
@@ -57,14 +59,24 @@ oracle_tree oracle_merge(const std::vector<oracle_tree>& trees);
 // With names, the $name attribute of final nodes 1, 2, ..., which are the
 // trees' nodes in order.
 std::string oracle_graph_file(const oracle_tree& tree,
-                              const std::vector<std::string>* names = nullptr);
+                              const std::vector<std::string>* names = nullptr,
+                              const std::string& attributes = "");
+// The count link attributes of settings.valueColumns, named v1, v2, ...
+// in order, and $reversed, for merged, whose final node n is identifier
+// ids[n - 1], from the pool and cells of oracle_load(): the k-th written
+// link between two names is the k-th input link between them.
+std::string oracle_link_attributes(const oracle_tree& merged, const std::vector<int32_t>& ids,
+                                   const std::vector<oracle_link>& pool,
+                                   const std::vector<std::vector<std::string>>& cells,
+                                   size_t count);
 // The tree report of every component, each printed right after it was
 // built; with names (of every identifier), each component is placed in the
 // graph file's numbering and its links are given by their quoted names.
 std::string oracle_report(const std::vector<oracle_tree>& trees, size_t poolLinks,
                           const std::vector<std::string>* names = nullptr);
 // The settings that ask convert() for what settings ask of the
-// transcription; settings.separator must outlive them too.
+// transcription (valueColumns as --link-attr C=vK); settings.separator
+// must outlive them too.
 convert_settings real_settings(const oracle_settings& settings);
 
 // All of the above in a row: the graph file, or the reports. When the roots

@@ -9,6 +9,8 @@
 #     when its sources changed since.
 #   walrus_test.sh check SOURCE_DIR DIR SPANTREE GEN INPUT [OPTION...]
 #     writes the graph file of INPUT (example: examples/network.csv;
+#     attributes: the same with a column of each value type, int, double,
+#     bool and string, some cells empty, for --link-attr 3 to 6;
 #     powerlaw-100k: bench's generator, 100,000 links) with the OPTIONs and
 #     opens it in Walrus on an X display of its own (open_in_walrus.sh), set
 #     up as the README tells a user: the colour menus on RGB with the file's
@@ -71,6 +73,13 @@ trap 'exit 1' INT TERM HUP
 
 case $input in
   example) cp "$src/examples/network.csv" "$tmp/links.csv" ;;
+  attributes)
+    awk -F, '/^[^#]/ && NF >= 2 {
+      n++
+      printf "%s,%s,%s,%s,%s,%s\n", $1, $2, n % 5 ? n - 7 : "", n % 3 ? int(n / 4) ".25" : "",
+        n % 2 ? "true" : "False", n % 4 ? "note \"" n "\" | x" : ""
+    }' "$src/examples/network.csv" >"$tmp/links.csv"
+    ;;
   powerlaw-100k) "$gen" powerlaw 100000 1 >"$tmp/links.csv" ;;
   *) fail "unknown input $input" ;;
 esac
