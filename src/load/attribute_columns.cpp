@@ -103,7 +103,11 @@ std::string name_columns(const std::vector<link_attribute_spec>& specs,
   for (const link_attribute_spec& s : specs) {
     int column = s.column;
     if (column == 0) {
-      auto at = std::find(header->begin(), header->end(), s.columnName);
+      auto named = [&s](std::string_view cell) {
+        split_type_suffix(&cell);
+        return cell == s.columnName;
+      };
+      auto at = std::find_if(header->begin(), header->end(), named);
       if (at == header->end()) {
         return where + ": the header has no column '" + s.columnName + "' (--link-attr '" +
                s.given + "')";

@@ -1,0 +1,259 @@
+#include "load/attribute_columns.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "load/block_split.h"
+#include "load/header_line.h"
+#include "load/name_table.h"
+#include "test_support.h"
+
+namespace {
+
+using std::string;
+
+line_rules rules_of(std::string_view separator, bool whitespace, std::vector<int> columns) {
+  line_rules r;
+  r.separator = separator;
+  r.whitespace = whitespace;
+  r.sourceField = 1;
+  r.destinationField = 2;
+  r.valueColumns = std::move(columns);
+  return r;
+}
+
+TEST(AttributeColumns, CellsAreTheLinesColumnsSplitAtEverySeparator) {
+  const struct {
+    const char* what;
+    line_rules rules;
+    const char* line;
+    std::vector<string> cells;
+  } kCases[] = {
+      {"columns in any order, one twice", rules_of(",", false, {4, 3, 4}), "a,b,c,d",
+       {"d", "c", "d"}},
+      {"a missing column and an empty one", rules_of(",", false, {3, 5}), "a,b,,d", {"", ""}},
+      {"a separator of two bytes", rules_of("::", false, {3}), "a::b::c:d::e", {"c:d"}},
+      {"a name column", rules_of("|", false, {1, 3}), "1|11537|-1", {"1", "-1"}},
+      {"runs of blanks, blanks at the ends", rules_of(",", true, {3, 4}), " \ta  b\t\tc ",
+       {"c", ""}},
+      {"bytes kept as given", rules_of("\t", false, {3}), "a\tb\t \"x\\y\" ", {" \"x\\y\" "}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    block_cells out;
+    keep_cells(c.line, c.rules, 7, &out);
+    ASSERT_EQ(out.byColumn.size(), c.cells.size());
+    for (size_t k = 0; k < c.cells.size(); ++k) EXPECT_EQ(out.byColumn[k], c.cells[k] + "\n");
+    EXPECT_EQ(out.lines, std::vector<uint32_t>{7});
+  }
+  EXPECT_EQ(split_cells("src,dst,,w", rules_of(",", false, {1})),
+            (std::vector<std::string_view>{"src", "dst", "", "w"}));
+}
+
+TEST(AttributeColumns, OptionArgumentsGiveColumnNameAndType) {
+  const struct {
+    const char* arg;
+    int column;
+    const char* columnName;
+    const char* name;
+    attribute_type forced;
+  } kCases[] = {
+      {"3", 3, "", "", attribute_type::none},
+      {"3=rel", 3, "", "rel", attribute_type::none},
+      {"3=rel:int", 3, "", "rel", attribute_type::integer},
+      {"3:double", 3, "", "", attribute_type::real},
+      {"weight", 0, "weight", "", attribute_type::none},
+      {"weight:double", 0, "weight", "", attribute_type::real},
+      {"weight=w", 0, "weight", "w", attribute_type::none},
+      {"03", 0, "03", "", attribute_type::none},
+      {"a=b=c", 0, "a", "b=c", attribute_type::none},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.arg);
+    link_attribute_spec s;
+    string err;
+    ASSERT_TRUE(parse_link_attribute(c.arg, &s, &err)) << err;
+    EXPECT_EQ(s.column, c.column);
+    EXPECT_EQ(s.columnName, c.columnName);
+    EXPECT_EQ(s.name, c.name);
+    EXPECT_EQ(s.forced, c.forced);
+  }
+  for (const char* bad : {"", "=x", "3=", ":int", "3=:int"}) {
+    link_attribute_spec s;
+    string err;
+    EXPECT_FALSE(parse_link_attribute(bad, &s, &err)) << bad;
+    EXPECT_EQ(err, "--link-attr '" + string(bad) + "': the column and the name must not be empty");
+  }
+}
+
+std::vector<link_attribute_spec> specs_of(std::vector<string> args) {
+  std::vector<link_attribute_spec> specs;
+  for (const string& a : args) {
+    string err;
+    EXPECT_TRUE(parse_link_attribute(a, &specs.emplace_back(), &err)) << err;
+  }
+  return specs;
+}
+
+TEST(AttributeColumns, TheCommandLineAloneShowsSomeClashes) {
+  const struct {
+    std::vector<string> args;
+    bool header;
+    const char* message;
+  } kCases[] = {
+      {{"3", "4=w"}, false, ""},
+      {{"3", "4=col3"}, false,
+       "--link-attr '3' and --link-attr '4=col3' both name the attribute $col3"},
+      {{"3=a b", "4=a-b"}, true,
+       "--link-attr '3=a b' and --link-attr '4=a-b' both name the attribute $a_b"},
+      {{"3=color"}, false,
+       "--link-attr '3=color' names the attribute $color, which spantree writes itself"},
+      {{"3=tree_link_2:int"}, false,
+       "--link-attr '3=tree_link_2:int' names the attribute $tree_link_2, which spantree "
+       "writes itself"},
+      {{"3", "4"}, true, ""},  // the header names them
+      {{"weight"}, false, "--link-attr 'weight': a column by name needs --header"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(check_attribute_names(specs_of(c.args), c.header), c.message);
+  }
+  std::vector<string> many;
+  for (int i = 1; i <= 65; ++i) many.push_back(std::to_string(i + 2));
+  EXPECT_EQ(check_attribute_names(specs_of(many), false), "at most 64 --link-attr may be given");
+  many.pop_back();
+  EXPECT_EQ(check_attribute_names(specs_of(many), false), "");
+}
+
+TEST(AttributeColumns, TheHeaderNamesColumnsAndAttributes) {
+  const std::vector<std::string_view> header = {"src", "dst", "weight:double", "rel", "name"};
+  const struct {
+    std::vector<string> args;
+    const char* message;
+    std::vector<named_column> columns;
+  } kCases[] = {
+      {{"rel", "3", "4=r:string", "7"},
+       "",
+       {{4, "rel", attribute_type::none},
+        {3, "weight", attribute_type::real},
+        {4, "r", attribute_type::text},
+        {7, "col7", attribute_type::none}}},
+      {{"weight:int"}, "", {{3, "weight", attribute_type::integer}}},
+      {{"hops"}, "'x' line 2: the header has no column 'hops' (--link-attr 'hops')", {}},
+      {{"5"},
+       "'x' line 2: --link-attr '5' names the attribute $name, which spantree writes itself",
+       {}},
+      {{"rel", "4"}, "'x' line 2: --link-attr 'rel' and --link-attr '4' both name the attribute $rel",
+       {}},
+  };
+  for (const auto& c : kCases) {
+    std::vector<named_column> columns;
+    EXPECT_EQ(name_columns(specs_of(c.args), &header, "'x' line 2", &columns), c.message);
+    if (*c.message != '\0') continue;
+    ASSERT_EQ(columns.size(), c.columns.size());
+    for (size_t k = 0; k < columns.size(); ++k) {
+      EXPECT_EQ(columns[k].column, c.columns[k].column);
+      EXPECT_EQ(columns[k].identifier, c.columns[k].identifier);
+      EXPECT_EQ(columns[k].forced, c.columns[k].forced);
+    }
+  }
+}
+
+// The blocks of text, split by rules as the loader splits them, appended
+// in order to values.
+bool append_blocks(const std::vector<string>& blocks, const line_rules& rules,
+                   attribute_columns* values, string* err) {
+  name_table table;
+  const name_hash& hash = table.hasher();
+  uint64_t lines = 0;
+  for (const string& text : blocks) {
+    split_block b;
+    split_lines(text, rules, hash, 0, &b);
+    if (!values->append(b, lines, err)) return false;
+    lines += b.counts.lines;
+  }
+  return true;
+}
+
+TEST(AttributeColumns, ValuesFollowTheLinksInInputOrderWithoutTheHeader) {
+  // Split at the first tab, a blank line gives a link, before the header.
+  line_rules rules = rules_of("\t", false, {3, 4});
+  rules.sourceField = rules.destinationField = 0;
+  rules.header = true;
+  attribute_columns values({{3, "w", attribute_type::none}, {4, "s", attribute_type::none}});
+  values.beginInput("'x'", true);
+  string err;
+  ASSERT_TRUE(append_blocks({" \t \nsrc\tdst\tw\ts\na\tb\t1\tx\n",
+                             "b\tc\t\t\nc\td\t-3\ty z\n"},
+                            rules, &values, &err))
+      << err;
+  // The next input's first line is a link.
+  values.beginInput("'y'", false);
+  ASSERT_TRUE(append_blocks({"d\te\t0"}, rules, &values, &err)) << err;
+  values.finish(5);
+  EXPECT_EQ(values[0].type, attribute_type::integer);
+  EXPECT_EQ(values[1].type, attribute_type::text);
+  EXPECT_EQ(values[0].values, 3u);
+  EXPECT_EQ(values[1].values, 2u);
+  const bool has0[] = {false, true, false, true, true};
+  const int32_t number0[] = {0, 1, 0, -3, 0};
+  const bool has1[] = {false, true, false, true, false};
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(values.has(0, i), has0[i]);
+    if (has0[i]) {
+      EXPECT_EQ(values[0].numbers[i], number0[i]);
+    }
+    EXPECT_EQ(values.has(1, i), has1[i]);
+  }
+  EXPECT_EQ(values.text(1, 1), "x");
+  EXPECT_EQ(values.text(1, 3), "y z");
+  EXPECT_EQ(values.distinct(0), 3u);
+  EXPECT_EQ(values.distinct(1), 2u);
+}
+
+TEST(AttributeColumns, AValueNotOfItsForcedTypeFailsWithItsLine) {
+  line_rules rules = rules_of(",", false, {3});
+  rules.header = true;
+  rules.comment = "#";
+  // The header's cell is not an int, and is no value.
+  attribute_columns values({{3, "rel", attribute_type::integer}});
+  values.beginInput("'x.csv'", true);
+  string err;
+  EXPECT_FALSE(append_blocks({"#c\nsrc,dst,rel\na,b,1\n", "\nb,c,\nc,d,007\n"}, rules, &values,
+                             &err));
+  EXPECT_EQ(err, "'x.csv' line 6: '007' is not an int, as $rel must be");
+}
+
+TEST(AttributeColumns, TheHeaderIsReadAheadAndItsBytesReadAgain) {
+  const string text = "\xEF\xBB\xBF# note\n \r\nfrom,to,w\r\na,b,1\n";
+  line_rules rules = rules_of(",", false, {3});
+  rules.comment = "#";
+  for (size_t chunk : {size_t{1}, size_t{5}, size_t{1} << 20}) {
+    SCOPED_TRACE(chunk);
+    input_source in = string_source(text, chunk);
+    string line, err;
+    uint64_t number = 0;
+    ASSERT_TRUE(read_header_line(&in, rules, &line, &number, &err)) << err;
+    EXPECT_EQ(line, "from,to,w");
+    EXPECT_EQ(number, 3u);
+    string again;
+    char buffer[7];
+    for (ssize_t n; (n = in.read(buffer, sizeof buffer, &err)) > 0;) {
+      again.append(buffer, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(again, text);
+  }
+  input_source none = string_source("# only\n\n");
+  string line = "x", err;
+  uint64_t number = 9;
+  ASSERT_TRUE(read_header_line(&none, rules, &line, &number, &err));
+  EXPECT_EQ(line, "");
+  EXPECT_EQ(number, 0u);
+  input_source failing = string_source("a,b\n", 1 << 20, 0);
+  EXPECT_FALSE(read_header_line(&failing, rules, &line, &number, &err));
+  EXPECT_EQ(err, "cannot read 'text': Input/output error");
+}
+
+}  // namespace
