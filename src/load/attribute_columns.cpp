@@ -135,8 +135,8 @@ std::string name_columns(const std::vector<link_attribute_spec>& specs,
     }
     for (size_t j = 0; j < k; ++j) {
       if ((*out)[j].identifier == id) {
-        return where + ": --link-attr '" + specs[j].given + "' and --link-attr '" +
-               specs[k].given + "' both name the attribute $" + id;
+        return where + ": --link-attr '" + specs[j].given + "' and --link-attr '" + specs[k].given +
+               "' both name the attribute $" + id;
       }
     }
   }

@@ -52,9 +52,7 @@ struct line_rules {
 
   // The rules of a plain edge list: split at the first separator, no header,
   // no cells kept.
-  bool plain() const {
-    return sourceField == 0 && !whitespace && !header && valueColumns.empty();
-  }
+  bool plain() const { return sourceField == 0 && !whitespace && !header && valueColumns.empty(); }
 };
 
 // The first separator in [begin, end), or null. glibc's memmem takes

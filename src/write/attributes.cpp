@@ -110,10 +110,11 @@ void put_input_attributes(output& out, const input_attributes& attributes, const
     }
   }
   put_head(out, "reversed", "bool", "|| false ||");
-  put_values(out, count, how, [&](size_t j) { return origins.reversed[j]; },
-             [](size_t, chunk_buffer& buffer) {
-               char* p = buffer.reserve(1);
-               *p++ = 'T';
-               buffer.commit(p);
-             });
+  put_values(
+      out, count, how, [&](size_t j) { return origins.reversed[j]; },
+      [](size_t, chunk_buffer& buffer) {
+        char* p = buffer.reserve(1);
+        *p++ = 'T';
+        buffer.commit(p);
+      });
 }

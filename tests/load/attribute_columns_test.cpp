@@ -31,12 +31,16 @@ TEST(AttributeColumns, CellsAreTheLinesColumnsSplitAtEverySeparator) {
     const char* line;
     std::vector<string> cells;
   } kCases[] = {
-      {"columns in any order, one twice", rules_of(",", false, {4, 3, 4}), "a,b,c,d",
+      {"columns in any order, one twice",
+       rules_of(",", false, {4, 3, 4}),
+       "a,b,c,d",
        {"d", "c", "d"}},
       {"a missing column and an empty one", rules_of(",", false, {3, 5}), "a,b,,d", {"", ""}},
       {"a separator of two bytes", rules_of("::", false, {3}), "a::b::c:d::e", {"c:d"}},
       {"a name column", rules_of("|", false, {1, 3}), "1|11537|-1", {"1", "-1"}},
-      {"runs of blanks, blanks at the ends", rules_of(",", true, {3, 4}), " \ta  b\t\tc ",
+      {"runs of blanks, blanks at the ends",
+       rules_of(",", true, {3, 4}),
+       " \ta  b\t\tc ",
        {"c", ""}},
       {"bytes kept as given", rules_of("\t", false, {3}), "a\tb\t \"x\\y\" ", {" \"x\\y\" "}},
   };
@@ -104,13 +108,17 @@ TEST(AttributeColumns, TheCommandLineAloneShowsSomeClashes) {
     const char* message;
   } kCases[] = {
       {{"3", "4=w"}, false, ""},
-      {{"3", "4=col3"}, false,
+      {{"3", "4=col3"},
+       false,
        "--link-attr '3' and --link-attr '4=col3' both name the attribute $col3"},
-      {{"3=a b", "4=a-b"}, true,
+      {{"3=a b", "4=a-b"},
+       true,
        "--link-attr '3=a b' and --link-attr '4=a-b' both name the attribute $a_b"},
-      {{"3=color"}, false,
+      {{"3=color"},
+       false,
        "--link-attr '3=color' names the attribute $color, which spantree writes itself"},
-      {{"3=tree_link_2:int"}, false,
+      {{"3=tree_link_2:int"},
+       false,
        "--link-attr '3=tree_link_2:int' names the attribute $tree_link_2, which spantree "
        "writes itself"},
       {{"3", "4"}, true, ""},  // the header names them
@@ -144,7 +152,8 @@ TEST(AttributeColumns, TheHeaderNamesColumnsAndAttributes) {
       {{"5"},
        "'x' line 2: --link-attr '5' names the attribute $name, which spantree writes itself",
        {}},
-      {{"rel", "4"}, "'x' line 2: --link-attr 'rel' and --link-attr '4' both name the attribute $rel",
+      {{"rel", "4"},
+       "'x' line 2: --link-attr 'rel' and --link-attr '4' both name the attribute $rel",
        {}},
   };
   for (const auto& c : kCases) {
@@ -184,8 +193,7 @@ TEST(AttributeColumns, ValuesFollowTheLinksInInputOrderWithoutTheHeader) {
   attribute_columns values({{3, "w", attribute_type::none}, {4, "s", attribute_type::none}});
   values.beginInput("'x'", true);
   string err;
-  ASSERT_TRUE(append_blocks({" \t \nsrc\tdst\tw\ts\na\tb\t1\tx\n",
-                             "b\tc\t\t\nc\td\t-3\ty z\n"},
+  ASSERT_TRUE(append_blocks({" \t \nsrc\tdst\tw\ts\na\tb\t1\tx\n", "b\tc\t\t\nc\td\t-3\ty z\n"},
                             rules, &values, &err))
       << err;
   // The next input's first line is a link.
@@ -221,8 +229,8 @@ TEST(AttributeColumns, AValueNotOfItsForcedTypeFailsWithItsLine) {
   attribute_columns values({{3, "rel", attribute_type::integer}});
   values.beginInput("'x.csv'", true);
   string err;
-  EXPECT_FALSE(append_blocks({"#c\nsrc,dst,rel\na,b,1\n", "\nb,c,\nc,d,007\n"}, rules, &values,
-                             &err));
+  EXPECT_FALSE(
+      append_blocks({"#c\nsrc,dst,rel\na,b,1\n", "\nb,c,\nc,d,007\n"}, rules, &values, &err));
   EXPECT_EQ(err, "'x.csv' line 6: '007' is not an int, as $rel must be");
 }
 

@@ -39,7 +39,7 @@ TEST(AttributeTypes, EachValueFitsTheTypesItsTextAllows) {
       {"+1.5", false, false, false},
       {"1.5f", false, false, false},
       {"1.5e", false, false, false},
-      {"1.0e400", false, false, false},  // overflows
+      {"1.0e400", false, false, false},   // overflows
       {"1.0e-400", false, false, false},  // reads back as 0
       {"0.0e-400", false, false, true},
       {"nan", false, false, false},

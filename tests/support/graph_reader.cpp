@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <set>
 #include <string_view>
 
@@ -114,8 +115,9 @@ class parser {
       if (end == std::string::npos) return fail("unterminated || value");
       at_ = end + 2;
     } else {
-      while (at_ < text_.size() && (isalnum(static_cast<unsigned char>(text_[at_])) ||
-                                    text_[at_] == '$' || text_[at_] == '_' || text_[at_] == '-')) {
+      while (at_ < text_.size() &&
+             (isalnum(static_cast<unsigned char>(text_[at_])) || text_[at_] == '$' ||
+              text_[at_] == '_' || text_[at_] == '-' || text_[at_] == '.' || text_[at_] == '+')) {
         ++at_;
       }
       if (at_ == start) return fail("expected a value");
@@ -160,6 +162,11 @@ bool fits_type(const std::string& type, const std::string& v) {
   int64_t n;
   if (type == "bool") return v == "T" || v == "F";
   if (type == "int") return is_integer(v, INT32_MIN, INT32_MAX, &n);
+  if (type == "double") {
+    // LibSea's DOUBLE token: -?D+.D+([eE][+-]?D+)?
+    static const std::regex kDouble("-?[0-9]+\\.[0-9]+([eE][+-]?[0-9]+)?");
+    return std::regex_match(v, kDouble);
+  }
   return v.size() >= 2 && v.front() == '"' && v.back() == '"';
 }
 
@@ -237,7 +244,7 @@ bool read_graph_file(const std::string& text, parsed_graph* g, std::string* err)
     a.type = r.values[1].scalar;
     std::string what = "attribute " + a.name;
     if (!is_identifier(a.name) || !names.insert(a.name).second) return fail(err, what + ": name");
-    if (a.type != "bool" && a.type != "int" && a.type != "string") {
+    if (a.type != "bool" && a.type != "int" && a.type != "double" && a.type != "string") {
       return fail(err, what + ": type");
     }
     if (!read_values(r.values[3], g->numNodes, a.type, what + " nodes", &a.nodeValues, err) ||

@@ -15,7 +15,7 @@
 
 struct graph_attribute {
   std::string name;  // with its '$'
-  std::string type;  // bool, int or string
+  std::string type;  // bool, int, double or string
   // (id, value as written), ids strictly ascending.
   std::vector<std::pair<int64_t, std::string>> nodeValues, linkValues;
 };

@@ -429,8 +429,7 @@ std::string oracle_convert(const std::vector<std::string>& inputs, const oracle_
   oracle_tree merged = oracle_merge(trees);
   std::string attributes;
   if (!settings.valueColumns.empty()) {
-    attributes =
-        oracle_link_attributes(merged, ids, input, cells, settings.valueColumns.size());
+    attributes = oracle_link_attributes(merged, ids, input, cells, settings.valueColumns.size());
   }
   return oracle_graph_file(merged, settings.labels ? &labels : nullptr, attributes);
 }
@@ -478,8 +477,8 @@ std::string oracle_type(const std::vector<std::string>& values) {
         if (!std::regex_match(v, kDouble)) return false;
         errno = 0;
         double d = std::strtod(v.c_str(), nullptr);
-        bool zeroDigits = v.substr(0, v.find_first_of("eE")).find_first_of("123456789") ==
-                          std::string::npos;
+        bool zeroDigits =
+            v.substr(0, v.find_first_of("eE")).find_first_of("123456789") == std::string::npos;
         return errno != ERANGE && std::isfinite(d) && (d != 0 || zeroDigits);
       })) {
     return "double";
@@ -541,8 +540,8 @@ std::string oracle_link_attributes(const oracle_tree& merged, const std::vector<
       if (type == "string") v = "\"" + quoted(v) + "\"";
       values.emplace_back(j, v);
     }
-    o << ",\n\t\t{\n\t\t\t@name=$v" << k + 1 << ";\n\t\t\t@type=" << type
-      << ";\n\t\t\t@default=|| " << fallback << " ||;\n\t\t\t@nodeValues=;\n\t\t\t@linkValues=";
+    o << ",\n\t\t{\n\t\t\t@name=$v" << k + 1 << ";\n\t\t\t@type=" << type << ";\n\t\t\t@default=|| "
+      << fallback << " ||;\n\t\t\t@nodeValues=;\n\t\t\t@linkValues=";
     list(values);
     o << "\t\t\t@pathValues=;\n\t\t}";
   }

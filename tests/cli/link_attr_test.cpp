@@ -1,0 +1,110 @@
+// --link-attr through the executable: attributes named by number and by
+// the header, on every thread count, and every error with its exact
+// message and status, nothing written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graph_reader.h"
+#include "run_tool.h"
+#include "test_support.h"
+
+namespace {
+
+using std::string;
+
+// The (id, value) list of the attribute named name in the graph file text.
+std::vector<std::pair<int64_t, string>> link_values(const string& text, const string& name) {
+  parsed_graph g;
+  string err;
+  EXPECT_TRUE(read_graph_file(text, &g, &err)) << err;
+  const graph_attribute* a = g.attribute(name);
+  if (a == nullptr) {
+    ADD_FAILURE() << "no attribute " << name;
+    return {};
+  }
+  return a->linkValues;
+}
+
+TEST(LinkAttr, ColumnsByNumberAndByHeaderNameOnEveryThreadCount) {
+  temp_dir d;
+  // AS relationships: provider|customer|-1, peers|0; a comment and a line
+  // without the column.
+  write_file(d.path() + "/rel.txt",
+             "# as-rel\n1|11537|-1\n11537|2|0\n2|1|-1|x\n3|1\n1|11537|0\n");
+  write_file(d.path() + "/h.csv", "from,to,weight,kind\na,b,0.5,x\nb,c,,y\nc,a,2.25,\n");
+  for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(threads);
+    tool_run r = run_tool(tool_setup({"-j", threads, "-d", "|", "-c", "#", "-a", "3=rel",
+                                      d.path() + "/rel.txt"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // Nodes 1 (1), 2 (11537), 3 (2), 4 (3): 1's links in input order,
+    // 2|1 and 3|1 against it, then 11537|2.
+    EXPECT_EQ(link_values(r.out, "$rel"),
+              (std::vector<std::pair<int64_t, string>>{{1, "-1"}, {2, "-1"}, {4, "0"}, {5, "0"}}));
+    EXPECT_EQ(link_values(r.out, "$reversed"),
+              (std::vector<std::pair<int64_t, string>>{{2, "T"}, {3, "T"}}));
+    r = run_tool(tool_setup(
+        {"-j", threads, "--header", "-a", "weight", "-a", "4=k", d.path() + "/h.csv"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(link_values(r.out, "$weight"),
+              (std::vector<std::pair<int64_t, string>>{{1, "0.5"}, {2, "2.25"}}));
+    EXPECT_EQ(link_values(r.out, "$k"),
+              (std::vector<std::pair<int64_t, string>>{{1, "\"x\""}, {3, "\"y\""}}));
+  }
+}
+
+TEST(LinkAttr, ErrorsAreReportedWithTheirStatusAndNothingIsWritten) {
+  temp_dir d;
+  const string csv = d.path() + "/h.csv";
+  write_file(csv, "from,to,w,color\na,b,1,x\nb,c,x1,y\n");
+  const string out = d.path() + "/out.graph";
+  const string usage = "Try 'spantree --help'.\n";
+  const struct {
+    std::vector<string> args;
+    int status;
+    string err;
+  } kCases[] = {
+      {{"-a", "w", csv}, 2, "spantree: --link-attr 'w': a column by name needs --header\n" + usage},
+      {{"-a", "3", "-a", "4=col3", csv},
+       2,
+       "spantree: --link-attr '3' and --link-attr '4=col3' both name the attribute $col3\n" +
+           usage},
+      {{"-a", "3=reversed", csv},
+       2,
+       "spantree: --link-attr '3=reversed' names the attribute $reversed, which spantree writes "
+       "itself\n" +
+           usage},
+      {{"-a", "3=", csv},
+       2,
+       "spantree: --link-attr '3=': the column and the name must not be empty\n" + usage},
+      {{"-a", "3", "--html", csv}, 2, "spantree: --link-attr and --html cannot be used together\n" + usage},
+      {{"--header", "-a", "hops", csv},
+       1,
+       "spantree: '" + csv + "' line 1: the header has no column 'hops' (--link-attr 'hops')\n"},
+      {{"--header", "-a", "4", csv},
+       1,
+       "spantree: '" + csv +
+           "' line 1: --link-attr '4' names the attribute $color, which spantree writes itself\n"},
+      {{"--header", "-a", "w:int", csv},
+       1,
+       "spantree: '" + csv + "' line 3: 'x1' is not an int, as $w must be\n"},
+      {{"-a", "3=w:double", csv},
+       1,
+       "spantree: '" + csv + "' line 1: 'w' is not a double, as $w must be\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    std::vector<string> args = {"-o", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    tool_run r = run_tool(tool_setup(args));
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(d.entries(), std::vector<string>{"h.csv"});
+  }
+}
+
+}  // namespace
