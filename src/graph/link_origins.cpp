@@ -22,13 +22,31 @@ link_origins find_link_origins(const link_pool& pool, const wtree& merged) {
   link_origins o;
   o.position.assign(merged.links.size(), 0);
   o.reversed.assign(merged.links.size(), false);
+  // Prefetched as rank_links() does: the numbers of the link kAhead
+  // places ahead, the run's place of the one half as far, and where its
+  // position goes for the one a quarter as far.
+  constexpr size_t kAhead = 16;
   const huge_vector<wlink>& links = pool.links;
-  for (size_t i = 0; i < links.size(); ++i) {
+  const size_t count = links.size();
+  auto low = [&number](const wlink& l) {
+    return static_cast<size_t>(std::min(number[static_cast<size_t>(l.source)],
+                                        number[static_cast<size_t>(l.destination)]));
+  };
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) {
+      __builtin_prefetch(&number[static_cast<size_t>(links[i + kAhead].source)]);
+      __builtin_prefetch(&number[static_cast<size_t>(links[i + kAhead].destination)]);
+    }
+    if (i + kAhead / 2 < count) __builtin_prefetch(&next[low(links[i + kAhead / 2])]);
+    if (i + kAhead / 4 < count) {
+      __builtin_prefetch(&o.position[next[low(links[i + kAhead / 4])]], 1);
+    }
     const int32_t a = number[static_cast<size_t>(links[i].source)],
                   b = number[static_cast<size_t>(links[i].destination)];
+    // The gatherer, the lower-numbered end, is the written link's source.
     const size_t j = next[static_cast<size_t>(std::min(a, b))]++;
     o.position[j] = static_cast<uint32_t>(i);
-    o.reversed[j] = merged.links[j].source != a;
+    o.reversed[j] = a > b;
   }
   return o;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 
@@ -231,6 +232,7 @@ void attribute_columns::finish(size_t links) {
     const char* p = a.bytes.data();
     const char* end = p + a.bytes.size();
     a.values = 0;
+    int32_t low = 0, high = 0;
     for (const char* q = p; q < end;) {
       const char* lf = static_cast<const char*>(memchr(q, '\n', static_cast<size_t>(end - q)));
       if (lf != q) {
@@ -238,13 +240,20 @@ void attribute_columns::finish(size_t links) {
         if (a.forced == attribute_type::none) {
           guess.see(std::string_view(q, static_cast<size_t>(lf - q)));
         }
+        int32_t n = 0;
+        if (std::from_chars(q, lf, n).ec == std::errc()) {
+          low = std::min(low, n);
+          high = std::max(high, n);
+        }
       }
       q = lf + 1;
     }
     a.type = a.forced != attribute_type::none ? a.forced : guess.type();
-    const bool numeric = a.type == attribute_type::integer || a.type == attribute_type::boolean;
-    if (numeric) {
-      a.numbers.assign(links, 0);
+    if (a.type == attribute_type::integer || a.type == attribute_type::boolean) {
+      a.width = low >= INT8_MIN && high <= INT8_MAX     ? 1
+                : low >= INT16_MIN && high <= INT16_MAX ? 2
+                                                        : 4;
+      a.numbers.assign(links * a.width, 0);
       a.present.assign(links, false);
     } else {
       a.starts.resize(links);
@@ -252,40 +261,31 @@ void attribute_columns::finish(size_t links) {
     size_t i = 0;
     for (const char* q = p; q < end && i < links; ++i) {
       const char* lf = static_cast<const char*>(memchr(q, '\n', static_cast<size_t>(end - q)));
-      if (!numeric) {
+      if (a.width == 0) {
         a.starts[i] = static_cast<uint64_t>(q - p);
       } else if (lf != q) {
         a.present[i] = true;
+        int32_t n = 0;
         if (a.type == attribute_type::boolean) {
-          a.numbers[i] = (*q | 0x20) == 't';
+          n = (*q | 0x20) == 't';
         } else {
-          std::from_chars(q, lf, a.numbers[i]);
+          std::from_chars(q, lf, n);
         }
+        // The low bytes, which hold the value whole: the machine is little-endian.
+        memcpy(a.numbers.data() + i * a.width, &n, a.width);
       }
       q = lf + 1;
     }
-    if (numeric) std::string().swap(a.bytes);
+    if (a.width > 0) std::string().swap(a.bytes);
   }
-}
-
-bool attribute_columns::has(size_t k, size_t link) const {
-  const attribute& a = attributes_[k];
-  if (!a.present.empty()) return a.present[link];
-  return !a.starts.empty() && a.bytes[a.starts[link]] != '\n';
-}
-
-std::string_view attribute_columns::text(size_t k, size_t link) const {
-  const attribute& a = attributes_[k];
-  const size_t start = a.starts[link];
-  return std::string_view(a.bytes.data() + start, a.bytes.find('\n', start) - start);
 }
 
 size_t attribute_columns::distinct(size_t k) const {
   const attribute& a = attributes_[k];
-  if (!a.present.empty()) {
+  if (a.width > 0) {
     std::unordered_set<int32_t> seen;
-    for (size_t i = 0; i < a.numbers.size(); ++i) {
-      if (a.present[i]) seen.insert(a.numbers[i]);
+    for (size_t i = 0; i < a.present.size(); ++i) {
+      if (a.present[i]) seen.insert(a.number(i));
     }
     return seen.size();
   }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -88,8 +89,25 @@ class attribute_columns {
     // and text values.
     std::string bytes;
     std::vector<uint64_t> starts;  // real and text: where each link's cell starts
-    std::vector<int32_t> numbers;  // integer and boolean (0 or 1)
-    std::vector<bool> present;     // integer and boolean
+    // Integer and boolean (0 or 1): every link's value in width bytes, 1,
+    // 2 or 4, the fewest that hold every value (the AS relationships' -1,
+    // 0 and 1 take 1 byte a link), 0 for a link without one.
+    std::vector<uint8_t> numbers;
+    size_t width = 0;
+    std::vector<bool> present;  // integer and boolean
+
+    int32_t number(size_t link) const {
+      const uint8_t* p = numbers.data() + link * width;
+      if (width == 1) return static_cast<int8_t>(*p);
+      if (width == 2) {
+        int16_t v;
+        memcpy(&v, p, 2);
+        return v;
+      }
+      int32_t v;
+      memcpy(&v, p, 4);
+      return v;
+    }
   };
 
   explicit attribute_columns(const std::vector<named_column>& columns);
@@ -111,8 +129,25 @@ class attribute_columns {
   const attribute& operator[](size_t k) const { return attributes_[k]; }
   // Whether link (its position in the input) has a value of attribute k,
   // and, for real and text ones, the value's bytes.
-  bool has(size_t k, size_t link) const;
-  std::string_view text(size_t k, size_t link) const;
+  bool has(size_t k, size_t link) const {
+    const attribute& a = attributes_[k];
+    if (a.width > 0) return a.present[link];
+    return !a.starts.empty() && a.bytes[a.starts[link]] != '\n';
+  }
+  std::string_view text(size_t k, size_t link) const {
+    const attribute& a = attributes_[k];
+    const size_t start = a.starts[link];
+    return std::string_view(a.bytes.data() + start, a.bytes.find('\n', start) - start);
+  }
+  // Prefetches what has() and number() or text() read of link.
+  void prefetch(size_t k, size_t link) const {
+    const attribute& a = attributes_[k];
+    if (a.width > 0) {
+      __builtin_prefetch(a.numbers.data() + link * a.width);
+    } else if (!a.starts.empty()) {
+      __builtin_prefetch(a.starts.data() + link);
+    }
+  }
   // The number of different values of attribute k.
   size_t distinct(size_t k) const;
 

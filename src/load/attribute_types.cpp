@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -36,8 +37,9 @@ bool is_integer(std::string_view v) {
   if (!digits(v, &p) || p != v.size()) return false;
   if (v[start] == '0' && p - start > 1) return false;  // a leading zero, as in 007
   if (p - start > 10) return false;
-  long long n = std::stoll(std::string(v));
-  return n >= -2147483648LL && n <= 2147483647LL;
+  int64_t n = 0;
+  for (size_t i = start; i < p; ++i) n = n * 10 + (v[i] - '0');
+  return n <= (start == 1 ? int64_t{1} << 31 : (int64_t{1} << 31) - 1);
 }
 
 // LibSea's DOUBLE token, -?D+.D+([eE][+-]?D+)?, whose value neither

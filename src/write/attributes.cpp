@@ -35,9 +35,13 @@ constexpr std::string_view kClose =
 
 // Lists the links j, of links[0 .. count - 1], for which has(j), each
 // line's value put by value(j, buffer), between brackets; just the ';'
-// when there are none.
-template <class Has, class Value>
-void put_values(output& out, size_t count, const graph_file_options& how, Has has, Value value) {
+// when there are none. ahead(j) prefetches what has(j) and value(j)
+// read: the values are read in the file's order of links, not in the
+// input's, so each is a cache miss of its own.
+template <class Has, class Value, class Ahead>
+void put_values(output& out, size_t count, const graph_file_options& how, Has has, Value value,
+                Ahead ahead) {
+  constexpr size_t kAhead = 16;
   size_t last = count;
   while (last > 0 && !has(last - 1)) --last;
   if (last == 0) {
@@ -48,6 +52,7 @@ void put_values(output& out, size_t count, const graph_file_options& how, Has ha
   write_chunks(out, how.threads, last, how.chunkLines,
                [&](size_t begin, size_t end, chunk_buffer& buffer) {
                  for (size_t j = begin; j < end; ++j) {
+                   if (j + kAhead < end) ahead(j + kAhead);
                    if (!has(j)) continue;
                    char* p = buffer.reserve(kValueLine);
                    p = append(p, "\t\t\t\t{ @id=");
@@ -63,58 +68,62 @@ void put_values(output& out, size_t count, const graph_file_options& how, Has ha
   out.put(kClose);
 }
 
+// Appends text at the buffer's end.
+void put_text(chunk_buffer& buffer, std::string_view text) {
+  buffer.commit(append(buffer.reserve(text.size()), text));
+}
+
 }  // namespace
 
 void put_input_attributes(output& out, const input_attributes& attributes, const wlink* links,
                           size_t count, const graph_file_options& how) {
   const attribute_columns& columns = *attributes.links;
-  const link_origins& origins = *attributes.origins;
+  const huge_vector<uint32_t>& position = attributes.origins->position;
   for (size_t k = 0; k < columns.size(); ++k) {
     const attribute_columns::attribute& a = columns[k];
     put_head(out, a.identifier, type_keyword(a.type), type_default(a.type));
-    auto has = [&](size_t j) {
-      return links[j].source != 0 && columns.has(k, origins.position[j]);
-    };
+    auto has = [&](size_t j) { return links[j].source != 0 && columns.has(k, position[j]); };
+    auto ahead = [&](size_t j) { columns.prefetch(k, position[j]); };
     switch (a.type) {
       case attribute_type::boolean:
-        put_values(out, count, how, has, [&](size_t j, chunk_buffer& buffer) {
-          char* p = buffer.reserve(1);
-          *p++ = a.numbers[origins.position[j]] != 0 ? 'T' : 'F';
-          buffer.commit(p);
-        });
+        put_values(
+            out, count, how, has,
+            [&](size_t j, chunk_buffer& buffer) {
+              put_text(buffer, a.number(position[j]) != 0 ? "T" : "F");
+            },
+            ahead);
         break;
       case attribute_type::integer:
-        put_values(out, count, how, has, [&](size_t j, chunk_buffer& buffer) {
-          char* p = buffer.reserve(12);
-          buffer.commit(std::to_chars(p, p + 12, a.numbers[origins.position[j]]).ptr);
-        });
+        put_values(
+            out, count, how, has,
+            [&](size_t j, chunk_buffer& buffer) {
+              char* p = buffer.reserve(12);
+              buffer.commit(std::to_chars(p, p + 12, a.number(position[j])).ptr);
+            },
+            ahead);
         break;
       case attribute_type::real:
-        put_values(out, count, how, has, [&](size_t j, chunk_buffer& buffer) {
-          std::string_view v = columns.text(k, origins.position[j]);
-          buffer.commit(append(buffer.reserve(v.size()), v));
-        });
+        put_values(
+            out, count, how, has,
+            [&](size_t j, chunk_buffer& buffer) { put_text(buffer, columns.text(k, position[j])); },
+            ahead);
         break;
       case attribute_type::none:
       case attribute_type::text:
-        put_values(out, count, how, has, [&](size_t j, chunk_buffer& buffer) {
-          char* p = buffer.reserve(1);
-          *p++ = '"';
-          buffer.commit(p);
-          put_quoted(buffer, columns.text(k, origins.position[j]));
-          p = buffer.reserve(1);
-          *p++ = '"';
-          buffer.commit(p);
-        });
+        put_values(
+            out, count, how, has,
+            [&](size_t j, chunk_buffer& buffer) {
+              put_text(buffer, "\"");
+              put_quoted(buffer, columns.text(k, position[j]));
+              put_text(buffer, "\"");
+            },
+            ahead);
         break;
     }
   }
+  const std::vector<bool>& reversed = attributes.origins->reversed;
   put_head(out, "reversed", "bool", "|| false ||");
   put_values(
-      out, count, how, [&](size_t j) { return origins.reversed[j]; },
-      [](size_t, chunk_buffer& buffer) {
-        char* p = buffer.reserve(1);
-        *p++ = 'T';
-        buffer.commit(p);
-      });
+      out, count, how, [&](size_t j) { return reversed[j]; },
+      [](size_t, chunk_buffer& buffer) { put_text(buffer, "T"); }, [](size_t) {});
 }

@@ -31,13 +31,12 @@ TEST(LinkAttr, ColumnsByNumberAndByHeaderNameOnEveryThreadCount) {
   temp_dir d;
   // AS relationships: provider|customer|-1, peers|0; a comment and a line
   // without the column.
-  write_file(d.path() + "/rel.txt",
-             "# as-rel\n1|11537|-1\n11537|2|0\n2|1|-1|x\n3|1\n1|11537|0\n");
+  write_file(d.path() + "/rel.txt", "# as-rel\n1|11537|-1\n11537|2|0\n2|1|-1|x\n3|1\n1|11537|0\n");
   write_file(d.path() + "/h.csv", "from,to,weight,kind\na,b,0.5,x\nb,c,,y\nc,a,2.25,\n");
   for (const char* threads : {"1", "4"}) {
     SCOPED_TRACE(threads);
-    tool_run r = run_tool(tool_setup({"-j", threads, "-d", "|", "-c", "#", "-a", "3=rel",
-                                      d.path() + "/rel.txt"}));
+    tool_run r = run_tool(
+        tool_setup({"-j", threads, "-d", "|", "-c", "#", "-a", "3=rel", d.path() + "/rel.txt"}));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     // Nodes 1 (1), 2 (11537), 3 (2), 4 (3): 1's links in input order,
@@ -46,8 +45,8 @@ TEST(LinkAttr, ColumnsByNumberAndByHeaderNameOnEveryThreadCount) {
               (std::vector<std::pair<int64_t, string>>{{1, "-1"}, {2, "-1"}, {4, "0"}, {5, "0"}}));
     EXPECT_EQ(link_values(r.out, "$reversed"),
               (std::vector<std::pair<int64_t, string>>{{2, "T"}, {3, "T"}}));
-    r = run_tool(tool_setup(
-        {"-j", threads, "--header", "-a", "weight", "-a", "4=k", d.path() + "/h.csv"}));
+    r = run_tool(
+        tool_setup({"-j", threads, "--header", "-a", "weight", "-a", "4=k", d.path() + "/h.csv"}));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(link_values(r.out, "$weight"),
               (std::vector<std::pair<int64_t, string>>{{1, "0.5"}, {2, "2.25"}}));
@@ -80,7 +79,9 @@ TEST(LinkAttr, ErrorsAreReportedWithTheirStatusAndNothingIsWritten) {
       {{"-a", "3=", csv},
        2,
        "spantree: --link-attr '3=': the column and the name must not be empty\n" + usage},
-      {{"-a", "3", "--html", csv}, 2, "spantree: --link-attr and --html cannot be used together\n" + usage},
+      {{"-a", "3", "--html", csv},
+       2,
+       "spantree: --link-attr and --html cannot be used together\n" + usage},
       {{"--header", "-a", "hops", csv},
        1,
        "spantree: '" + csv + "' line 1: the header has no column 'hops' (--link-attr 'hops')\n"},

@@ -211,7 +211,7 @@ TEST(AttributeColumns, ValuesFollowTheLinksInInputOrderWithoutTheHeader) {
     SCOPED_TRACE(i);
     EXPECT_EQ(values.has(0, i), has0[i]);
     if (has0[i]) {
-      EXPECT_EQ(values[0].numbers[i], number0[i]);
+      EXPECT_EQ(values[0].number(i), number0[i]);
     }
     EXPECT_EQ(values.has(1, i), has1[i]);
   }
