@@ -82,6 +82,11 @@ void print_stats(const convert_counts& c, bool cut, double seconds) {
   fprintf(stderr, "spantree: mean tree depth: %.2f\n",
           nodes > 0 ? static_cast<double>(c.depthSum) / static_cast<double>(nodes) : 0.0);
   line("self-loops", static_cast<long long>(c.load.selfLoops));
+  for (const convert_counts::attribute_count& a : c.attributes) {
+    fprintf(stderr, "spantree: link attribute $%s: %s, %llu values, %llu distinct\n",
+            a.identifier.c_str(), std::string(type_keyword(a.type)).c_str(),
+            static_cast<unsigned long long>(a.values), static_cast<unsigned long long>(a.distinct));
+  }
   fprintf(stderr, "spantree: wall time: %.3f s\n", seconds);
 }
 
@@ -107,6 +112,7 @@ int run(const options& o) {
   progress meter(!o.quiet && isatty(STDERR_FILENO) && (toFile || !isatty(STDOUT_FILENO)));
   convert_settings settings = o.settings;
   settings.meter = &meter;
+  settings.attributeStats = o.stats;
   convert_counts counts;
   output out(toFile ? file.fd() : STDOUT_FILENO);
   if (toFile) out.name = "'" + o.output + "'";

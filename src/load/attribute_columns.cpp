@@ -282,6 +282,19 @@ void attribute_columns::finish(size_t links) {
 
 size_t attribute_columns::distinct(size_t k) const {
   const attribute& a = attributes_[k];
+  if (a.width > 0 && a.width < 4) {
+    // A bit for each value the width holds.
+    const uint32_t mask = (uint32_t{1} << (8 * a.width)) - 1;
+    std::vector<bool> seen(size_t{mask} + 1);
+    size_t count = 0;
+    for (size_t i = 0; i < a.present.size(); ++i) {
+      if (!a.present[i]) continue;
+      auto bit = seen[static_cast<uint32_t>(a.number(i)) & mask];
+      count += !bit;
+      bit = true;
+    }
+    return count;
+  }
   if (a.width > 0) {
     std::unordered_set<int32_t> seen;
     for (size_t i = 0; i < a.present.size(); ++i) {

@@ -101,7 +101,14 @@ bool load_all(const input_list& inputs, const convert_settings& settings, progre
     before += in.size;
   }
   counts->links = static_cast<int64_t>(pool->links.size());
-  if (attributes) (*values)->finish(pool->links.size());
+  if (attributes) {
+    attribute_columns& v = **values;
+    v.finish(pool->links.size());
+    for (size_t k = 0; k < v.size(); ++k) {
+      counts->attributes.push_back(
+          {v[k].identifier, v[k].type, v[k].values, settings.attributeStats ? v.distinct(k) : 0});
+    }
+  }
   counts->names = names->size();
   if (!find_roots(*names, settings.roots, roots, err)) return false;
   if (keepNames) *kept = std::move(names);

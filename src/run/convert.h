@@ -29,6 +29,8 @@ struct convert_settings {
   // --link-attr: link attributes from the input's columns, written into
   // the graph file (not into the tree report).
   std::vector<link_attribute_spec> linkAttributes;
+  // Count each attribute's distinct values into convert_counts (--stats).
+  bool attributeStats = false;
   // The page (write/page.h) instead of the graph file; it has the names,
   // and starts coloured by depth when color says so.
   bool page = false;
@@ -69,6 +71,14 @@ struct convert_counts {
   int64_t depthSum = 0;
   int32_t deepest = 0;
   uint64_t namesReplaced = 0;  // labels with bytes 0x00-0x02 written as '?'
+  // Each link attribute: its identifier, type, links with a value and,
+  // with attributeStats, its distinct values.
+  struct attribute_count {
+    std::string identifier;
+    attribute_type type;
+    uint64_t values, distinct;
+  };
+  std::vector<attribute_count> attributes;
 };
 
 // Reads the inputs in turn as one edge list (names shared; every input split

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 #include <vector>
 
@@ -262,6 +264,36 @@ TEST(AttributeColumns, TheHeaderIsReadAheadAndItsBytesReadAgain) {
   input_source failing = string_source("a,b\n", 1 << 20, 0);
   EXPECT_FALSE(read_header_line(&failing, rules, &line, &number, &err));
   EXPECT_EQ(err, "cannot read 'text': Input/output error");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AttributeColumns, IntsTakeTheFewestBytesThatHoldEveryValue) {
+  const struct {
+    const char* text;
+    size_t width;
+    std::vector<int32_t> numbers;
+    size_t distinct;
+  } kCases[] = {
+      {"a,b,-1\na,b,127\na,b,-128\na,b,-1\n", 1, {-1, 127, -128, -1}, 3},
+      {"a,b,-129\na,b,5\na,b,5\n", 2, {-129, 5, 5}, 2},
+      {"a,b,32767\na,b,-32768\n", 2, {32767, -32768}, 2},
+      {"a,b,70000\na,b,-1\na,b,-2147483648\n", 4, {70000, -1, INT32_MIN}, 3},
+      {"a,b,true\na,b,FALSE\na,b,True\n", 1, {1, 0, 1}, 2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    attribute_columns values({{3, "v", attribute_type::none}});
+    values.beginInput("'x'", false);
+    string err;
+    ASSERT_TRUE(append_blocks({c.text}, rules_of(",", false, {3}), &values, &err)) << err;
+    values.finish(c.numbers.size());
+    EXPECT_EQ(values[0].width, c.width);
+    for (size_t i = 0; i < c.numbers.size(); ++i) EXPECT_EQ(values[0].number(i), c.numbers[i]);
+    EXPECT_EQ(values.distinct(0), c.distinct);
+  }
 }
 
 }  // namespace
