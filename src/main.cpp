@@ -83,9 +83,10 @@ void print_stats(const convert_counts& c, bool cut, double seconds) {
           nodes > 0 ? static_cast<double>(c.depthSum) / static_cast<double>(nodes) : 0.0);
   line("self-loops", static_cast<long long>(c.load.selfLoops));
   for (const convert_counts::attribute_count& a : c.attributes) {
-    fprintf(stderr, "spantree: link attribute $%s: %s, %llu values, %llu distinct\n",
-            a.identifier.c_str(), std::string(type_keyword(a.type)).c_str(),
-            static_cast<unsigned long long>(a.values), static_cast<unsigned long long>(a.distinct));
+    fprintf(stderr, "spantree: %s attribute $%s: %s, %llu values, %llu distinct\n",
+            a.node ? "node" : "link", a.identifier.c_str(),
+            std::string(type_keyword(a.type)).c_str(), static_cast<unsigned long long>(a.values),
+            static_cast<unsigned long long>(a.distinct));
   }
   fprintf(stderr, "spantree: wall time: %.3f s\n", seconds);
 }
@@ -113,6 +114,7 @@ int run(const options& o) {
   convert_settings settings = o.settings;
   settings.meter = &meter;
   settings.attributeStats = o.stats;
+  settings.nodeTables = input_list::files(o.nodeTables);
   convert_counts counts;
   output out(toFile ? file.fd() : STDOUT_FILENO);
   if (toFile) out.name = "'" + o.output + "'";
@@ -140,6 +142,7 @@ int run(const options& o) {
   if (counts.links == counts.droppedLinks && !settings.page && !settings.report) {
     warn("the graph has no links; Walrus loads such a file but cannot draw it");
   }
+  for (const std::string& warning : counts.warnings) warn(warning);
   if (counts.namesReplaced > 0) {
     warn(std::to_string(counts.namesReplaced) +
          (counts.namesReplaced == 1 ? " name contains" : " names contain") +

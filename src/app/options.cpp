@@ -124,18 +124,7 @@ std::string option_name(char** argv, int optind, int optopt) {
 }
 
 // The codes of long options without a short one.
-enum : int {
-  kHeader = 256,
-  kColor,
-  kHtml,
-  kRoot,
-  kRootBy,
-  kParentBy,
-  kKeep,
-  kDepth,
-  kMaxNodes,
-  kMaxLinks
-};
+enum : int { kHeader = 256, kColor, kHtml, kRoot, kRootBy, kParentBy, kKeep, kDepth, kMaxNodes, kMaxLinks, kNodes };
 
 // A number as every numeric option takes it: decimal digits only (no sign,
 // no blank), leading zeros ignored, so that 08 is 8 and 064 is 64 (never
@@ -252,6 +241,7 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
       {"max-nodes", required_argument, nullptr, kMaxNodes},
       {"max-links", required_argument, nullptr, kMaxLinks},
       {"link-attr", required_argument, nullptr, 'a'},
+      {"nodes", required_argument, nullptr, kNodes},
       {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
@@ -354,6 +344,13 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
       case 'a':
         if (!parse_link_attribute(optarg, &s.linkAttributes.emplace_back(), err)) return 2;
         break;
+      case kNodes:
+        if (*optarg == '\0') {
+          *err = "the --nodes file name must not be empty";
+          return 2;
+        }
+        o->nodeTables.push_back(optarg);
+        break;
       case 'h': o->what = options::action::help; return 0;
       case 'V': o->what = options::action::version; return 0;
       case ':':
@@ -404,11 +401,12 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
            std::to_string(distinct) + " --root names are in";
     return 2;
   }
+  if (s.page && (!s.linkAttributes.empty() || !o->nodeTables.empty())) {
+    *err = std::string(s.linkAttributes.empty() ? "--nodes" : "--link-attr") +
+           " and --html cannot be used together";
+    return 2;
+  }
   if (!s.linkAttributes.empty()) {
-    if (s.page) {
-      *err = "--link-attr and --html cannot be used together";
-      return 2;
-    }
     *err = check_attribute_names(s.linkAttributes, s.load.header);
     if (!err->empty()) return 2;
     // The cells are split at every separator: so are the names then.

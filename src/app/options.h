@@ -10,9 +10,10 @@
 struct options {
   enum class action { convert, help, version };
   action what = action::convert;
-  std::vector<std::string> inputs;  // the edge lists, read in turn; "-" is standard input
-  bool stdinByDefault = false;      // no FILE was given, so standard input is read
-  std::string output;               // empty or "-": standard output
+  std::vector<std::string> inputs;      // the edge lists, read in turn; "-" is standard input
+  bool stdinByDefault = false;          // no FILE was given, so standard input is read
+  std::vector<std::string> nodeTables;  // --nodes, in order
+  std::string output;                   // empty or "-": standard output
   bool stats = false;
   bool quiet = false;
   // The line rules, --labels, --report, --html, --color and -j. The

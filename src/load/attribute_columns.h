@@ -120,6 +120,12 @@ class attribute_columns {
   // false with *err set to "NAME line N: ..." for a value that does not
   // fit its forced type.
   bool append(const split_block& b, uint64_t linesBefore, std::string* err);
+  // Appends one more value of attribute k (empty: none), for a store
+  // filled by other means than append().
+  void appendValue(size_t k, std::string_view value) {
+    attributes_[k].bytes.append(value);
+    attributes_[k].bytes += '\n';
+  }
   // Gives every attribute its type and its values, for links links in all.
   void finish(size_t links);
 

@@ -15,6 +15,7 @@
 #include "graph/link_ranks.h"
 #include "graph/wtree.h"
 #include "load/name_shards.h"
+#include "load/node_table.h"
 #include "write/attributes.h"
 #include "write/page.h"
 #include "write/tree_report.h"
@@ -61,13 +62,29 @@ bool find_roots(const name_shards& names, const std::vector<std::string>& given,
   return true;
 }
 
+// The attributes taken from the input: the links' and the nodes'.
+struct taken_values {
+  std::unique_ptr<attribute_columns> links, nodes;
+};
+
+// Adds each attribute of values to counts, its distinct values counted
+// when asked for.
+void count_attributes(const attribute_columns& values, bool nodes, bool distinct,
+                      convert_counts* counts) {
+  for (size_t k = 0; k < values.size(); ++k) {
+    const attribute_columns::attribute& a = values[k];
+    counts->attributes.push_back(
+        {nodes, a.identifier, a.type, a.values, distinct ? values.distinct(k) : 0});
+  }
+}
+
 // Loads every input into pool, opening each at its turn, and finds the
 // root names in *roots; the name table is handed on in *kept only when the
 // names are written.
 bool load_all(const input_list& inputs, const convert_settings& settings, progress& meter,
               link_pool* pool, std::vector<named_root>* roots, std::unique_ptr<name_shards>* kept,
-              std::unique_ptr<attribute_columns>* values, convert_counts* counts,
-              std::string* err) {
+              taken_values* taken, convert_counts* counts, std::string* err) {
+  std::unique_ptr<attribute_columns>* values = &taken->links;
   const bool attributes = !settings.linkAttributes.empty() && !settings.report;
   bool keepNames = settings.labels || settings.page;
   auto names = std::make_unique<name_shards>(keepNames, load_shards(settings.threads));
@@ -101,16 +118,21 @@ bool load_all(const input_list& inputs, const convert_settings& settings, progre
     before += in.size;
   }
   counts->links = static_cast<int64_t>(pool->links.size());
+  std::vector<std::string> linkIds;
   if (attributes) {
-    attribute_columns& v = **values;
-    v.finish(pool->links.size());
-    for (size_t k = 0; k < v.size(); ++k) {
-      counts->attributes.push_back(
-          {v[k].identifier, v[k].type, v[k].values, settings.attributeStats ? v.distinct(k) : 0});
-    }
+    (*values)->finish(pool->links.size());
+    count_attributes(**values, false, settings.attributeStats, counts);
+    for (size_t k = 0; k < (*values)->size(); ++k) linkIds.push_back((**values)[k].identifier);
   }
   counts->names = names->size();
   if (!find_roots(*names, settings.roots, roots, err)) return false;
+  if (settings.nodeTables.size() > 0 && !settings.report) {
+    if (!read_node_tables(settings.nodeTables, settings.load, *names, linkIds, &taken->nodes,
+                          &counts->warnings, err)) {
+      return false;
+    }
+    count_attributes(*taken->nodes, true, settings.attributeStats, counts);
+  }
   if (keepNames) *kept = std::move(names);
   return true;
 }
@@ -263,7 +285,7 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   link_pool pool;
   std::vector<named_root> roots;
   std::unique_ptr<name_shards> names;
-  std::unique_ptr<attribute_columns> values;
+  taken_values values;
   if (!load_all(inputs, settings, meter, &pool, &roots, &names, &values, counts, err)) {
     return false;
   }
@@ -287,7 +309,7 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   link_ranks ranks;
   if (settings.page) ranks = rank_links(pool, merged);
   link_origins origins;
-  if (values) origins = find_link_origins(pool, merged);
+  if (values.links) origins = find_link_origins(pool, merged);
   pool.release();
   if (cut && !settings.page) kept = keep_part_of(&merged, settings.keep, roots, counts);
   if (settings.report) {
@@ -315,8 +337,9 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
     how.names = names.get();
     how.colors = settings.color != color_mode::none ? &colors : nullptr;
     how.cuts = &kept.cuts;
-    const input_attributes attributes{values.get(), &origins};
-    if (values) how.attributes = &attributes;
+    const input_attributes attributes{values.links.get(), &origins, values.nodes.get(),
+                                      &merged.nodes};
+    if (values.links || values.nodes) how.attributes = &attributes;
     how.threads = settings.threads;
     how.chunkLines = settings.tune.chunkLines;
     how.written = &written;

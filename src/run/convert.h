@@ -29,6 +29,9 @@ struct convert_settings {
   // --link-attr: link attributes from the input's columns, written into
   // the graph file (not into the tree report).
   std::vector<link_attribute_spec> linkAttributes;
+  // --nodes: node attributes from tables (load/node_table.h), written
+  // into the graph file (not into the tree report).
+  input_list nodeTables;
   // Count each attribute's distinct values into convert_counts (--stats).
   bool attributeStats = false;
   // The page (write/page.h) instead of the graph file; it has the names,
@@ -71,14 +74,18 @@ struct convert_counts {
   int64_t depthSum = 0;
   int32_t deepest = 0;
   uint64_t namesReplaced = 0;  // labels with bytes 0x00-0x02 written as '?'
-  // Each link attribute: its identifier, type, links with a value and,
-  // with attributeStats, its distinct values.
+  // Each attribute taken from the input, the links' first: whether it is
+  // a node attribute, its identifier, type, nodes or links with a value
+  // and, with attributeStats, its distinct values.
   struct attribute_count {
+    bool node;
     std::string identifier;
     attribute_type type;
     uint64_t values, distinct;
   };
   std::vector<attribute_count> attributes;
+  // Warnings of the node tables, without "spantree: warning: ".
+  std::vector<std::string> warnings;
 };
 
 // Reads the inputs in turn as one edge list (names shared; every input split

@@ -17,19 +17,26 @@ namespace {
 // "; },\n".
 constexpr size_t kValueLine = 48;
 
+// An attribute's definition up to the list of the values it has: of its
+// nodes, or of its links.
 void put_head(output& out, std::string_view identifier, std::string_view type,
-              std::string_view fallback) {
+              std::string_view fallback, bool nodes) {
   out.put(",\n\t\t{\n\t\t\t@name=$");
   out.put(identifier);
   out.put(";\n\t\t\t@type=");
   out.put(type);
   out.put(";\n\t\t\t@default=");
   out.put(fallback);
-  out.put(";\n\t\t\t@nodeValues=;\n\t\t\t@linkValues=");
+  out.put(nodes ? ";\n\t\t\t@nodeValues=" : ";\n\t\t\t@nodeValues=;\n\t\t\t@linkValues=");
 }
 
-constexpr std::string_view kClose =
+constexpr std::string_view kLinksClose =
     ";\n"
+    "\t\t\t@pathValues=;\n"
+    "\t\t}";
+constexpr std::string_view kNodesClose =
+    ";\n"
+    "\t\t\t@linkValues=;\n"
     "\t\t\t@pathValues=;\n"
     "\t\t}";
 
@@ -39,13 +46,13 @@ constexpr std::string_view kClose =
 // read: the values are read in the file's order of links, not in the
 // input's, so each is a cache miss of its own.
 template <class Has, class Value, class Ahead>
-void put_values(output& out, size_t count, const graph_file_options& how, Has has, Value value,
-                Ahead ahead) {
+void put_values(output& out, size_t count, std::string_view close, const graph_file_options& how,
+                Has has, Value value, Ahead ahead) {
   constexpr size_t kAhead = 16;
   size_t last = count;
   while (last > 0 && !has(last - 1)) --last;
   if (last == 0) {
-    out.put(kClose);
+    out.put(close);
     return;
   }
   out.put("[\n");
@@ -65,7 +72,7 @@ void put_values(output& out, size_t count, const graph_file_options& how, Has ha
                  }
                });
   out.put("\t\t\t]");
-  out.put(kClose);
+  out.put(close);
 }
 
 // Appends text at the buffer's end.
@@ -73,57 +80,80 @@ void put_text(chunk_buffer& buffer, std::string_view text) {
   buffer.commit(append(buffer.reserve(text.size()), text));
 }
 
+// Puts attribute k of columns for the file's items 0 .. count - 1, nodes
+// or links: item j has the value of entry key(j) unless none(j).
+template <class Key, class None>
+void put_attribute(output& out, const attribute_columns& columns, size_t k, bool nodes,
+                   size_t count, const graph_file_options& how, Key key, None none) {
+  const attribute_columns::attribute& a = columns[k];
+  put_head(out, a.identifier, type_keyword(a.type), type_default(a.type), nodes);
+  const std::string_view close = nodes ? kNodesClose : kLinksClose;
+  auto has = [&](size_t j) { return !none(j) && columns.has(k, key(j)); };
+  auto ahead = [&](size_t j) {
+    if (!none(j)) columns.prefetch(k, key(j));
+  };
+  switch (a.type) {
+    case attribute_type::boolean:
+      put_values(
+          out, count, close, how, has,
+          [&](size_t j, chunk_buffer& buffer) {
+            put_text(buffer, a.number(key(j)) != 0 ? "T" : "F");
+          },
+          ahead);
+      break;
+    case attribute_type::integer:
+      put_values(
+          out, count, close, how, has,
+          [&](size_t j, chunk_buffer& buffer) {
+            char* p = buffer.reserve(12);
+            buffer.commit(std::to_chars(p, p + 12, a.number(key(j))).ptr);
+          },
+          ahead);
+      break;
+    case attribute_type::real:
+      put_values(
+          out, count, close, how, has,
+          [&](size_t j, chunk_buffer& buffer) { put_text(buffer, columns.text(k, key(j))); },
+          ahead);
+      break;
+    case attribute_type::none:
+    case attribute_type::text:
+      put_values(
+          out, count, close, how, has,
+          [&](size_t j, chunk_buffer& buffer) {
+            put_text(buffer, "\"");
+            put_quoted(buffer, columns.text(k, key(j)));
+            put_text(buffer, "\"");
+          },
+          ahead);
+      break;
+  }
+}
+
 }  // namespace
 
 void put_input_attributes(output& out, const input_attributes& attributes, const wlink* links,
                           size_t count, const graph_file_options& how) {
-  const attribute_columns& columns = *attributes.links;
-  const huge_vector<uint32_t>& position = attributes.origins->position;
-  for (size_t k = 0; k < columns.size(); ++k) {
-    const attribute_columns::attribute& a = columns[k];
-    put_head(out, a.identifier, type_keyword(a.type), type_default(a.type));
-    auto has = [&](size_t j) { return links[j].source != 0 && columns.has(k, position[j]); };
-    auto ahead = [&](size_t j) { columns.prefetch(k, position[j]); };
-    switch (a.type) {
-      case attribute_type::boolean:
-        put_values(
-            out, count, how, has,
-            [&](size_t j, chunk_buffer& buffer) {
-              put_text(buffer, a.number(position[j]) != 0 ? "T" : "F");
-            },
-            ahead);
-        break;
-      case attribute_type::integer:
-        put_values(
-            out, count, how, has,
-            [&](size_t j, chunk_buffer& buffer) {
-              char* p = buffer.reserve(12);
-              buffer.commit(std::to_chars(p, p + 12, a.number(position[j])).ptr);
-            },
-            ahead);
-        break;
-      case attribute_type::real:
-        put_values(
-            out, count, how, has,
-            [&](size_t j, chunk_buffer& buffer) { put_text(buffer, columns.text(k, position[j])); },
-            ahead);
-        break;
-      case attribute_type::none:
-      case attribute_type::text:
-        put_values(
-            out, count, how, has,
-            [&](size_t j, chunk_buffer& buffer) {
-              put_text(buffer, "\"");
-              put_quoted(buffer, columns.text(k, position[j]));
-              put_text(buffer, "\"");
-            },
-            ahead);
-        break;
+  if (attributes.links != nullptr) {
+    const huge_vector<uint32_t>& position = attributes.origins->position;
+    for (size_t k = 0; k < attributes.links->size(); ++k) {
+      put_attribute(
+          out, *attributes.links, k, false, count, how, [&](size_t j) { return position[j]; },
+          [&](size_t j) { return links[j].source == 0; });
+    }
+    const std::vector<bool>& reversed = attributes.origins->reversed;
+    put_head(out, "reversed", "bool", "|| false ||", false);
+    put_values(
+        out, count, kLinksClose, how, [&](size_t j) { return reversed[j]; },
+        [](size_t, chunk_buffer& buffer) { put_text(buffer, "T"); }, [](size_t) {});
+  }
+  if (attributes.nodes != nullptr) {
+    const huge_unset_vector<int32_t>& ids = *attributes.nodeIds;
+    for (size_t k = 0; k < attributes.nodes->size(); ++k) {
+      put_attribute(
+          out, *attributes.nodes, k, true, ids.size() + 1, how,
+          [&](size_t n) { return static_cast<size_t>(ids[n - 1]); },
+          [](size_t n) { return n == 0; });
     }
   }
-  const std::vector<bool>& reversed = attributes.origins->reversed;
-  put_head(out, "reversed", "bool", "|| false ||");
-  put_values(
-      out, count, how, [&](size_t j) { return reversed[j]; },
-      [](size_t, chunk_buffer& buffer) { put_text(buffer, "T"); }, [](size_t) {});
 }

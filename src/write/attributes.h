@@ -2,10 +2,14 @@
 // definition after spantree's own: its type, its default (the value of a
 // link without one), and every value given, defaults included, listed by
 // link number; then $reversed, true for the links that the file writes
-// against their input direction.
+// against their input direction; then the node attributes, listed by node
+// number.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#include "base/huge_pages.h"
 
 class attribute_columns;
 class output;
@@ -13,11 +17,14 @@ struct graph_file_options;
 struct link_origins;
 struct wlink;
 
-// What the writer needs of them: the values by input link, and each
-// written link's input link.
+// What the writer needs of them: the links' values by input link, and
+// each written link's input link; the nodes' values by input identifier,
+// and each node's identifier (wtree::nodes). Either may be null.
 struct input_attributes {
   const attribute_columns* links = nullptr;
   const link_origins* origins = nullptr;
+  const attribute_columns* nodes = nullptr;
+  const huge_unset_vector<int32_t>* nodeIds = nullptr;
 };
 
 // Puts every definition, each begun by ",\n" as the optional ones of

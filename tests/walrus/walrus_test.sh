@@ -10,7 +10,8 @@
 #   walrus_test.sh check SOURCE_DIR DIR SPANTREE GEN INPUT [OPTION...]
 #     writes the graph file of INPUT (example: examples/network.csv;
 #     attributes: the same with a column of each value type, int, double,
-#     bool and string, some cells empty, for --link-attr 3 to 6;
+#     bool and string, some cells empty, for --link-attr 3 to 6, and a node
+#     table of a string, an int and a bool column, given as --nodes;
 #     powerlaw-100k: bench's generator, 100,000 links) with the OPTIONs and
 #     opens it in Walrus on an X display of its own (open_in_walrus.sh), set
 #     up as the README tells a user: the colour menus on RGB with the file's
@@ -79,6 +80,11 @@ case $input in
       printf "%s,%s,%s,%s,%s,%s\n", $1, $2, n % 5 ? n - 7 : "", n % 3 ? int(n / 4) ".25" : "",
         n % 2 ? "true" : "False", n % 4 ? "note \"" n "\" | x" : ""
     }' "$src/examples/network.csv" >"$tmp/links.csv"
+    # And a node table: a string, an int and a bool column.
+    awk -F, 'BEGIN { print "name,site,rack,core" }
+      /^[^#]/ && NF >= 2 && !seen[$1]++ { n++; split($1, p, "-"); print $1 "," p[2] "," n "," (p[1] == "core") }' \
+      "$src/examples/network.csv" | sed 's/,1$/,true/; s/,0$/,false/' >"$tmp/nodes.csv"
+    set -- "$@" --nodes "$tmp/nodes.csv"
     ;;
   powerlaw-100k) "$gen" powerlaw 100000 1 >"$tmp/links.csv" ;;
   *) fail "unknown input $input" ;;
