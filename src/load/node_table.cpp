@@ -92,14 +92,16 @@ bool read_node_tables(const input_list& tables, const line_rules& rules, const n
           }
           for (const std::string& other : taken) {
             if (other == id) {
-              *err = where + ": the column '" + std::string(cells[c]) +
-                     "' names the attribute $" + id + ", which a --link-attr names too";
+              *err = where + ": the column '" + std::string(cells[c]) + "' names the attribute $" +
+                     id + ", which a --link-attr names too";
               return false;
             }
           }
           for (const named& other : columns) {
             if (other.identifier == id) {
-              *err = other.where + " and " + where + " both name the attribute $" + id;
+              *err = other.where == where
+                         ? where + ": two columns name the attribute $" + id
+                         : other.where + " and " + where + " both name the attribute $" + id;
               return false;
             }
           }

@@ -1,11 +1,13 @@
-// --link-attr through the executable: attributes named by number and by
-// the header, on every thread count, and every error with its exact
-// message and status, nothing written.
+// --link-attr and --nodes through the executable: link attributes named
+// by number and by the header, on every thread count, node attributes
+// from a compressed table, and every error with its exact message and
+// status, nothing written.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "compressor.h"
 #include "graph_reader.h"
 #include "run_tool.h"
 #include "test_support.h"
@@ -14,8 +16,10 @@ namespace {
 
 using std::string;
 
-// The (id, value) list of the attribute named name in the graph file text.
-std::vector<std::pair<int64_t, string>> link_values(const string& text, const string& name) {
+// The (id, value) list of the link or node values of the attribute named
+// name in the graph file text.
+std::vector<std::pair<int64_t, string>> values_of(const string& text, const string& name,
+                                                  bool nodes) {
   parsed_graph g;
   string err;
   EXPECT_TRUE(read_graph_file(text, &g, &err)) << err;
@@ -24,7 +28,11 @@ std::vector<std::pair<int64_t, string>> link_values(const string& text, const st
     ADD_FAILURE() << "no attribute " << name;
     return {};
   }
-  return a->linkValues;
+  return nodes ? a->nodeValues : a->linkValues;
+}
+
+std::vector<std::pair<int64_t, string>> link_values(const string& text, const string& name) {
+  return values_of(text, name, false);
 }
 
 TEST(LinkAttr, ColumnsByNumberAndByHeaderNameOnEveryThreadCount) {
@@ -55,10 +63,35 @@ TEST(LinkAttr, ColumnsByNumberAndByHeaderNameOnEveryThreadCount) {
   }
 }
 
+TEST(NodeTable, ACompressedTableGivesNodeValuesAndWarnings) {
+  temp_dir d;
+  write_file(d.path() + "/deps.csv", "libc6,gcc\napt,libc6\n");
+  write_file(d.path() + "/nodes.csv.gz",
+             compress(compression::gzip,
+                      "package,section,size\napt,admin,4\nlibc6,libs,13\n"
+                      "ghost,x,1\napt,again,5\n"));
+  tool_run r = run_tool(
+      tool_setup({"--nodes", d.path() + "/nodes.csv.gz", "-a", "2=dep", d.path() + "/deps.csv"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const string table = "spantree: warning: '" + d.path() + "/nodes.csv.gz': ";
+  EXPECT_EQ(r.err, table + "1 row names a node that no link holds, not added ('ghost')\n" + table +
+                       "1 row names a node again; its first row is kept\n");
+  // Nodes 1 libc6, 2 gcc, 3 apt.
+  EXPECT_EQ(values_of(r.out, "$section", true),
+            (std::vector<std::pair<int64_t, string>>{{1, "\"libs\""}, {3, "\"admin\""}}));
+  EXPECT_EQ(values_of(r.out, "$size", true),
+            (std::vector<std::pair<int64_t, string>>{{1, "13"}, {3, "4"}}));
+  EXPECT_EQ(link_values(r.out, "$dep"),
+            (std::vector<std::pair<int64_t, string>>{{1, "\"gcc\""}, {2, "\"libc6\""}}));
+}
+
 TEST(LinkAttr, ErrorsAreReportedWithTheirStatusAndNothingIsWritten) {
   temp_dir d;
   const string csv = d.path() + "/h.csv";
   write_file(csv, "from,to,w,color\na,b,1,x\nb,c,x1,y\n");
+  const string n1 = d.path() + "/n1.csv", n2 = d.path() + "/n2.csv";
+  write_file(n1, "n,kind\na,x\n");
+  write_file(n2, "n,w,kind:int\na,1,z\n");
   const string out = d.path() + "/out.graph";
   const string usage = "Try 'spantree --help'.\n";
   const struct {
@@ -92,6 +125,22 @@ TEST(LinkAttr, ErrorsAreReportedWithTheirStatusAndNothingIsWritten) {
       {{"--header", "-a", "w:int", csv},
        1,
        "spantree: '" + csv + "' line 3: 'x1' is not an int, as $w must be\n"},
+      {{"--nodes", n1, "--html", csv},
+       2,
+       "spantree: --nodes and --html cannot be used together\n" + usage},
+      {{"--nodes", n1, "--nodes", n2, csv},
+       1,
+       "spantree: '" + n1 + "' line 1 and '" + n2 + "' line 1 both name the attribute $kind\n"},
+      {{"-a", "3=w", "--nodes", n2, csv},
+       1,
+       "spantree: '" + n2 +
+           "' line 1: the column 'w' names the attribute $w, which a --link-attr names too\n"},
+      {{"--nodes", n2, csv},
+       1,
+       "spantree: '" + n2 + "' line 2: 'z' is not an int, as $kind must be\n"},
+      {{"--nodes", d.path() + "/none.csv", csv},
+       1,
+       "spantree: cannot read '" + d.path() + "/none.csv': No such file or directory\n"},
       {{"-a", "3=w:double", csv},
        1,
        "spantree: '" + csv + "' line 1: 'w' is not a double, as $w must be\n"},
@@ -104,7 +153,7 @@ TEST(LinkAttr, ErrorsAreReportedWithTheirStatusAndNothingIsWritten) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(d.entries(), std::vector<string>{"h.csv"});
+    EXPECT_EQ(d.entries(), (std::vector<string>{"h.csv", "n1.csv", "n2.csv"}));
   }
 }
 

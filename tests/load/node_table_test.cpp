@@ -1,0 +1,142 @@
+#include "load/node_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graph/link_pool.h"
+#include "load/loader.h"
+#include "load/name_shards.h"
+#include "test_support.h"
+
+namespace {
+
+using std::string;
+
+// The names a, b, c, d (identifiers 0 to 3) and the tables read by rules.
+struct tables_read {
+  bool ok;
+  string err;
+  std::vector<string> warnings;
+  std::unique_ptr<attribute_columns> values;
+};
+
+tables_read read_tables(const std::vector<string>& texts, line_rules rules = line_rules(),
+                        const std::vector<string>& taken = {}) {
+  link_pool pool;
+  name_shards names;
+  load_counts counts;
+  tables_read r;
+  EXPECT_TRUE(load_csv_file(string_source("a,b\nc,d\n"), load_settings(), &pool, &names, &counts,
+                            &r.err));
+  std::vector<input_source> sources;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    sources.push_back(string_source(texts[i]));
+    sources.back().name = "'t" + std::to_string(i + 1) + "'";
+  }
+  r.ok = read_node_tables(input_list(std::move(sources)), rules, names, taken, &r.values,
+                          &r.warnings, &r.err);
+  return r;
+}
+
+// Attribute k's value of every identifier, "-" for none.
+std::vector<string> values_of(const attribute_columns& v, size_t k) {
+  std::vector<string> out;
+  for (size_t id = 0; id < 4; ++id) {
+    if (!v.has(k, id)) {
+      out.push_back("-");
+    } else if (v[k].width > 0) {
+      out.push_back(std::to_string(v[k].number(id)));
+    } else {
+      out.emplace_back(v.text(k, id));
+    }
+  }
+  return out;
+}
+
+TEST(NodeTable, RowsGiveTheirNodesValuesByTheHeadersColumns) {
+  const struct {
+    const char* what;
+    std::vector<string> tables;
+    bool whitespace;
+    std::vector<string> identifiers;
+    std::vector<std::vector<string>> values;
+    std::vector<string> warnings;
+  } kCases[] = {
+      {"rows in any order, a row with fewer cells, an empty cell",
+       {"name,section,size\nc,net,3\na,libs\nb,,7\n"},
+       false,
+       {"section", "size"},
+       {{"libs", "-", "net", "-"}, {"-", "7", "3", "-"}},
+       {}},
+      {"comments, blank lines, a byte-order mark and CR LF",
+       {"\xEF\xBB\xBF# about\r\n\r\npkg,sec\r\n \t\r\nd,x y\r\n#a,no\r\n"},
+       false,
+       {"sec"},
+       {{"-", "-", "-", "x y"}},
+       {}},
+      {"runs of blanks",
+       {"  name   rank\n a 1\n\tb\t\t2  \n"},
+       true,
+       {"rank"},
+       {{"1", "2", "-", "-"}},
+       {}},
+      {"names on no link and a name twice, warned once each per table",
+       {"n,v\nx,1\na,2\ny,3\nz,4\nw,5\na,6\n", "n,u\nq,1\nb,2\nb,3\n"},
+       false,
+       {"v", "u"},
+       {{"2", "-", "-", "-"}, {"-", "2", "-", "-"}},
+       {"'t1': 4 rows name a node that no link holds, not added (first 'x', 'y', 'z')",
+        "'t1': 1 row names a node again; its first row is kept",
+        "'t2': 1 row names a node that no link holds, not added ('q')",
+        "'t2': 1 row names a node again; its first row is kept"}},
+      {"a type suffix, an empty column name, a name mapped",
+       {"n,rank:string,,2 x\na,1,2,3\n"},
+       false,
+       {"rank", "col3", "_2_x"},
+       {{"1", "-", "-", "-"}, {"2", "-", "-", "-"}, {"3", "-", "-", "-"}},
+       {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    line_rules rules;
+    rules.comment = "#";
+    rules.whitespace = c.whitespace;
+    tables_read r = read_tables(c.tables, rules);
+    ASSERT_TRUE(r.ok) << r.err;
+    EXPECT_EQ(r.warnings, c.warnings);
+    ASSERT_EQ(r.values->size(), c.identifiers.size());
+    for (size_t k = 0; k < c.identifiers.size(); ++k) {
+      EXPECT_EQ((*r.values)[k].identifier, c.identifiers[k]);
+      EXPECT_EQ(values_of(*r.values, k), c.values[k]) << k;
+    }
+  }
+  tables_read typed = read_tables({"n,s\na,x\n", "n,rank\nb,1\n"});
+  ASSERT_TRUE(typed.ok);
+  EXPECT_EQ((*typed.values)[0].type, attribute_type::text);
+  EXPECT_EQ((*typed.values)[1].type, attribute_type::integer);
+}
+
+TEST(NodeTable, NamesTakenAndValuesNotOfTheirTypeFailTheRun) {
+  const struct {
+    std::vector<string> tables;
+    std::vector<string> taken;
+    const char* err;
+  } kCases[] = {
+      {{"n,color\na,1\n"}, {}, "'t1' line 1: the column 'color' names the attribute $color, which spantree writes itself"},
+      {{"n,rel\n"}, {"rel"}, "'t1' line 1: the column 'rel' names the attribute $rel, which a --link-attr names too"},
+      {{"#\nn,section\n", "n,x,section\n"}, {}, "'t1' line 2 and 't2' line 1 both name the attribute $section"},
+      {{"n,a b,a-b\n"}, {}, "'t1' line 1: two columns name the attribute $a_b"},
+      {{"n,size:int\nzz,x\nb,1\nc,007\n"}, {}, "'t1' line 4: '007' is not an int, as $size must be"},
+  };
+  for (const auto& c : kCases) {
+    line_rules rules;
+    rules.comment = "#";
+    tables_read r = read_tables(c.tables, rules, c.taken);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+}  // namespace
