@@ -28,8 +28,8 @@ tables_read read_tables(const std::vector<string>& texts, line_rules rules = lin
   name_shards names;
   load_counts counts;
   tables_read r;
-  EXPECT_TRUE(load_csv_file(string_source("a,b\nc,d\n"), load_settings(), &pool, &names, &counts,
-                            &r.err));
+  EXPECT_TRUE(
+      load_csv_file(string_source("a,b\nc,d\n"), load_settings(), &pool, &names, &counts, &r.err));
   std::vector<input_source> sources;
   for (size_t i = 0; i < texts.size(); ++i) {
     sources.push_back(string_source(texts[i]));
@@ -124,11 +124,19 @@ TEST(NodeTable, NamesTakenAndValuesNotOfTheirTypeFailTheRun) {
     std::vector<string> taken;
     const char* err;
   } kCases[] = {
-      {{"n,color\na,1\n"}, {}, "'t1' line 1: the column 'color' names the attribute $color, which spantree writes itself"},
-      {{"n,rel\n"}, {"rel"}, "'t1' line 1: the column 'rel' names the attribute $rel, which a --link-attr names too"},
-      {{"#\nn,section\n", "n,x,section\n"}, {}, "'t1' line 2 and 't2' line 1 both name the attribute $section"},
+      {{"n,color\na,1\n"},
+       {},
+       "'t1' line 1: the column 'color' names the attribute $color, which spantree writes itself"},
+      {{"n,rel\n"},
+       {"rel"},
+       "'t1' line 1: the column 'rel' names the attribute $rel, which a --link-attr names too"},
+      {{"#\nn,section\n", "n,x,section\n"},
+       {},
+       "'t1' line 2 and 't2' line 1 both name the attribute $section"},
       {{"n,a b,a-b\n"}, {}, "'t1' line 1: two columns name the attribute $a_b"},
-      {{"n,size:int\nzz,x\nb,1\nc,007\n"}, {}, "'t1' line 4: '007' is not an int, as $size must be"},
+      {{"n,size:int\nzz,x\nb,1\nc,007\n"},
+       {},
+       "'t1' line 4: '007' is not an int, as $size must be"},
   };
   for (const auto& c : kCases) {
     line_rules rules;
