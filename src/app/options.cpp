@@ -47,6 +47,12 @@ const char kUsage[] =
     "                          separator, with the edge list's comment rules\n"
     "  -l, --labels            carry every node's name into the graph file\n"
     "      --color=MODE        colour nodes and links by 'component' or by 'depth'\n"
+    "      --color-by NAME     colour nodes and links by the attribute NAME of\n"
+    "                          --link-attr or --nodes: a few values (strings, bools,\n"
+    "                          at most 12 ints) by their own colours, most frequent\n"
+    "                          first, numbers by their rank on a ramp; a node\n"
+    "                          attribute colours each link as its destination, a\n"
+    "                          link attribute each node as its tree link\n"
     "      --root NAME         grow the tree of NAME's component from NAME (may be given\n"
     "                          several times, once per component)\n"
     "      --root-by RULE      grow the other trees from their 'first' name (the source\n"
@@ -129,7 +135,7 @@ std::string option_name(char** argv, int optind, int optopt) {
 }
 
 // The codes of long options without a short one.
-enum : int { kHeader = 256, kColor, kHtml, kRoot, kRootBy, kParentBy, kKeep, kDepth, kMaxNodes, kMaxLinks, kNodes };
+enum : int { kHeader = 256, kColor, kHtml, kRoot, kRootBy, kParentBy, kKeep, kDepth, kMaxNodes, kMaxLinks, kNodes, kColorBy };
 
 // A number as every numeric option takes it: decimal digits only (no sign,
 // no blank), leading zeros ignored, so that 08 is 8 and 064 is 64 (never
@@ -247,6 +253,7 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
       {"max-links", required_argument, nullptr, kMaxLinks},
       {"link-attr", required_argument, nullptr, 'a'},
       {"nodes", required_argument, nullptr, kNodes},
+      {"color-by", required_argument, nullptr, kColorBy},
       {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
@@ -349,6 +356,13 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
       case 'a':
         if (!parse_link_attribute(optarg, &s.linkAttributes.emplace_back(), err)) return 2;
         break;
+      case kColorBy:
+        if (*optarg == '\0') {
+          *err = "the --color-by name must not be empty";
+          return 2;
+        }
+        s.colorBy = optarg;
+        break;
       case kNodes:
         if (*optarg == '\0') {
           *err = "the --nodes file name must not be empty";
@@ -404,6 +418,11 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
   if (s.keep.components < distinct) {
     *err = "--keep " + std::to_string(s.keep.components) + " keeps fewer components than the " +
            std::to_string(distinct) + " --root names are in";
+    return 2;
+  }
+  if (!s.colorBy.empty() && (s.color != color_mode::none || s.report)) {
+    *err = std::string("--color-by and ") + (s.report ? "--report" : "--color") +
+           " cannot be used together";
     return 2;
   }
   if (s.page && (!s.linkAttributes.empty() || !o->nodeTables.empty())) {

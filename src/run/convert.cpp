@@ -14,8 +14,10 @@
 #include "graph/link_pool.h"
 #include "graph/link_ranks.h"
 #include "graph/wtree.h"
+#include "load/attribute_names.h"
 #include "load/name_shards.h"
 #include "load/node_table.h"
+#include "write/attribute_colors.h"
 #include "write/attributes.h"
 #include "write/page.h"
 #include "write/tree_report.h"
@@ -76,6 +78,24 @@ void count_attributes(const attribute_columns& values, bool nodes, bool distinct
     counts->attributes.push_back(
         {nodes, a.identifier, a.type, a.values, distinct ? values.distinct(k) : 0});
   }
+}
+
+// The attribute of values that --color-by names, by its name as given or
+// as its identifier, the links' first.
+bool find_color_attribute(const taken_values& values, const std::string& name,
+                          const attribute_columns** found, size_t* k, std::string* err) {
+  const std::string id = libsea_identifier(name);
+  for (const attribute_columns* v : {values.links.get(), values.nodes.get()}) {
+    for (size_t i = 0; v != nullptr && i < v->size(); ++i) {
+      if ((*v)[i].identifier == id) {
+        *found = v;
+        *k = i;
+        return true;
+      }
+    }
+  }
+  *err = "--color-by '" + name + "': no --link-attr or --nodes column gives that attribute";
+  return false;
 }
 
 // Loads every input into pool, opening each at its turn, and finds the
@@ -289,6 +309,12 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   if (!load_all(inputs, settings, meter, &pool, &roots, &names, &values, counts, err)) {
     return false;
   }
+  const attribute_columns* colorBy = nullptr;
+  size_t colorByIndex = 0;
+  if (!settings.colorBy.empty() && !settings.report &&
+      !find_color_attribute(values, settings.colorBy, &colorBy, &colorByIndex, err)) {
+    return false;
+  }
   // Every component adds a root link to the merged tree.
   if (counts->links > 0 && counts->links + 1 > settings.tune.maxLinks) {
     *err = kTooManyLinks;
@@ -332,10 +358,17 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
     ok = write_page(out, merged, ranks, *names, page, err);
   } else {
     label_counts written;
-    std::vector<uint32_t> colors = node_colors(merged, settings.color);
+    std::vector<uint32_t> colors = node_colors(merged, settings.color), linkColors;
+    if (colorBy != nullptr) {
+      std::vector<uint32_t> byValue = value_colors(*colorBy, colorByIndex);
+      colors = colorBy == values.nodes.get()
+                   ? colors_by_node_attribute(merged, byValue)
+                   : colors_by_link_attribute(merged, origins, byValue, &linkColors);
+    }
     graph_file_options how;
     how.names = names.get();
-    how.colors = settings.color != color_mode::none ? &colors : nullptr;
+    how.colors = !colors.empty() ? &colors : nullptr;
+    how.linkColors = linkColors.empty() ? nullptr : &linkColors;
     how.cuts = &kept.cuts;
     const input_attributes attributes{values.links.get(), &origins, values.nodes.get(),
                                       &merged.nodes};

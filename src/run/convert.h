@@ -32,6 +32,9 @@ struct convert_settings {
   // --nodes: node attributes from tables (load/node_table.h), written
   // into the graph file (not into the tree report).
   input_list nodeTables;
+  // --color-by: the attribute taken from the input (its name as given or
+  // as its identifier) that colours the graph file instead of color.
+  std::string colorBy;
   // Count each attribute's distinct values into convert_counts (--stats).
   bool attributeStats = false;
   // The page (write/page.h) instead of the graph file; it has the names,

@@ -153,10 +153,12 @@ void put_colors(output& out, const std::vector<uint32_t>& colors, const huge_vec
                });
   out.put(kColorsMiddle);
   write_chunks(out, how.threads, links.size(), how.chunkLines,
-               [&colors, &links](size_t begin, size_t end, chunk_buffer& buffer) {
+               [&colors, &links, &how](size_t begin, size_t end, chunk_buffer& buffer) {
                  char* p = buffer.reserve(kColorLine * (end - begin));
                  for (size_t i = begin, count = links.size(); i < end; ++i) {
-                   uint32_t color = link_color(colors, links[i].source, links[i].destination);
+                   uint32_t color = how.linkColors != nullptr
+                                        ? (*how.linkColors)[i]
+                                        : link_color(colors, links[i].source, links[i].destination);
                    p = end_item(append_int_value(p, i, color), i, count);
                  }
                  buffer.commit(p);

@@ -36,6 +36,8 @@ struct graph_file_options : tuning {
   // tree children were not all kept, how many were not (on node 0, the
   // components). Not written when empty.
   const std::vector<node_cut>* cuts = nullptr;
+  // With colors, --color-by a link attribute: every link's own colour.
+  const std::vector<uint32_t>* linkColors = nullptr;
   // --link-attr: the attributes taken from the input (write/attributes.h),
   // after all of the above.
   const input_attributes* attributes = nullptr;

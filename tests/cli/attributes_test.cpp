@@ -11,6 +11,7 @@
 #include "graph_reader.h"
 #include "run_tool.h"
 #include "test_support.h"
+#include "write/palette.h"
 
 namespace {
 
@@ -85,6 +86,31 @@ TEST(NodeTable, ACompressedTableGivesNodeValuesAndWarnings) {
             (std::vector<std::pair<int64_t, string>>{{1, "\"gcc\""}, {2, "\"libc6\""}}));
 }
 
+TEST(ColorBy, LinkAndNodeAttributesColourNodesAndLinks) {
+  temp_dir d;
+  write_file(d.path() + "/rel.txt", "1|2|-1\n2|3|0\n3|1|-1\n4|1\n");
+  write_file(d.path() + "/nodes.txt", "as|tier\n1|t1\n3|t2\n2|t1\n");
+  tool_run r = run_tool(tool_setup({"-d", "|", "-a", "3=rel", "--nodes", d.path() + "/nodes.txt",
+                                    "--color-by", "rel", d.path() + "/rel.txt"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Nodes 1 (1), 2 (2), 3 (3), 4 (4); links 0 root, 1 1-2 (-1), 2 1-3 (-1),
+  // 3 1-4 (none), 4 2-3 (0). -1 is the more frequent value.
+  const string grey = std::to_string(kRootColor), first = std::to_string(component_color(0)),
+               second = std::to_string(component_color(1));
+  using values = std::vector<std::pair<int64_t, string>>;
+  EXPECT_EQ(values_of(r.out, "$color", false),
+            (values{{0, grey}, {1, first}, {2, first}, {3, grey}, {4, second}}));
+  EXPECT_EQ(values_of(r.out, "$color", true),
+            (values{{0, grey}, {1, grey}, {2, first}, {3, first}, {4, grey}}));
+  r = run_tool(tool_setup({"-d", "|", "-a", "3=rel", "--nodes", d.path() + "/nodes.txt",
+                           "--color-by", "tier", d.path() + "/rel.txt"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(values_of(r.out, "$color", true),
+            (values{{0, grey}, {1, first}, {2, first}, {3, second}, {4, grey}}));
+  EXPECT_EQ(values_of(r.out, "$color", false),
+            (values{{0, grey}, {1, first}, {2, second}, {3, grey}, {4, second}}));
+}
+
 TEST(LinkAttr, ErrorsAreReportedWithTheirStatusAndNothingIsWritten) {
   temp_dir d;
   const string csv = d.path() + "/h.csv";
@@ -141,6 +167,15 @@ TEST(LinkAttr, ErrorsAreReportedWithTheirStatusAndNothingIsWritten) {
       {{"--nodes", d.path() + "/none.csv", csv},
        1,
        "spantree: cannot read '" + d.path() + "/none.csv': No such file or directory\n"},
+      {{"-a", "3", "--color-by", "col3", "--color=depth", csv},
+       2,
+       "spantree: --color-by and --color cannot be used together\n" + usage},
+      {{"-a", "3", "--color-by", "col3", "-r", csv},
+       2,
+       "spantree: --color-by and --report cannot be used together\n" + usage},
+      {{"-a", "3", "--color-by", "w", csv},
+       1,
+       "spantree: --color-by 'w': no --link-attr or --nodes column gives that attribute\n"},
       {{"-a", "3=w:double", csv},
        1,
        "spantree: '" + csv + "' line 1: 'w' is not a double, as $w must be\n"},
