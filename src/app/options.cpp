@@ -425,8 +425,10 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
            " cannot be used together";
     return 2;
   }
-  if (s.page && (!s.linkAttributes.empty() || !o->nodeTables.empty())) {
-    *err = std::string(s.linkAttributes.empty() ? "--nodes" : "--link-attr") +
+  if (s.page && (!s.linkAttributes.empty() || !o->nodeTables.empty() || !s.colorBy.empty())) {
+    *err = std::string(!s.linkAttributes.empty() ? "--link-attr"
+                       : !o->nodeTables.empty()  ? "--nodes"
+                                                 : "--color-by") +
            " and --html cannot be used together";
     return 2;
   }

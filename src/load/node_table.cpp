@@ -105,6 +105,11 @@ bool read_node_tables(const input_list& tables, const line_rules& rules, const n
               return false;
             }
           }
+          if (taken.size() + columns.size() >= kMaxAttributes) {
+            *err = where + ": more than " + std::to_string(kMaxAttributes) +
+                   " attributes from --link-attr and --nodes";
+            return false;
+          }
           columns.push_back({id, where});
           all.push_back({0, id, type});
           forced.push_back(type);

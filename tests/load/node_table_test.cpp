@@ -138,6 +138,13 @@ TEST(NodeTable, NamesTakenAndValuesNotOfTheirTypeFailTheRun) {
        {},
        "'t1' line 4: '007' is not an int, as $size must be"},
   };
+  string wide = "n";
+  for (int i = 0; i < 60; ++i) wide += ",w" + std::to_string(i);
+  const std::vector<string> fourLinks = {"l1", "l2", "l3", "l4"};
+  EXPECT_TRUE(read_tables({wide + "\n"}, line_rules(), fourLinks).ok);
+  tables_read tooMany = read_tables({wide + ",w60\n"}, line_rules(), fourLinks);
+  EXPECT_FALSE(tooMany.ok);
+  EXPECT_EQ(tooMany.err, "'t1' line 1: more than 64 attributes from --link-attr and --nodes");
   for (const auto& c : kCases) {
     line_rules rules;
     rules.comment = "#";
