@@ -82,7 +82,8 @@ TEST(ParseOptions, UsageErrorsNameTheProblem) {
       // a prefix of two long options or more, as GNU getopt words it
       {{"--roo", "x", f}, "option '--roo' is ambiguous; possibilities: '--root' '--root-by'"},
       {{"--he", f}, "option '--he' is ambiguous; possibilities: '--help' '--header'"},
-      {{"--co=#", f}, "option '--co' is ambiguous; possibilities: '--comment' '--color'"},
+      {{"--co=#", f},
+       "option '--co' is ambiguous; possibilities: '--comment' '--color' '--color-by'"},
       {{"--r", f}, "option '--r' is ambiguous; possibilities: '--report' '--root' '--root-by'"},
       // one number rule for every number: digits, leading zeros ignored,
       // the range checked whatever the length
