@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "base/parallel.h"
 #include "load/attribute_names.h"
 #include "load/block_split.h"
 #include "load/header_line.h"
@@ -226,56 +227,116 @@ bool attribute_columns::append(const split_block& b, uint64_t linesBefore, std::
   return true;
 }
 
-void attribute_columns::finish(size_t links) {
+namespace {
+
+// The cells of one stretch of an attribute's bytes, whole cells from a
+// line feed on, and what they hold.
+struct stretch {
+  const char* begin;
+  const char* end;
+  size_t cells = 0;  // before the stretch, once summed: its first cell's link
+  uint64_t values = 0;
+  type_inference guess;
+  int32_t low = 0, high = 0;  // of the values that read as 32-bit ints
+};
+
+// Calls f(cell, link) for every cell of s, s.cells being its first link.
+template <class F>
+void for_each_value(const stretch& s, size_t first, F f) {
+  size_t link = first;
+  for (const char* q = s.begin; q < s.end; ++link) {
+    const char* lf = static_cast<const char*>(memchr(q, '\n', static_cast<size_t>(s.end - q)));
+    f(q, lf, link);
+    q = lf + 1;
+  }
+}
+
+}  // namespace
+
+void attribute_columns::finish(size_t links, int threads) {
+  // Cut into stretches of about 1 MiB at the least, each for a thread.
+  constexpr size_t kLeastStretch = size_t{1} << 20;
   for (attribute& a : attributes_) {
-    type_inference guess;
     const char* p = a.bytes.data();
     const char* end = p + a.bytes.size();
-    a.values = 0;
-    int32_t low = 0, high = 0;
-    for (const char* q = p; q < end;) {
-      const char* lf = static_cast<const char*>(memchr(q, '\n', static_cast<size_t>(end - q)));
-      if (lf != q) {
-        ++a.values;
-        if (a.forced == attribute_type::none) {
-          guess.see(std::string_view(q, static_cast<size_t>(lf - q)));
-        }
+    const int parts = static_cast<int>(std::max<size_t>(
+        1, std::min<size_t>(static_cast<size_t>(threads), a.bytes.size() / kLeastStretch)));
+    std::vector<stretch> stretches(static_cast<size_t>(parts));
+    const char* from = p;
+    for (int t = 0; t < parts; ++t) {
+      size_t cut, stop;
+      split_range(a.bytes.size(), parts, t, &cut, &stop);
+      const char* to = t + 1 == parts ? end : p + stop;
+      // Each stretch ends after a line feed.
+      if (to < end)
+        to = static_cast<const char*>(memchr(to, '\n', static_cast<size_t>(end - to))) + 1;
+      stretches[static_cast<size_t>(t)].begin = from;
+      stretches[static_cast<size_t>(t)].end = std::max(from, to);
+      from = std::max(from, to);
+    }
+    const bool infer = a.forced == attribute_type::none;
+    run_parallel(parts, [&](int t) {
+      stretch& s = stretches[static_cast<size_t>(t)];
+      for_each_value(s, 0, [&s, infer](const char* q, const char* lf, size_t) {
+        ++s.cells;
+        if (lf == q) return;
+        ++s.values;
+        if (infer) s.guess.see(std::string_view(q, static_cast<size_t>(lf - q)));
         int32_t n = 0;
         if (std::from_chars(q, lf, n).ec == std::errc()) {
-          low = std::min(low, n);
-          high = std::max(high, n);
+          s.low = std::min(s.low, n);
+          s.high = std::max(s.high, n);
         }
-      }
-      q = lf + 1;
+      });
+    });
+    type_inference guess;
+    int32_t low = 0, high = 0;
+    a.values = 0;
+    std::vector<size_t> first(stretches.size());
+    size_t cells = 0;
+    for (size_t t = 0; t < stretches.size(); ++t) {
+      const stretch& s = stretches[t];
+      first[t] = cells;
+      cells += s.cells;
+      a.values += s.values;
+      guess.merge(s.guess);
+      low = std::min(low, s.low);
+      high = std::max(high, s.high);
     }
-    a.type = a.forced != attribute_type::none ? a.forced : guess.type();
+    a.type = infer ? guess.type() : a.forced;
+    a.entries = links;
     if (a.type == attribute_type::integer || a.type == attribute_type::boolean) {
       a.width = low >= INT8_MIN && high <= INT8_MAX     ? 1
                 : low >= INT16_MIN && high <= INT16_MAX ? 2
                                                         : 4;
       a.numbers.assign(links * a.width, 0);
-      a.present.assign(links, false);
+      a.present.assign((links + 63) / 64, 0);
     } else {
       a.starts.resize(links);
     }
-    size_t i = 0;
-    for (const char* q = p; q < end && i < links; ++i) {
-      const char* lf = static_cast<const char*>(memchr(q, '\n', static_cast<size_t>(end - q)));
-      if (a.width == 0) {
-        a.starts[i] = static_cast<uint64_t>(q - p);
-      } else if (lf != q) {
-        a.present[i] = true;
-        int32_t n = 0;
-        if (a.type == attribute_type::boolean) {
-          n = (*q | 0x20) == 't';
-        } else {
-          std::from_chars(q, lf, n);
-        }
-        // The low bytes, which hold the value whole: the machine is little-endian.
-        memcpy(a.numbers.data() + i * a.width, &n, a.width);
-      }
-      q = lf + 1;
-    }
+    run_parallel(parts, [&](int t) {
+      for_each_value(stretches[static_cast<size_t>(t)], first[static_cast<size_t>(t)],
+                     [&a, p, links](const char* q, const char* lf, size_t i) {
+                       if (i >= links) return;
+                       if (a.width == 0) {
+                         a.starts[i] = static_cast<uint64_t>(q - p);
+                         return;
+                       }
+                       if (lf == q) return;
+                       // Stretches share the words at their ends.
+                       __atomic_fetch_or(&a.present[i / 64], uint64_t{1} << (i % 64),
+                                         __ATOMIC_RELAXED);
+                       int32_t n = 0;
+                       if (a.type == attribute_type::boolean) {
+                         n = (*q | 0x20) == 't';
+                       } else {
+                         std::from_chars(q, lf, n);
+                       }
+                       // The low bytes, which hold the value whole: the
+                       // machine is little-endian.
+                       memcpy(a.numbers.data() + i * a.width, &n, a.width);
+                     });
+    });
     if (a.width > 0) std::string().swap(a.bytes);
   }
 }
@@ -287,8 +348,8 @@ size_t attribute_columns::distinct(size_t k) const {
     const uint32_t mask = (uint32_t{1} << (8 * a.width)) - 1;
     std::vector<bool> seen(size_t{mask} + 1);
     size_t count = 0;
-    for (size_t i = 0; i < a.present.size(); ++i) {
-      if (!a.present[i]) continue;
+    for (size_t i = 0; i < a.entries; ++i) {
+      if (!has(k, i)) continue;
       auto bit = seen[static_cast<uint32_t>(a.number(i)) & mask];
       count += !bit;
       bit = true;
@@ -297,8 +358,8 @@ size_t attribute_columns::distinct(size_t k) const {
   }
   if (a.width > 0) {
     std::unordered_set<int32_t> seen;
-    for (size_t i = 0; i < a.present.size(); ++i) {
-      if (a.present[i]) seen.insert(a.number(i));
+    for (size_t i = 0; i < a.entries; ++i) {
+      if (has(k, i)) seen.insert(a.number(i));
     }
     return seen.size();
   }

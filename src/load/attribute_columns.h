@@ -94,7 +94,10 @@ class attribute_columns {
     // 0 and 1 take 1 byte a link), 0 for a link without one.
     std::vector<uint8_t> numbers;
     size_t width = 0;
-    std::vector<bool> present;  // integer and boolean
+    // Integer and boolean: bit link % 64 of word link / 64 set when link
+    // has a value.
+    std::vector<uint64_t> present;
+    size_t entries = 0;  // once finished: the links (or nodes)
 
     int32_t number(size_t link) const {
       const uint8_t* p = numbers.data() + link * width;
@@ -126,8 +129,9 @@ class attribute_columns {
     attributes_[k].bytes.append(value);
     attributes_[k].bytes += '\n';
   }
-  // Gives every attribute its type and its values, for links links in all.
-  void finish(size_t links);
+  // Gives every attribute its type and its values, for links links in all,
+  // on up to threads threads.
+  void finish(size_t links, int threads = 1);
 
   // The columns whose cells the loader keeps (line_rules::valueColumns).
   std::vector<int> columns() const;
@@ -137,7 +141,7 @@ class attribute_columns {
   // and, for real and text ones, the value's bytes.
   bool has(size_t k, size_t link) const {
     const attribute& a = attributes_[k];
-    if (a.width > 0) return a.present[link];
+    if (a.width > 0) return (a.present[link / 64] >> (link % 64)) & 1;
     return !a.starts.empty() && a.bytes[a.starts[link]] != '\n';
   }
   std::string_view text(size_t k, size_t link) const {

@@ -22,6 +22,12 @@ bool fits(attribute_type type, std::string_view value);
 class type_inference {
  public:
   void see(std::string_view value);
+  // Takes in the values another inference saw.
+  void merge(const type_inference& other) {
+    boolean_ = boolean_ && other.boolean_;
+    integer_ = integer_ && other.integer_;
+    real_ = real_ && other.real_;
+  }
   attribute_type type() const;
 
  private:

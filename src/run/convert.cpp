@@ -140,7 +140,7 @@ bool load_all(const input_list& inputs, const convert_settings& settings, progre
   counts->links = static_cast<int64_t>(pool->links.size());
   std::vector<std::string> linkIds;
   if (attributes) {
-    (*values)->finish(pool->links.size());
+    (*values)->finish(pool->links.size(), settings.threads);
     count_attributes(**values, false, settings.attributeStats, counts);
     for (size_t k = 0; k < (*values)->size(); ++k) linkIds.push_back((**values)[k].identifier);
   }

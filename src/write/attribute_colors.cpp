@@ -34,7 +34,7 @@ value_key key_of(const attribute_columns& values, size_t k, size_t i) {
 
 std::vector<uint32_t> value_colors(const attribute_columns& values, size_t k) {
   const attribute_columns::attribute& a = values[k];
-  const size_t entries = a.width > 0 ? a.present.size() : a.starts.size();
+  const size_t entries = a.entries;
   std::vector<uint32_t> colors(entries, kRootColor);
   // Each distinct value: its count and where it was met first.
   struct seen {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 
 #include <string>
 #include <vector>
@@ -293,6 +294,42 @@ TEST(AttributeColumns, IntsTakeTheFewestBytesThatHoldEveryValue) {
     EXPECT_EQ(values[0].width, c.width);
     for (size_t i = 0; i < c.numbers.size(); ++i) EXPECT_EQ(values[0].number(i), c.numbers[i]);
     EXPECT_EQ(values.distinct(0), c.distinct);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Over a megabyte of cells is cut into stretches for the threads, whose
+// ends share words of the bitmap of values present.
+TEST(AttributeColumns, ValuesFinishedOnThreadsAreThoseOfOneThread) {
+  std::mt19937 rng(7);
+  std::vector<string> cells(1500000);
+  for (string& c : cells)
+    c = rng() % 5 == 0 ? "" : std::to_string(static_cast<int>(rng() % 600) - 300);
+  for (const char* kind : {"int", "string"}) {
+    SCOPED_TRACE(kind);
+    if (*kind == 's') cells[777] = "x";
+    attribute_columns one({{3, "v", attribute_type::none}});
+    attribute_columns many({{3, "v", attribute_type::none}});
+    for (const string& c : cells) {
+      one.appendValue(0, c);
+      many.appendValue(0, c);
+    }
+    one.finish(cells.size());
+    many.finish(cells.size(), 7);
+    EXPECT_EQ(many[0].type, one[0].type);
+    EXPECT_EQ(many[0].width, *kind == 'i' ? 2u : 0u);
+    EXPECT_EQ(many[0].values, one[0].values);
+    size_t differ = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      bool has = many.has(0, i);
+      if (has != !cells[i].empty()) ++differ;
+      if (has && *kind == 'i' && many[0].number(i) != std::stoi(cells[i])) ++differ;
+      if (has && *kind == 's' && many.text(0, i) != cells[i]) ++differ;
+    }
+    EXPECT_EQ(differ, 0u);
   }
 }
 
