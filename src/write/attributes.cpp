@@ -40,11 +40,14 @@ constexpr std::string_view kNodesClose =
     "\t\t\t@pathValues=;\n"
     "\t\t}";
 
-// Lists the links j, of links[0 .. count - 1], for which has(j), each
-// line's value put by value(j, buffer), between brackets; just the ';'
-// when there are none. ahead(j) prefetches what has(j) and value(j)
-// read: the values are read in the file's order of links, not in the
-// input's, so each is a cache miss of its own.
+// Lists the items j, of 0 .. count - 1, for which has(j), between
+// brackets; just the ';' when there are none. value(j, p, buffer) writes
+// item j's value at p, where kValueRoom bytes are free, and returns its
+// end; a longer one commits p and goes through the buffer, and returns a
+// fresh reserve of kValueRoom bytes. ahead(j) prefetches what has(j) and
+// value read: the values are read in the file's order, not in the input's,
+// so each is a cache miss of its own.
+constexpr size_t kValueRoom = 16;
 template <class Has, class Value, class Ahead>
 void put_values(output& out, size_t count, std::string_view close, const graph_file_options& how,
                 Has has, Value value, Ahead ahead) {
@@ -61,13 +64,11 @@ void put_values(output& out, size_t count, std::string_view close, const graph_f
                  for (size_t j = begin; j < end; ++j) {
                    if (j + kAhead < end) ahead(j + kAhead);
                    if (!has(j)) continue;
-                   char* p = buffer.reserve(kValueLine);
+                   char* p = buffer.reserve(kValueLine + kValueRoom);
                    p = append(p, "\t\t\t\t{ @id=");
                    p = append(p, static_cast<int32_t>(j));
                    p = append(p, "; @value=");
-                   buffer.commit(p);
-                   value(j, buffer);
-                   p = buffer.reserve(8);
+                   p = value(j, p, buffer);
                    buffer.commit(end_item(append(p, "; }"), j, last));
                  }
                });
@@ -75,9 +76,11 @@ void put_values(output& out, size_t count, std::string_view close, const graph_f
   out.put(close);
 }
 
-// Appends text at the buffer's end.
-void put_text(chunk_buffer& buffer, std::string_view text) {
+// Writes text after p through the buffer, as value() of put_values() may.
+char* put_text(char* p, chunk_buffer& buffer, std::string_view text) {
+  buffer.commit(p);
   buffer.commit(append(buffer.reserve(text.size()), text));
+  return buffer.reserve(kValueRoom);
 }
 
 // Puts attribute k of columns for the file's items 0 .. count - 1, nodes
@@ -96,34 +99,39 @@ void put_attribute(output& out, const attribute_columns& columns, size_t k, bool
     case attribute_type::boolean:
       put_values(
           out, count, close, how, has,
-          [&](size_t j, chunk_buffer& buffer) {
-            put_text(buffer, a.number(key(j)) != 0 ? "T" : "F");
+          [&](size_t j, char* p, chunk_buffer&) {
+            *p = a.number(key(j)) != 0 ? 'T' : 'F';
+            return p + 1;
           },
           ahead);
       break;
     case attribute_type::integer:
       put_values(
           out, count, close, how, has,
-          [&](size_t j, chunk_buffer& buffer) {
-            char* p = buffer.reserve(12);
-            buffer.commit(std::to_chars(p, p + 12, a.number(key(j))).ptr);
+          [&](size_t j, char* p, chunk_buffer&) {
+            return std::to_chars(p, p + kValueRoom, a.number(key(j))).ptr;
           },
           ahead);
       break;
     case attribute_type::real:
       put_values(
           out, count, close, how, has,
-          [&](size_t j, chunk_buffer& buffer) { put_text(buffer, columns.text(k, key(j))); },
+          [&](size_t j, char* p, chunk_buffer& buffer) {
+            return put_text(p, buffer, columns.text(k, key(j)));
+          },
           ahead);
       break;
     case attribute_type::none:
     case attribute_type::text:
       put_values(
           out, count, close, how, has,
-          [&](size_t j, chunk_buffer& buffer) {
-            put_text(buffer, "\"");
+          [&](size_t j, char* p, chunk_buffer& buffer) {
+            *p++ = '"';
+            buffer.commit(p);
             put_quoted(buffer, columns.text(k, key(j)));
-            put_text(buffer, "\"");
+            p = buffer.reserve(kValueRoom);
+            *p = '"';
+            return p + 1;
           },
           ahead);
       break;
@@ -145,7 +153,11 @@ void put_input_attributes(output& out, const input_attributes& attributes, const
     put_head(out, "reversed", "bool", "|| false ||", false);
     put_values(
         out, count, kLinksClose, how, [&](size_t j) { return reversed[j]; },
-        [](size_t, chunk_buffer& buffer) { put_text(buffer, "T"); }, [](size_t) {});
+        [](size_t, char* p, chunk_buffer&) {
+          *p = 'T';
+          return p + 1;
+        },
+        [](size_t) {});
   }
   if (attributes.nodes != nullptr) {
     const huge_unset_vector<int32_t>& ids = *attributes.nodeIds;
