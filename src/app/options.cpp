@@ -135,7 +135,20 @@ std::string option_name(char** argv, int optind, int optopt) {
 }
 
 // The codes of long options without a short one.
-enum : int { kHeader = 256, kColor, kHtml, kRoot, kRootBy, kParentBy, kKeep, kDepth, kMaxNodes, kMaxLinks, kNodes, kColorBy };
+enum : int {
+  kHeader = 256,
+  kColor,
+  kHtml,
+  kRoot,
+  kRootBy,
+  kParentBy,
+  kKeep,
+  kDepth,
+  kMaxNodes,
+  kMaxLinks,
+  kNodes,
+  kColorBy
+};
 
 // A number as every numeric option takes it: decimal digits only (no sign,
 // no blank), leading zeros ignored, so that 08 is 8 and 064 is 64 (never
