@@ -50,3 +50,26 @@ link_origins find_link_origins(const link_pool& pool, const wtree& merged) {
   }
   return o;
 }
+
+huge_vector<int32_t> destination_ids(const wtree& merged) {
+  huge_vector<int32_t> ids(merged.links.size());
+  for (size_t j = 0; j < merged.links.size(); ++j) {
+    ids[j] = merged.nodes[static_cast<size_t>(merged.links[j].destination) - 1];
+  }
+  return ids;
+}
+
+void follow_cut(link_origins* origins, const huge_vector<int32_t>& before, const wtree& cut,
+                int64_t identifiers) {
+  std::vector<bool> kept(static_cast<size_t>(identifiers));
+  for (int32_t id : cut.nodes) kept[static_cast<size_t>(id)] = true;
+  size_t k = 0;
+  for (size_t j = 0; j < before.size(); ++j) {
+    if (!kept[static_cast<size_t>(before[j])]) continue;
+    origins->position[k] = origins->position[j];
+    origins->reversed[k] = origins->reversed[j];
+    ++k;
+  }
+  origins->position.resize(k);
+  origins->reversed.resize(k);
+}

@@ -24,3 +24,13 @@ struct link_origins {
 // (link_ranks.h): every component of pool walked into merged, and pool
 // still holding its links. Time in proportion to the links and nodes.
 link_origins find_link_origins(const link_pool& pool, const wtree& merged);
+
+// The input identifier of the destination of each of merged's links, for
+// follow_cut(), taken before the cut.
+huge_vector<int32_t> destination_ids(const wtree& merged);
+
+// Keeps the origins of the links that a cut (graph/keep.h) kept, in their
+// order: those whose destination it kept. before is destination_ids() of
+// the tree before the cut, cut the tree after it; identifiers the input's.
+void follow_cut(link_origins* origins, const huge_vector<int32_t>& before, const wtree& cut,
+                int64_t identifiers);

@@ -337,7 +337,12 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   link_origins origins;
   if (values.links) origins = find_link_origins(pool, merged);
   pool.release();
-  if (cut && !settings.page) kept = keep_part_of(&merged, settings.keep, roots, counts);
+  if (cut && !settings.page) {
+    huge_vector<int32_t> beforeCut;
+    if (values.links) beforeCut = destination_ids(merged);
+    kept = keep_part_of(&merged, settings.keep, roots, counts);
+    if (values.links) follow_cut(&origins, beforeCut, merged, counts->names);
+  }
   if (settings.report) {
     label_counts written;
     tree_report_options how;

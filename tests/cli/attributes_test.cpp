@@ -111,6 +111,35 @@ TEST(ColorBy, LinkAndNodeAttributesColourNodesAndLinks) {
             (values{{0, grey}, {1, first}, {2, second}, {3, grey}, {4, second}}));
 }
 
+TEST(LinkAttr, APartKeptKeepsItsLinksValues) {
+  temp_dir d;
+  write_file(d.path() + "/l.csv", "a,b,1\nb,c,2\nc,d,3\nd,e,4\na,c,5\nx,y,6\ny,z,7\n");
+  write_file(d.path() + "/n.csv", "n,k\ny,Y\nd,D\n");
+  using values = std::vector<std::pair<int64_t, string>>;
+  const struct {
+    std::vector<string> keep;
+    values links, nodes;
+  } kCases[] = {
+      // a, b, c of the first component and x, y of the second: the links
+      // a-b, a-c, b-c and x-y.
+      {{"--depth", "1"}, {{1, "1"}, {2, "5"}, {3, "2"}, {5, "6"}}, {{5, "\"Y\""}}},
+      // a, b, c alone.
+      {{"--max-nodes", "3"}, {{1, "1"}, {2, "5"}, {3, "2"}}, {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.keep[0]);
+    std::vector<string> args = c.keep;
+    for (const string& a :
+         {string("-a"), string("3"), string("--nodes"), d.path() + "/n.csv", d.path() + "/l.csv"}) {
+      args.push_back(a);
+    }
+    tool_run r = run_tool(tool_setup(args));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(link_values(r.out, "$col3"), c.links);
+    EXPECT_EQ(values_of(r.out, "$k", true), c.nodes);
+  }
+}
+
 TEST(LinkAttr, ErrorsAreReportedWithTheirStatusAndNothingIsWritten) {
   temp_dir d;
   const string csv = d.path() + "/h.csv";
