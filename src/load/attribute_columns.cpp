@@ -13,32 +13,6 @@
 
 namespace {
 
-bool blank_byte(char c) { return c == ' ' || c == '\t'; }
-
-// Calls f(column, cell) for every cell of line, from column 1, until f
-// returns false.
-template <class F>
-void for_each_cell(std::string_view line, const line_rules& rules, F f) {
-  const char* p = line.data();
-  const char* end = p + line.size();
-  if (rules.whitespace) {
-    while (p < end && blank_byte(*p)) ++p;
-    for (int column = 1; p < end; ++column) {
-      const char* start = p;
-      while (p < end && !blank_byte(*p)) ++p;
-      if (!f(column, std::string_view(start, static_cast<size_t>(p - start)))) return;
-      while (p < end && blank_byte(*p)) ++p;
-    }
-    return;
-  }
-  for (int column = 1;; ++column) {
-    const char* sep = find_separator(p, end, rules.separator);
-    const char* stop = sep != nullptr ? sep : end;
-    if (!f(column, std::string_view(p, static_cast<size_t>(stop - p))) || sep == nullptr) return;
-    p = sep + rules.separator.size();
-  }
-}
-
 // A column number from 1, digits only.
 bool parse_column(std::string_view text, int* column) {
   if (text.empty() || text[0] < '1' || text[0] > '9') return false;
@@ -68,34 +42,6 @@ bool parse_link_attribute(std::string_view arg, link_attribute_spec* spec, std::
   }
   spec->name = std::string(name);
   return true;
-}
-
-void keep_cells(std::string_view line, const line_rules& rules, uint32_t lineInBlock,
-                block_cells* out) {
-  const std::vector<int>& wanted = rules.valueColumns;
-  const int last = *std::max_element(wanted.begin(), wanted.end());
-  out->byColumn.resize(wanted.size());
-  std::string_view found[kMaxAttributes];
-  for_each_cell(line, rules, [&](int column, std::string_view cell) {
-    for (size_t k = 0; k < wanted.size(); ++k) {
-      if (wanted[k] == column) found[k] = cell;
-    }
-    return column < last;
-  });
-  for (size_t k = 0; k < wanted.size(); ++k) {
-    out->byColumn[k].append(found[k]);
-    out->byColumn[k] += '\n';
-  }
-  out->lines.push_back(lineInBlock);
-}
-
-std::vector<std::string_view> split_cells(std::string_view line, const line_rules& rules) {
-  std::vector<std::string_view> cells;
-  for_each_cell(line, rules, [&cells](int, std::string_view cell) {
-    cells.push_back(cell);
-    return true;
-  });
-  return cells;
 }
 
 std::string name_columns(const std::vector<link_attribute_spec>& specs,

@@ -1,6 +1,6 @@
 // attribute_columns: the link attributes of --link-attr, taken from the
 // edge list's columns. The splitting threads keep each link's cells
-// (block_cells, beside its two names); the loader appends them in input
+// (block_cells.h, beside its two names); the loader appends them in input
 // order, the bytes as given, one cell per link and attribute; once every
 // input is read, finish() gives each attribute its type and its values.
 #pragma once
@@ -15,12 +15,10 @@
 
 #include "input/input_source.h"
 #include "load/attribute_types.h"
+#include "load/block_cells.h"
 #include "load/line_rules.h"
 
 struct split_block;
-
-// At most this many attributes from the input.
-constexpr size_t kMaxAttributes = 64;
 
 // One --link-attr COLUMN[=NAME]: a column number, or with --header a
 // column of the header by its name; the attribute's name as given (empty:
@@ -37,25 +35,6 @@ struct link_attribute_spec {
 // Parses COLUMN[=NAME[:TYPE]] (or COLUMN[:TYPE]); false with *err set to a
 // usage message when COLUMN or NAME is empty.
 bool parse_link_attribute(std::string_view arg, link_attribute_spec* spec, std::string* err);
-
-// The cells of one block's links, by attribute.
-struct block_cells {
-  // Attribute k's cells of the block's links in input order, each ended
-  // by a line feed (which no cell holds); an empty cell is a link without
-  // a value.
-  std::vector<std::string> byColumn;
-  // Each link's line in the block, from 1.
-  std::vector<uint32_t> lines;
-};
-
-// Appends to *out the cells of line (without its line end) in
-// rules.valueColumns, the line split at every separator, or at runs of
-// blanks with rules.whitespace; a missing column gives an empty cell.
-void keep_cells(std::string_view line, const line_rules& rules, uint32_t lineInBlock,
-                block_cells* out);
-
-// Every cell of line split as keep_cells() splits it (the header's names).
-std::vector<std::string_view> split_cells(std::string_view line, const line_rules& rules);
 
 // The attributes' final names and columns: each spec's column and name
 // resolved through header (the cells of the first input's header, or

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "load/attribute_columns.h"
+#include "load/block_cells.h"
 #include "load/line_rules.h"
 #include "load/name_table.h"
 

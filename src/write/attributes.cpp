@@ -8,7 +8,6 @@
 #include "graph/wlink.h"
 #include "load/attribute_columns.h"
 #include "write/chunk_writer.h"
-#include "write/graph_file.h"
 #include "write/libsea_text.h"
 
 namespace {
@@ -49,8 +48,8 @@ constexpr std::string_view kNodesClose =
 // so each is a cache miss of its own.
 constexpr size_t kValueRoom = 16;
 template <class Has, class Value, class Ahead>
-void put_values(output& out, size_t count, std::string_view close, const graph_file_options& how,
-                Has has, Value value, Ahead ahead) {
+void put_values(output& out, size_t count, std::string_view close, const list_format& how, Has has,
+                Value value, Ahead ahead) {
   constexpr size_t kAhead = 16;
   size_t last = count;
   while (last > 0 && !has(last - 1)) --last;
@@ -87,7 +86,7 @@ char* put_text(char* p, chunk_buffer& buffer, std::string_view text) {
 // or links: item j has the value of entry key(j) unless none(j).
 template <class Key, class None>
 void put_attribute(output& out, const attribute_columns& columns, size_t k, bool nodes,
-                   size_t count, const graph_file_options& how, Key key, None none) {
+                   size_t count, const list_format& how, Key key, None none) {
   const attribute_columns::attribute& a = columns[k];
   put_head(out, a.identifier, type_keyword(a.type), type_default(a.type), nodes);
   const std::string_view close = nodes ? kNodesClose : kLinksClose;
@@ -141,7 +140,7 @@ void put_attribute(output& out, const attribute_columns& columns, size_t k, bool
 }  // namespace
 
 void put_input_attributes(output& out, const input_attributes& attributes, const wlink* links,
-                          size_t count, const graph_file_options& how) {
+                          size_t count, const list_format& how) {
   if (attributes.links != nullptr) {
     const huge_vector<uint32_t>& position = attributes.origins->position;
     for (size_t k = 0; k < attributes.links->size(); ++k) {

@@ -13,9 +13,15 @@
 
 class attribute_columns;
 class output;
-struct graph_file_options;
 struct link_origins;
 struct wlink;
+
+// How the value lists are formatted: in chunks of chunkLines lines on up
+// to threads threads (write/chunk_writer.h).
+struct list_format {
+  int threads = 1;
+  size_t chunkLines = 1;
+};
 
 // What the writer needs of them: the links' values by input link, and
 // each written link's input link; the nodes' values by input identifier,
@@ -31,4 +37,4 @@ struct input_attributes {
 // graph_file.cpp are, for the written links links[0 .. count - 1]; lists
 // are formatted as how says.
 void put_input_attributes(output& out, const input_attributes& attributes, const wlink* links,
-                          size_t count, const graph_file_options& how);
+                          size_t count, const list_format& how);

@@ -246,7 +246,8 @@ bool write_graph_file(output& out, const wtree& tree, const graph_file_options& 
   if (how.colors != nullptr) put_colors(out, *how.colors, links, how);
   if (how.cuts != nullptr && !how.cuts->empty()) put_cuts(out, *how.cuts);
   if (how.attributes != nullptr) {
-    put_input_attributes(out, *how.attributes, links.data(), links.size(), how);
+    put_input_attributes(out, *how.attributes, links.data(), links.size(),
+                         {how.threads, how.chunkLines});
   }
   out.put(kTail);
   return out.finish(err);

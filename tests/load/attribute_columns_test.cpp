@@ -27,38 +27,6 @@ line_rules rules_of(std::string_view separator, bool whitespace, std::vector<int
   return r;
 }
 
-TEST(AttributeColumns, CellsAreTheLinesColumnsSplitAtEverySeparator) {
-  const struct {
-    const char* what;
-    line_rules rules;
-    const char* line;
-    std::vector<string> cells;
-  } kCases[] = {
-      {"columns in any order, one twice",
-       rules_of(",", false, {4, 3, 4}),
-       "a,b,c,d",
-       {"d", "c", "d"}},
-      {"a missing column and an empty one", rules_of(",", false, {3, 5}), "a,b,,d", {"", ""}},
-      {"a separator of two bytes", rules_of("::", false, {3}), "a::b::c:d::e", {"c:d"}},
-      {"a name column", rules_of("|", false, {1, 3}), "1|11537|-1", {"1", "-1"}},
-      {"runs of blanks, blanks at the ends",
-       rules_of(",", true, {3, 4}),
-       " \ta  b\t\tc ",
-       {"c", ""}},
-      {"bytes kept as given", rules_of("\t", false, {3}), "a\tb\t \"x\\y\" ", {" \"x\\y\" "}},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.what);
-    block_cells out;
-    keep_cells(c.line, c.rules, 7, &out);
-    ASSERT_EQ(out.byColumn.size(), c.cells.size());
-    for (size_t k = 0; k < c.cells.size(); ++k) EXPECT_EQ(out.byColumn[k], c.cells[k] + "\n");
-    EXPECT_EQ(out.lines, std::vector<uint32_t>{7});
-  }
-  EXPECT_EQ(split_cells("src,dst,,w", rules_of(",", false, {1})),
-            (std::vector<std::string_view>{"src", "dst", "", "w"}));
-}
-
 TEST(AttributeColumns, OptionArgumentsGiveColumnNameAndType) {
   const struct {
     const char* arg;
