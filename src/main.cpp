@@ -82,7 +82,7 @@ void print_stats(const convert_counts& c, bool cut, double seconds) {
   fprintf(stderr, "spantree: mean tree depth: %.2f\n",
           nodes > 0 ? static_cast<double>(c.depthSum) / static_cast<double>(nodes) : 0.0);
   line("self-loops", static_cast<long long>(c.load.selfLoops));
-  for (const convert_counts::attribute_count& a : c.attributes) {
+  for (const attribute_count& a : c.attributes) {
     fprintf(stderr, "spantree: %s attribute $%s: %s, %llu values, %llu distinct\n",
             a.node ? "node" : "link", a.identifier.c_str(),
             std::string(type_keyword(a.type)).c_str(), static_cast<unsigned long long>(a.values),

@@ -14,10 +14,8 @@
 #include "graph/link_pool.h"
 #include "graph/link_ranks.h"
 #include "graph/wtree.h"
-#include "load/attribute_names.h"
 #include "load/name_shards.h"
-#include "load/node_table.h"
-#include "write/attribute_colors.h"
+#include "run/input_values.h"
 #include "write/attributes.h"
 #include "write/page.h"
 #include "write/tree_report.h"
@@ -64,46 +62,12 @@ bool find_roots(const name_shards& names, const std::vector<std::string>& given,
   return true;
 }
 
-// The attributes taken from the input: the links' and the nodes'.
-struct taken_values {
-  std::unique_ptr<attribute_columns> links, nodes;
-};
-
-// Adds each attribute of values to counts, its distinct values counted
-// when asked for.
-void count_attributes(const attribute_columns& values, bool nodes, bool distinct,
-                      convert_counts* counts) {
-  for (size_t k = 0; k < values.size(); ++k) {
-    const attribute_columns::attribute& a = values[k];
-    counts->attributes.push_back(
-        {nodes, a.identifier, a.type, a.values, distinct ? values.distinct(k) : 0});
-  }
-}
-
-// The attribute of values that --color-by names, by its name as given or
-// as its identifier, the links' first.
-bool find_color_attribute(const taken_values& values, const std::string& name,
-                          const attribute_columns** found, size_t* k, std::string* err) {
-  const std::string id = libsea_identifier(name);
-  for (const attribute_columns* v : {values.links.get(), values.nodes.get()}) {
-    for (size_t i = 0; v != nullptr && i < v->size(); ++i) {
-      if ((*v)[i].identifier == id) {
-        *found = v;
-        *k = i;
-        return true;
-      }
-    }
-  }
-  *err = "--color-by '" + name + "': no --link-attr or --nodes column gives that attribute";
-  return false;
-}
-
 // Loads every input into pool, opening each at its turn, and finds the
 // root names in *roots; the name table is handed on in *kept only when the
 // names are written.
 bool load_all(const input_list& inputs, const convert_settings& settings, progress& meter,
               link_pool* pool, std::vector<named_root>* roots, std::unique_ptr<name_shards>* kept,
-              taken_values* taken, convert_counts* counts, std::string* err) {
+              input_values* taken, convert_counts* counts, std::string* err) {
   std::unique_ptr<attribute_columns>* values = &taken->links;
   const bool attributes = !settings.linkAttributes.empty() && !settings.report;
   bool keepNames = settings.labels || settings.page;
@@ -138,20 +102,19 @@ bool load_all(const input_list& inputs, const convert_settings& settings, progre
     before += in.size;
   }
   counts->links = static_cast<int64_t>(pool->links.size());
-  std::vector<std::string> linkIds;
-  if (attributes) {
-    (*values)->finish(pool->links.size(), settings.threads);
-    count_attributes(**values, false, settings.attributeStats, counts);
-    for (size_t k = 0; k < (*values)->size(); ++k) linkIds.push_back((**values)[k].identifier);
-  }
   counts->names = names->size();
   if (!find_roots(*names, settings.roots, roots, err)) return false;
-  if (settings.nodeTables.size() > 0 && !settings.report) {
-    if (!read_node_tables(settings.nodeTables, settings.load, *names, linkIds, &taken->nodes,
-                          &counts->warnings, err)) {
+  if (!settings.report) {
+    input_value_settings how;
+    how.load = &settings.load;
+    how.nodeTables = &settings.nodeTables;
+    how.colorBy = &settings.colorBy;
+    how.distinct = settings.attributeStats;
+    how.threads = settings.threads;
+    if (!finish_input_values(how, pool->links.size(), *names, taken, &counts->attributes,
+                             &counts->warnings, err)) {
       return false;
     }
-    count_attributes(*taken->nodes, true, settings.attributeStats, counts);
   }
   if (keepNames) *kept = std::move(names);
   return true;
@@ -305,14 +268,8 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   link_pool pool;
   std::vector<named_root> roots;
   std::unique_ptr<name_shards> names;
-  taken_values values;
+  input_values values;
   if (!load_all(inputs, settings, meter, &pool, &roots, &names, &values, counts, err)) {
-    return false;
-  }
-  const attribute_columns* colorBy = nullptr;
-  size_t colorByIndex = 0;
-  if (!settings.colorBy.empty() && !settings.report &&
-      !find_color_attribute(values, settings.colorBy, &colorBy, &colorByIndex, err)) {
     return false;
   }
   // Every component adds a root link to the merged tree.
@@ -364,11 +321,8 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   } else {
     label_counts written;
     std::vector<uint32_t> colors = node_colors(merged, settings.color), linkColors;
-    if (colorBy != nullptr) {
-      std::vector<uint32_t> byValue = value_colors(*colorBy, colorByIndex);
-      colors = colorBy == values.nodes.get()
-                   ? colors_by_node_attribute(merged, byValue)
-                   : colors_by_link_attribute(merged, origins, byValue, &linkColors);
+    if (values.colorBy != nullptr) {
+      color_by_attribute(values, merged, origins, &colors, &linkColors);
     }
     graph_file_options how;
     how.names = names.get();

@@ -15,6 +15,7 @@
 #include "input/input_list.h"
 #include "load/attribute_columns.h"
 #include "load/loader.h"
+#include "run/input_values.h"
 #include "write/graph_file.h"
 #include "write/node_colors.h"
 
@@ -77,15 +78,7 @@ struct convert_counts {
   int64_t depthSum = 0;
   int32_t deepest = 0;
   uint64_t namesReplaced = 0;  // labels with bytes 0x00-0x02 written as '?'
-  // Each attribute taken from the input, the links' first: whether it is
-  // a node attribute, its identifier, type, nodes or links with a value
-  // and, with attributeStats, its distinct values.
-  struct attribute_count {
-    bool node;
-    std::string identifier;
-    attribute_type type;
-    uint64_t values, distinct;
-  };
+  // Each attribute taken from the input, the links' first.
   std::vector<attribute_count> attributes;
   // Warnings of the node tables, without "spantree: warning: ".
   std::vector<std::string> warnings;
