@@ -12,8 +12,7 @@ void count_attributes(const attribute_columns& values, bool nodes, bool distinct
                       std::vector<attribute_count>* counted) {
   for (size_t k = 0; k < values.size(); ++k) {
     const attribute_columns::attribute& a = values[k];
-    counted->push_back(
-        {nodes, a.identifier, a.type, a.values, distinct ? values.distinct(k) : 0});
+    counted->push_back({nodes, a.identifier, a.type, a.values, distinct ? values.distinct(k) : 0});
   }
 }
 
@@ -38,8 +37,8 @@ bool find_color_attribute(input_values* values, const std::string& name, std::st
 
 bool finish_input_values(const input_value_settings& settings, size_t links,
                          const name_shards& names, input_values* values,
-                         std::vector<attribute_count>* counted,
-                         std::vector<std::string>* warnings, std::string* err) {
+                         std::vector<attribute_count>* counted, std::vector<std::string>* warnings,
+                         std::string* err) {
   std::vector<std::string> linkIds;
   if (values->links) {
     values->links->finish(links, settings.threads);

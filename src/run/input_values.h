@@ -32,7 +32,7 @@ struct input_value_settings {
   const line_rules* load = nullptr;        // the node tables are split as the edge list
   const input_list* nodeTables = nullptr;  // --nodes
   const std::string* colorBy = nullptr;    // --color-by, or empty
-  bool distinct = false;           // count each attribute's distinct values
+  bool distinct = false;                   // count each attribute's distinct values
   int threads = 1;
 };
 
@@ -51,8 +51,8 @@ struct input_values {
 // attribute has that name.
 bool finish_input_values(const input_value_settings& settings, size_t links,
                          const name_shards& names, input_values* values,
-                         std::vector<attribute_count>* counted,
-                         std::vector<std::string>* warnings, std::string* err);
+                         std::vector<attribute_count>* counted, std::vector<std::string>* warnings,
+                         std::string* err);
 
 // The $color values of --color-by: *nodes for every node of merged, and
 // *links for every link when a link attribute colours them (else empty:
