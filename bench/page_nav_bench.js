@@ -4,14 +4,16 @@
 // --chromium inside the page itself, in headless Chromium, where a second
 // table times the same moves made with the page's keys.
 //
-//   node bench/page_nav_bench.js [--chromium] PAGE.html...
+//   NODE_PATH=build/tests/page-npm/node_modules node bench/page_nav_bench.js [--chromium] PAGE.html...
+//
+// (NODE_PATH: where the build installed what tests/page/package.json names.)
 //
 // for example on bench/gen's uniform graph of 5 M links (1 M nodes):
 //   spantree_gen uniform 5000000 1 > u.csv && spantree --html -o u.html u.csv
 // Columns of the first table (medians of 5 runs, in seconds; the graph read
 // once):
 //   order B/link  bytes of the data's input order per link, before deflating
-//   order         input_order: every node's links in input order, read once
+//   order         input_order_reader: every node's links in input order, read once
 //   reroot        reroot_graph from a node of the largest component (its
 //                 middle number), with the order read: the graph and its tree
 //   +scene        the re-rooted tree's scene (scene.js: its layout, placed
@@ -54,7 +56,7 @@ function measure(page, g) {
   };
   const tree = page.build_tree(g);
   const n = g.numNodes, links = tree.counts.links;
-  const order = timed(() => page.input_order(g, tree));
+  const order = timed(() => page.input_order_reader(g, tree)(Infinity));
   const hides = (h) => ({narrow: [], prune: [], depth: null, ...h});
   // a scene and the walk of a first frame at node u
   const framed = (base, shown, u) => {

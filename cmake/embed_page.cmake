@@ -3,6 +3,12 @@
 # @@SCRIPT@@, splits the result at @@DATA@@ and writes OUTPUT, a source file
 # defining kPageHead and kPageTail (page_assets.h) as byte-for-byte copies.
 #
+# The scripts are modules (src/page/): joined into one classic script, in
+# strict mode, each loses its import statements and the "export " before
+# its declarations. Each import and export begins a line, an import ends
+# in '";' (tests/page/modules.js checks both, and that this join is the one
+# the page holds).
+#
 #   cmake -DTEMPLATE=... -DSTYLE=... -DSCRIPTS=a.js|b.js -DOUTPUT=... -P embed_page.cmake
 
 cmake_minimum_required(VERSION 3.16)
@@ -59,12 +65,18 @@ check_closing("${STYLE}" style)
 file(READ "${TEMPLATE}" page HEX)
 file(READ "${STYLE}" style HEX)
 string(REPLACE "|" ";" scripts "${SCRIPTS}")
-set(script "")
+set(joined "\"use strict\";\n")
 foreach(f IN LISTS scripts)
   check_closing("${f}" script)
-  file(READ "${f}" hex HEX)
-  string(APPEND script "${hex}0a")
+  file(READ "${f}" text)
+  string(REGEX REPLACE "\nimport {[^}]*} from \"[^\"]*\";" "" text "${text}")
+  string(REPLACE "\nexport " "\n" text "${text}")
+  string(APPEND joined "${text}\n")
 endforeach()
+# back as bytes through a file: CMake 3.16 has no string(HEX)
+file(WRITE "${OUTPUT}.js.tmp" "${joined}")
+file(READ "${OUTPUT}.js.tmp" script HEX)
+file(REMOVE "${OUTPUT}.js.tmp")
 
 # @@STYLE@@, @@SCRIPT@@ and @@DATA@@ in hex.
 replace_marker("${page}" "40405354594c454040" "@@STYLE@@" "${style}" page)

@@ -9,12 +9,13 @@
 // the next walk: entry k is node[k] at (x[k], y[k]) in CSS pixels, r[k]
 // across, reached from entry from[k] (-1 for the anchor), with the motion
 // m[4k .. 4k + 3] from its frame to the disk.
-"use strict";
+import {mobius_compose, mobius_compose_into, mobius_inverse} from "./hyperbolic.js";
+import {NODE_RADIUS, children_by_step, for_children_near} from "./layout.js";
 
-const MIN_NODE_PX = 0.35;
+export const MIN_NODE_PX = 0.35;
 const MAX_PATH_STEPS = 64;
 
-function create_frame_walk(tree, layout) {
+export function create_frame_walk(tree, layout) {
   const n = tree.numNodes;
   const place = layout.place;
   const parent = tree.parent;

@@ -2,10 +2,9 @@
 // (src/write/page.h) read into typed arrays, and what follows from it: the
 // children of every node, depths, components, link counts and the counts
 // the corner shows.
-"use strict";
 
 // Reads the inflated data. Throws an Error when it is not the page's data.
-function read_graph(bytes) {
+export function read_graph(bytes) {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   if (bytes.length < 16 || String.fromCharCode(bytes[0], bytes[1], bytes[2], bytes[3]) !== "SPT1") {
     throw new Error("the page's data is damaged (no SPT1 header)");
@@ -91,7 +90,7 @@ function group_by(count, keys, values) {
 
 // Everything the view needs besides the layout. Parents come before their
 // children in node order, as breadth-first numbering gives.
-function build_tree(g) {
+export function build_tree(g) {
   const n = g.numNodes;
   const parent = g.parent;
   const childKeys = parent.subarray(1);
@@ -152,7 +151,7 @@ function build_tree(g) {
 }
 
 // A count as the page writes every count: 1,234,567.
-function format_number(v) {
+export function format_number(v) {
   return v.toLocaleString("en-US");
 }
 
@@ -160,7 +159,7 @@ function format_number(v) {
 // whose subtree holds v, else u's parent (node 0 for a component's first
 // node; u = 0 has no parent, so v is then in a child's subtree). Climbs
 // from v, so it costs v's depth below u's.
-function first_step(tree, u, v) {
+export function first_step(tree, u, v) {
   const {parent, depth} = tree;
   if (u !== 0 && depth[v] <= depth[u]) return parent[u];
   let w = v;

@@ -3,13 +3,13 @@
 // visualiser. A modal
 // dialog: the keys of the page wait while it is open, Escape or its button
 // closes it, and the focus goes back where it was.
-"use strict";
+import {CONTROLS, GESTURES, KEYS} from "./input.js";
 
 const WALRUS_STEPS = "In Walrus: the same spantree command with -l --color=depth instead " +
     "of --html, then File \u2192 Open, Color Scheme \u2192 RGB in its three colour menus, " +
     "Node Label \u2192 name, Rendering \u2192 Start.";
 
-function create_help(dialog) {
+export function create_help(dialog) {
   const table = (caption, rows) => {
     const t = document.createElement("table");
     const c = document.createElement("caption");

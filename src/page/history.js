@@ -17,14 +17,13 @@
 // that is no number or a key twice cannot be read and is ignored; keys of
 // other names are passed over. A prune listed twice counts once, and a
 // narrowing twice in a row once.
-"use strict";
 
 const VIEW_LISTS = ["root", "narrow", "prune"];
 
 // The view of fragment text (with or without its "#") on a graph of
 // numNodes nodes: {root, narrow, prune, depth, node}, or null when it cannot
 // be read.
-function parse_fragment(text, numNodes) {
+export function parse_fragment(text, numNodes) {
   const body = text.startsWith("#") ? text.slice(1) : text;
   const values = new Map();
   for (const part of body.split("&")) {
@@ -74,7 +73,7 @@ function parse_fragment(text, numNodes) {
 }
 
 // The fragment of a view, without its "#": keys in the order they apply.
-function format_fragment(view) {
+export function format_fragment(view) {
   const parts = [];
   for (const key of VIEW_LISTS) {
     if (view[key].length > 0) parts.push(key + "=" + view[key].join(","));
@@ -97,7 +96,7 @@ function format_fragment(view) {
 //              centre: no step
 //   back(), forward()   as the browser's buttons, but back on the page's
 //              first entry stays there
-function create_history(win, numNodes, start, show) {
+export function create_history(win, numNodes, start, show) {
   const read = () =>
     win.location.hash === "" ? start : parse_fragment(win.location.hash, numNodes);
   let current = read() || start;

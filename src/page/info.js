@@ -5,7 +5,8 @@
 // Names only ever go in as text, each in an element of its own that
 // isolates its direction. Nodes are the base's shown (base() gives its
 // graph and tree: scene.js).
-"use strict";
+import {format_number} from "./graph.js";
+import {cut_text} from "./labels.js";
 
 const HOVER_NAME_CHARS = 160;
 
@@ -23,7 +24,7 @@ function name_element(g, u, className, max) {
 }
 
 // The centred node as a sentence: its name, depth and links.
-function announce_text(g, tree, u) {
+export function announce_text(g, tree, u) {
   if (u === 0) {
     const c = tree.counts.components;
     return "root, " + format_number(c) + (c === 1 ? " component" : " components");
@@ -45,7 +46,7 @@ function cut_element(u, cut) {
 }
 
 // links: what paint_node_links drew for u, or null.
-function create_hover_box(box, base) {
+export function create_hover_box(box, base) {
   function move(px, py) {
     const x = Math.min(px + 14, window.innerWidth - box.offsetWidth - 4);
     const y = Math.min(py + 14, window.innerHeight - box.offsetHeight - 4);
@@ -73,7 +74,7 @@ function create_hover_box(box, base) {
 
 // actions: the panel's buttons, [label, key, f(u)] each, for nodes other
 // than the root but the first.
-function create_node_panel(panel, base, actions) {
+export function create_node_panel(panel, base, actions) {
   let shown = -1, opener = null;
   const close = () => {
     if (shown < 0) return;

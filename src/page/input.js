@@ -6,14 +6,13 @@
 // on the node at the centre, opens its panel; so does a long press on touch.
 // A click with Shift prunes the node's subtree. The keys are the
 // visualiser's where it has them (KEYS); the help overlay lists them.
-"use strict";
 
 const CLICK_SLOP_PX = 4;
 const TOUCH_SLOP_PX = 10;
 const TOUCH_PICK_PX = 16;  // how far from a node a finger still picks it
 const LONG_PRESS_MS = 500;
 
-function wire_input(canvas, view, navigation, panel) {
+export function wire_input(canvas, view, navigation, panel) {
   const down = new Map();  // pointer id -> {x, y} of the pointers pressed
   let press = null;  // one pointer pressed: where, and whether it moved
   let pinch = null;  // two: their middle and distance
@@ -123,7 +122,7 @@ function wire_input(canvas, view, navigation, panel) {
 // The keys: each [keys as the help shows them, what they do, the keys'
 // values (KeyboardEvent.key), the action]. Actions are the navigation's
 // moves and the controls' (wire_controls).
-const KEYS = [
+export const KEYS = [
   ["p", "the parent to the centre", ["p"], "parent"],
   ["Backspace, Shift+Backspace",
    "back and forward through the steps (as the browser's buttons; Backspace stays on the first)",
@@ -147,7 +146,7 @@ const KEYS = [
 ];
 
 // The pointer and touch, as the help lists them.
-const GESTURES = [
+export const GESTURES = [
   ["Click or tap a node", "bring it to the centre"],
   ["Click or tap the centred node, or press any node long",
    "its panel: the whole name, and Centre, Narrow, Prune, Lay out from here"],
@@ -157,7 +156,7 @@ const GESTURES = [
 ];
 
 // The controls at the top, as the help lists them.
-const CONTROLS = [
+export const CONTROLS = [
   ["Find a name", "the matches listed; Enter or Down centres the next, Shift+Enter or Up the " +
                   "one before, Escape clears"],
   ["Root, Parent, Back", "as r, p and Backspace"],
@@ -172,7 +171,7 @@ const ZOOM_STEP = 1.25;  // the visualiser's
 // The buttons, and the keys that stand for them. controls: the buttons by
 // name (home, parent, back, all, nonTree, colors, png, svg, help); actions:
 // save(type) and help() besides the navigation's moves.
-function wire_controls(controls, view, navigation, panel, legend, actions) {
+export function wire_controls(controls, view, navigation, panel, legend, actions) {
   const nonTree = () => {
     controls.nonTree.setAttribute("aria-pressed", String(view.toggleNonTree()));
   };

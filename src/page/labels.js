@@ -1,15 +1,14 @@
 // Names beside the drawn nodes: the largest first, each where it covers no
 // name placed before and no other node.
-"use strict";
 
 const LABEL_MIN_PX = 3;
 const MAX_LABELS = 300;
 const LABEL_CELL_PX = 32;
-const LABEL_FONT = "12px system-ui, sans-serif";
+export const LABEL_FONT = "12px system-ui, sans-serif";
 
 // text cut to at most max UTF-16 units, the last an ellipsis where it was
 // cut, never between the two halves of a character.
-function cut_text(text, max) {
+export function cut_text(text, max) {
   if (text.length <= max) return text;
   let end = max - 1;
   const last = text.charCodeAt(end - 1);
@@ -18,7 +17,7 @@ function cut_text(text, max) {
 }
 
 // A name as a label: at most 40 characters.
-function label_text(names, u) {
+export function label_text(names, u) {
   return u === 0 ? "root" : cut_text(names[u], 40);
 }
 
@@ -27,7 +26,7 @@ function label_text(names, u) {
 // reorders its neighbours. No label covers a box of reserved ([x0, y0,
 // x1, y1] each), and node skip (-1: none) gets none. Returns the texts
 // drawn.
-function paint_labels(ctx, walk, names, width, height, reserved, skip) {
+export function paint_labels(ctx, walk, names, width, height, reserved, skip) {
   const {x: nodeX, y: nodeY, r: nodeR} = walk;
   const order = [];
   for (let k = 0; k < walk.drawn; ++k) {

@@ -10,7 +10,7 @@
 // is; each child sits on the bisector of its share, as far out as gives it
 // about LAYOUT_SPACING of room across (at least LAYOUT_MIN_STEP from its
 // parent). Disjoint shares keep subtrees apart.
-"use strict";
+import {inner_half_angle} from "./hyperbolic.js";
 
 const LAYOUT_SPACING = 1.0;
 const LAYOUT_MIN_STEP = 1.0;
@@ -19,7 +19,7 @@ const LAYOUT_MAX_STEP = 30;
 const LAYOUT_MAX_WEDGE = 0.9 * Math.PI;
 // Every node is a disc of this hyperbolic radius; siblings are about
 // LAYOUT_SPACING apart, so neighbours never touch.
-const NODE_RADIUS = 0.2;
+export const NODE_RADIUS = 0.2;
 
 function subtree_sizes(tree) {
   const size = new Float64Array(tree.numNodes).fill(1);
@@ -27,11 +27,11 @@ function subtree_sizes(tree) {
   return size;
 }
 
-// The layout of every node, as layout_tree places it, made as it is asked
-// for: create_layout(tree) places nothing but the root and adds up the
-// subtree sizes; ready(v) places v's children, and first the children of
-// every ancestor of v that has not had them placed. A frame asks only for
-// the nodes it draws and their parents, so a tree of a million nodes, new
+// The layout of every node, made as it is asked for: create_layout(tree)
+// places nothing but the root and adds up the subtree sizes; ready(v)
+// places v's children, and first the children of every ancestor of v that
+// has not had them placed. A frame asks only for the nodes it draws and
+// their parents, so a tree of a million nodes, new
 // from a re-rooting, a narrowing or a pruning, shows without being laid
 // out whole (0.2 to 0.3 s at a million nodes).
 //
@@ -41,7 +41,7 @@ function subtree_sizes(tree) {
 // parent's wedge, angles angle[i] +- share[i] at the parent. In its own
 // frame, a node's parent lies in the direction of angle pi and its children
 // in (-wedge[i], wedge[i]).
-function create_layout(tree) {
+export function create_layout(tree) {
   const n = tree.numNodes;
   const size = subtree_sizes(tree);
   const place = new Float64Array(4 * n);
@@ -101,20 +101,13 @@ function create_layout(tree) {
   return {place, angle, step, share, wedge, ready};
 }
 
-// The layout with every node placed.
-function layout_tree(tree) {
-  const layout = create_layout(tree);
-  for (let v = 0; v < tree.numNodes; ++v) layout.ready(v);
-  return layout;
-}
-
 // The children of every node nearest first, each node's as it is asked
 // for: byStep(v) returns the list of tree.children with v's range sorted
 // by ascending step (ties in node order), sorted once (v's children placed
 // first). A frame asks only
 // for the nodes it draws, so a new layout needs no sorting of every node's
 // children before its first picture.
-function children_by_step(tree, layout) {
+export function children_by_step(tree, layout) {
   const {start, list} = tree.children;
   const order = list.slice();
   const sorted = new Uint8Array(tree.numNodes);
@@ -136,11 +129,11 @@ function children_by_step(tree, layout) {
 // within hyperbolic distance reach of the point (qx, qy) of the node's
 // frame, without looking at most of the others. The children lie at
 // ascending angles angle[list[j]], at distances step[list[j]] (places as
-// layout_tree gives them); byStep holds the same children nearest first.
+// the layout gives them); byStep holds the same children nearest first.
 // With q at distance dq and angle phi, a child is at least step - dq from
 // q, and, at angle delta from q's direction, at least
 // asinh(sinh(dq) sin(delta)) for delta < pi/2 and dq beyond.
-function for_children_near(place, angle, step, list, byStep, first, end, qx, qy, reach, visit) {
+export function for_children_near(place, angle, step, list, byStep, first, end, qx, qy, reach, visit) {
   const k = end - first;
   if (k === 0) return;
   const qq = 1 - qx * qx - qy * qy;

@@ -2,7 +2,8 @@
 // with their colours and sizes; by depth, the ramp's colours at a few
 // depths, numbered, of the tree shown (base() gives its graph and tree:
 // scene.js).
-"use strict";
+import {format_number} from "./graph.js";
+import {component_color, css_color, depth_color} from "./colors.js";
 
 const LEGEND_COMPONENTS = 5;
 const LEGEND_DEPTHS = 6;
@@ -26,7 +27,7 @@ function legend_depths(deepest) {
   return out;
 }
 
-function create_legend(element, base) {
+export function create_legend(element, base) {
   const row = (color, text) => {
     const item = document.createElement("li");
     const swatch = document.createElement("span");

@@ -3,7 +3,17 @@
 // help, the counts and what is announced. window.spantreePage is a
 // read-only window on what the page drew, for tests and benchmarks, in the
 // page's own node numbers.
-"use strict";
+import {build_tree, format_number, read_graph} from "./graph.js";
+import {node_of_page, page_number} from "./reroot.js";
+import {MAX_ZOOM, MIN_ZOOM, create_view} from "./view.js";
+import {create_navigation} from "./navigation.js";
+import {announce_text, create_hover_box, create_node_panel} from "./info.js";
+import {create_trail} from "./trail.js";
+import {create_legend} from "./legend.js";
+import {wire_search} from "./search_box.js";
+import {wire_controls, wire_input} from "./input.js";
+import {create_help} from "./help.js";
+import {create_picture_saver} from "./picture.js";
 
 // How long the centre stays before it is announced: a drag passes many.
 const ANNOUNCE_MS = 300;

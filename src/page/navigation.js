@@ -6,7 +6,11 @@
 // its scene (scene.js), and moves the view there: a centring within the
 // scene shown animates, another scene appears at once. A drag or the wheel
 // is no step. Nodes go in and out by the numbers of the base shown.
-"use strict";
+import {input_order_reader, node_of_page, page_number, reroot_graph} from "./reroot.js";
+import {SHOW_ALL, ancestor_or_self, lone_prunes, narrow_to, prune_subtree, prune_to_depth, reveal,
+        shown_ancestor, shown_view, widen_subtree, widen_toward_root} from "./visibility.js";
+import {create_history, format_fragment} from "./history.js";
+import {create_base, create_scene} from "./scene.js";
 
 // win: the window (its location, history and events); g, tree: the page's
 // graph and build_tree(g); open_view(scene, centre): makes the view, with
@@ -14,7 +18,7 @@
 //   changed(base, scene)  another base or scene is shown
 //   failed(error)         a view could not be made (a re-rooting on
 //                         damaged data)
-function create_navigation(win, g, tree, open_view, ui) {
+export function create_navigation(win, g, tree, open_view, ui) {
   const start = {root: [], narrow: [], prune: [], depth: null, node: 0};
   const own = create_base(g, tree);
   let rerooted = null;  // {key, base} of the last re-rooting, its roots joined by ","

@@ -1,7 +1,10 @@
 // Painting what the frame walk (frame_walk.js) drew onto the canvas: the
 // disk, the tree links as geodesics, the path from the focus to the root,
 // the non-tree links, and the nodes, one fill per colour.
-"use strict";
+import {geodesic_arc, mobius_apply} from "./hyperbolic.js";
+import {format_number} from "./graph.js";
+import {css_color} from "./colors.js";
+import {LABEL_FONT, label_text} from "./labels.js";
 
 const STRAIGHT_LINK_PX = 4;
 // Non-tree links between drawn nodes: those of nodes at least this large,
@@ -10,7 +13,7 @@ const STRAIGHT_LINK_PX = 4;
 // budget however many there are (in Chromium without GPU, 1,500 lines a
 // frame took it from 17 to 33 ms at the 95th percentile, 1,000 did not).
 const NON_TREE_MIN_PX = 1.5;
-const MAX_NON_TREE_DRAWN = 800;
+export const MAX_NON_TREE_DRAWN = 800;
 // The links of one node (hovered or focused): at most so many lines, the
 // nearest first, and at most so many stubs toward ends out of sight.
 const MAX_NODE_LINES = 300;
@@ -21,7 +24,7 @@ const PATH_STYLE = "rgba(110, 185, 255, 0.9)";
 // The page's background, and the disk on it.
 const BACKGROUND = "#101114";
 
-function paint_disk(ctx, walk, width, height) {
+export function paint_disk(ctx, walk, width, height) {
   ctx.fillStyle = BACKGROUND;
   ctx.fillRect(0, 0, width, height);
   ctx.fillStyle = "#181a1f";
@@ -46,7 +49,7 @@ function link_path(ctx, walk, x0, y0, x1, y1) {
   ctx.lineTo(x1, y1);
 }
 
-function paint_tree_links(ctx, walk) {
+export function paint_tree_links(ctx, walk) {
   ctx.lineWidth = 1;
   ctx.strokeStyle = "rgba(200, 205, 215, 0.35)";
   ctx.beginPath();
@@ -63,7 +66,7 @@ function paint_tree_links(ctx, walk) {
 // sight, as far as the rim. Returns the points it went through, and where
 // the focus's parent is (its entry, or the rim's point toward it), or null
 // at the root.
-function paint_root_path(ctx, walk, tree, k) {
+export function paint_root_path(ctx, walk, tree, k) {
   const points = [[walk.x[k], walk.y[k]]];
   let u = walk.node[k];
   if (u === 0) return {points, parent: null};
@@ -99,7 +102,7 @@ function paint_root_path(ctx, walk, tree, k) {
 // Where the name of the focus's parent goes (path.parent of
 // paint_root_path), as a box [x0, y0, x1, y1] inside the canvas, with its
 // text; null when there is no parent.
-function path_label_box(ctx, walk, tree, names, path, width, height) {
+export function path_label_box(ctx, walk, tree, names, path, width, height) {
   const p = path.parent;
   if (p === null) return null;
   const text = "\u2191 " + label_text(names, p.node);
@@ -115,7 +118,7 @@ function path_label_box(ctx, walk, tree, names, path, width, height) {
   return {text, box: [x, y, x + w, y + h]};
 }
 
-function paint_path_label(ctx, label) {
+export function paint_path_label(ctx, label) {
   if (label === null) return;
   ctx.font = LABEL_FONT;
   ctx.textBaseline = "middle";
@@ -132,7 +135,7 @@ function paint_path_label(ctx, label) {
 // more across, largest (nearest the centre) first, each pair once, at most
 // `limit` in one path; none of the nodes of `skip`, whose links
 // paint_node_links draws. Returns how many it drew.
-function paint_non_tree(ctx, walk, tree, limit, skip) {
+export function paint_non_tree(ctx, walk, tree, limit, skip) {
   const order = [];
   for (let k = 0; k < walk.drawn; ++k) if (walk.r[k] >= NON_TREE_MIN_PX) order.push(k);
   order.sort((a, b) => walk.r[b] - walk.r[a]);
@@ -167,7 +170,7 @@ function paint_non_tree(ctx, walk, tree, limit, skip) {
 // of links it stands for, at most MAX_STUBS, the largest first. Returns
 // {node, total, lines, lineEnds (their far ends), stubs: [{via, count, x0,
 // y0, x1, y1}], more (links neither drawn nor stubbed)}.
-function node_links(walk, tree, u, firstSteps, width, height) {
+export function node_links(walk, tree, u, firstSteps, width, height) {
   const {start, list} = tree.nonTreeOf;
   const {x, y} = walk;
   const ku = walk.at[u];
@@ -217,7 +220,7 @@ function node_links(walk, tree, u, firstSteps, width, height) {
 }
 
 // Draws what node_links planned, in style ({width, color}).
-function paint_node_links(ctx, walk, links, style) {
+export function paint_node_links(ctx, walk, links, style) {
   const ku = walk.at[links.node];
   const ux = walk.x[ku], uy = walk.y[ku];
   // many lines fainter, so that they do not fill the picture
@@ -251,7 +254,7 @@ function paint_node_links(ctx, walk, links, style) {
 
 // The drawn nodes in their colours (colors[node], 0xRRGGBB), one path and
 // one fill per colour, and a ring round the hovered node.
-function paint_nodes(ctx, walk, colors, hover) {
+export function paint_nodes(ctx, walk, colors, hover) {
   const colorIndex = new Map();  // colour -> bucket
   const buckets = [];
   for (let k = 0; k < walk.drawn; ++k) {

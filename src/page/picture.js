@@ -1,9 +1,9 @@
 // Saving the picture: the canvas as PNG at its size in device pixels, or
 // the frame painted again as SVG (svg.js), names included. Each goes out as
 // a download of a blob URL: nothing leaves the machine.
-"use strict";
+import {create_svg_context} from "./svg.js";
 
-function create_picture_saver(canvas, view) {
+export function create_picture_saver(canvas, view) {
   const measurer = document.createElement("canvas").getContext("2d");
   // SVG's namespace as the browser's HTML parser gives it to an <svg>, so
   // that the page's text names no URL at all

@@ -5,22 +5,17 @@
 // neighbour one level up with the most links, the lowest number on a tie.
 // The links and their input order are the page's own (read_graph's order);
 // the other components keep their trees and numbers.
-"use strict";
 
 // Every node's links in input order, read from the data's input order
 // (src/write/page.h) with tree, build_tree(g): node v's links lead to
 // other[start[v] .. start[v + 1] - 1], a self-loop once. Each node's ranks
 // place its own links, which tree lists node by node: the reading goes
-// through memory in order. Throws an Error when the order does not fit the
-// links.
-function input_order(g, tree) {
-  return input_order_reader(g, tree)(Infinity);
-}
-
-// input_order in slices: returns read(ms), which reads for about ms
-// milliseconds (8,192 nodes at least) and returns null, or the order once it is all read. The page
-// reads it while nobody acts, so that a re-rooting finds it ready.
-function input_order_reader(g, tree) {
+// through memory in order. Read in slices: returns read(ms), which reads
+// for about ms milliseconds (8,192 nodes at least) and returns null, or
+// the order once it is all read; read(Infinity) reads it all. The page
+// reads it while nobody acts, so that a re-rooting finds it ready. read
+// throws an Error when the order does not fit the links.
+export function input_order_reader(g, tree) {
   const n = g.numNodes, parent = g.parent, bytes = g.order, degree = tree.links;
   const {start: childStart, list: children} = tree.children;
   const {start: endStart, list: ends} = tree.nonTreeOf;
@@ -79,9 +74,9 @@ function input_order_reader(g, tree) {
 }
 
 // The graph g (read_graph's, tree = build_tree(g)) with the component of
-// each node in roots walked again from that node, over inputOrder
-// (input_order(g, tree)); of two roots in one component the later counts.
-// Each such component keeps its place in the node numbers, renumbered in
+// each node in roots walked again from that node, over inputOrder (what
+// input_order_reader(g, tree) reads); of two roots in one component the
+// later counts. Each such component keeps its place in the node numbers, renumbered in
 // the order of its new walk. Returns {graph, tree}:
 //   graph  read_graph's fields but nonTree and order (null: re-root again
 //          from g), and
@@ -96,7 +91,7 @@ function input_order_reader(g, tree) {
 // children that the component had, and only where each node's children
 // start changes. Its non-tree ends fill the stretch of nonTreeOf's list it
 // had (as many links, as many self-loops). The rest of the graph is copied.
-function reroot_graph(g, tree, inputOrder, roots) {
+export function reroot_graph(g, tree, inputOrder, roots) {
   const n = g.numNodes;
   const firsts = tree.children.list.subarray(0, tree.children.start[1]);
   const chosen = new Map();  // component -> its new root
@@ -230,9 +225,9 @@ function claim_level(start, other, w, original, state, claim, k0, k1) {
 
 // A node's number in the page's own file, and back: the identity on a graph
 // that was not re-rooted.
-function page_number(g, u) {
+export function page_number(g, u) {
   return g.original ? g.original[u] : u;
 }
-function node_of_page(g, p) {
+export function node_of_page(g, p) {
   return g.renumber ? g.renumber[p] : p;
 }

@@ -3,13 +3,15 @@
 // laid out and ready for the frame walk. Numbers: a base's are those of its
 // graph (the page's own until re-rooted, reroot.js); a scene's drawn
 // numbers are its tree's, nodes[k] the base's node drawn as k.
-"use strict";
+import {node_colors} from "./colors.js";
+import {create_layout} from "./layout.js";
+import {create_frame_walk} from "./frame_walk.js";
 
 // A base of graph (read_graph's, or reroot_graph's) and its tree
 // (build_tree's). Its layout, its walk and the colours of its nodes are
 // made when first asked for and kept: widening back to the whole tree
 // lays nothing out again.
-function create_base(graph, tree) {
+export function create_base(graph, tree) {
   let whole = null;
   const colors = [null, null];
   const base = {
@@ -43,7 +45,7 @@ function create_base(graph, tree) {
 //   names   each drawn node's name
 //   hidden  how many nodes are hidden
 //   colors(byDepth)  each drawn node's colour
-function create_scene(base, shown) {
+export function create_scene(base, shown) {
   if (shown.all) return base.whole();
   const {nodes, local} = shown;
   const tree = {...shown.tree, nonTreeOf: shown_links(base.tree.nonTreeOf, nodes, local)};

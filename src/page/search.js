@@ -1,6 +1,5 @@
 // Finding nodes by name: the names as the page shows them (with their
 // escapes), matched in the order a person looks for them.
-"use strict";
 
 // Returns find(query): the nodes whose names match, as an Int32Array, each
 // once, in its first group of: the exact name, the name but for case,
@@ -19,7 +18,7 @@
 // 0.03 to 0.06 s rather than 0.06 to 0.10 s with a call of indexOf for
 // each). The groups are kept in a byte a node rather than in growing
 // arrays.
-function create_name_search(names) {
+export function create_name_search(names) {
   const n = names.length;
   const lower = new Array(n);
   lower[0] = "";

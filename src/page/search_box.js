@@ -4,11 +4,14 @@
 // Escape clears. Every centring is a step of the navigation
 // (navigation.js). The names searched are the page's own (g's), whatever
 // is re-rooted; a match hidden is shown again to be centred.
-"use strict";
+import {format_number} from "./graph.js";
+import {create_name_search} from "./search.js";
+import {node_of_page} from "./reroot.js";
+import {label_text} from "./labels.js";
 
 const MATCHES_LISTED = 10;
 
-function wire_search(input, found, list, g, navigation) {
+export function wire_search(input, found, list, g, navigation) {
   const find = create_name_search(g.names);
   let matches = [], at = -1;
   // the names lowered for the search while nobody types, 8 ms at a time

@@ -5,7 +5,6 @@
 // functions make: paths of lines, arcs and rectangles, filled or stroked,
 // rectangles filled, and text filled or stroked (a stroke and then a fill
 // of one text, the page's halo, become one element).
-"use strict";
 
 // Numbers in the SVG: two decimals are a hundredth of a CSS pixel.
 function svg_number(v) {
@@ -32,7 +31,7 @@ function svg_paint(color, alpha) {
 // A context of width x height CSS pixels; measure(font, text) gives a
 // text's width as the canvas would draw it; namespace is SVG's. toString()
 // is the SVG document.
-function create_svg_context(width, height, measure, namespace) {
+export function create_svg_context(width, height, measure, namespace) {
   const elements = [];
   let d = "";  // the path
   let x0 = 0, y0 = 0, current = false;  // the path's current point, if any

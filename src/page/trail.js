@@ -2,12 +2,13 @@
 // focus, each but the focus a button that centres it. A deep focus shows
 // the root and its nearest TRAIL_ANCESTORS, the rest as an ellipsis. Nodes
 // are the base's shown (base() gives its graph and tree: scene.js).
-"use strict";
+import {format_number} from "./graph.js";
+import {cut_text} from "./labels.js";
 
 const TRAIL_ANCESTORS = 5;
 const TRAIL_NAME_CHARS = 24;
 
-function create_trail(element, base, navigation) {
+export function create_trail(element, base, navigation) {
   element.addEventListener("click", (event) => {
     const button = event.target.closest("button");
     if (button) navigation.centre(Number(button.dataset.node));

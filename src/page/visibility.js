@@ -13,9 +13,8 @@
 //           (the prune to neighbourhood; it follows the centre)
 // Every move takes time in proportion to the lists, and the first on a tree
 // also to its nodes (ancestry).
-"use strict";
 
-const SHOW_ALL = Object.freeze({narrow: Object.freeze([]), prune: Object.freeze([]), depth: null});
+export const SHOW_ALL = Object.freeze({narrow: Object.freeze([]), prune: Object.freeze([]), depth: null});
 
 // Each tree's nodes in depth-first order, made when first asked for and
 // kept: node u's subtree is the nodes from enter[u] to enter[u] + size[u] - 1
@@ -44,7 +43,7 @@ function ancestry(tree) {
 }
 
 // Whether a is u or one of u's ancestors.
-function ancestor_or_self(tree, a, u) {
+export function ancestor_or_self(tree, a, u) {
   const {enter, size} = ancestry(tree);
   return enter[a] <= enter[u] && enter[u] < enter[a] + size[a];
 }
@@ -52,7 +51,7 @@ function ancestor_or_self(tree, a, u) {
 // The prunes of a list as the page writes them: each once, none inside
 // another's subtree, in the order given. The time is in proportion to the
 // nodes and the list.
-function lone_prunes(tree, prune) {
+export function lone_prunes(tree, prune) {
   if (prune.length < 2) return prune;
   const n = tree.numNodes;
   const {enter, size} = ancestry(tree);
@@ -80,7 +79,7 @@ function lone_prunes(tree, prune) {
 }
 
 // Narrow To Subtree at u (not the root).
-function narrow_to(hide, u) {
+export function narrow_to(hide, u) {
   if (u === 0 || hide.narrow[hide.narrow.length - 1] === u) return hide;
   return {...hide, narrow: [...hide.narrow, u]};
 }
@@ -88,7 +87,7 @@ function narrow_to(hide, u) {
 // Widen Subtree: what is hidden below the centre is shown again (the
 // depth, and the prunes strictly inside its subtree); when nothing is,
 // the last narrowing is undone.
-function widen_subtree(tree, hide, centre) {
+export function widen_subtree(tree, hide, centre) {
   const kept = hide.prune.filter((p) => p === centre || !ancestor_or_self(tree, centre, p));
   if (hide.depth !== null || kept.length < hide.prune.length) {
     return {...hide, prune: kept, depth: null};
@@ -101,7 +100,7 @@ function widen_subtree(tree, hide, centre) {
 // child, of the node narrowed to (or of the centre when there is none), is
 // shown whole: narrowed to, with the prunes inside it and the depth gone;
 // at the root, nothing is narrowed any more.
-function widen_toward_root(tree, hide, centre) {
+export function widen_toward_root(tree, hide, centre) {
   const last = hide.narrow[hide.narrow.length - 1];
   let a = last === undefined ? centre : last;
   const {start} = tree.children;
@@ -118,14 +117,14 @@ function widen_toward_root(tree, hide, centre) {
 
 // Prune Subtree at u (not the root); prunes inside u's subtree are then
 // part of it.
-function prune_subtree(tree, hide, u) {
+export function prune_subtree(tree, hide, u) {
   if (u === 0 || hide.prune.some((p) => ancestor_or_self(tree, p, u))) return hide;
   return {...hide, prune: [...hide.prune.filter((p) => !ancestor_or_self(tree, u, p)), u]};
 }
 
 // What hides u (not the root) no more, so that u shows when centred: the
 // prunes above it or at it go, and the narrowings it is outside of.
-function reveal(tree, hide, u) {
+export function reveal(tree, hide, u) {
   const prune = hide.prune.filter((p) => !ancestor_or_self(tree, p, u));
   let kept = hide.narrow.length;
   while (kept > 0) {
@@ -139,7 +138,7 @@ function reveal(tree, hide, u) {
 }
 
 // Prune To Neighbourhood: k levels below the centre stay (1: its children).
-function prune_to_depth(hide, k) {
+export function prune_to_depth(hide, k) {
   return {...hide, depth: k};
 }
 
@@ -147,7 +146,7 @@ function prune_to_depth(hide, k) {
 //   all     nothing is hidden; tree is then the tree given, nodes and local null
 //   tree    {numNodes, parent, children, depth} of the nodes shown, numbered
 //           breadth-first (parents before children, each node's children
-//           in their order), ready for layout_tree
+//           in their order), ready for create_layout
 //   nodes   Int32Array: each shown node's number in the tree given
 //   local   Int32Array: each node's number in tree, -1 when hidden
 //   top     the shown number of the node narrowed to (0 when none): the path
@@ -155,7 +154,7 @@ function prune_to_depth(hide, k) {
 //   hidden  how many nodes are hidden
 // The root is always shown. The time is in proportion to the nodes shown
 // and their children, besides clearing two arrays of the tree's size.
-function shown_view(tree, hide, centre) {
+export function shown_view(tree, hide, centre) {
   const n = tree.numNodes;
   if (hide.narrow.length === 0 && hide.prune.length === 0 && hide.depth === null) {
     return {all: true, tree, nodes: null, local: null, top: 0, hidden: 0};
@@ -216,7 +215,7 @@ function shown_view(tree, hide, centre) {
 }
 
 // u if shown, else its nearest shown ancestor (the root at worst).
-function shown_ancestor(tree, view, u) {
+export function shown_ancestor(tree, view, u) {
   if (view.all) return u;
   while (view.local[u] < 0) u = tree.parent[u];
   return u;

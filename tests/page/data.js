@@ -95,8 +95,8 @@ function encode({parents, nonTree = [], names, order, flags = 0, hues = [0x11111
 const SPANTREE = process.env.SPANTREE_BINARY;
 
 // Runs the program with --html and args on the edge list text, in a
-// temporary directory of its own. Returns {status, stderr, data}: data, the
-// page's inflated data, when it succeeded.
+// temporary directory of its own. Returns {status, stderr, data, html}:
+// data, the page's inflated data, and html, the page, when it succeeded.
 function program_page(text, args = []) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "spantree-data-"));
   try {
@@ -109,7 +109,7 @@ function program_page(text, args = []) {
     const open = 'type="application/octet-stream">';
     const from = page.indexOf(open) + open.length;
     const base64 = page.slice(from, page.indexOf("</script>", from));
-    return {status: 0, stderr: run.stderr,
+    return {status: 0, stderr: run.stderr, html: page,
             data: new Uint8Array(zlib.inflateSync(Buffer.from(base64, "base64")))};
   } finally {
     fs.rmSync(dir, {recursive: true, force: true});

@@ -5,6 +5,7 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const {load_page, constant} = require("./load.js");
+const {layout_tree, mobius_rotation} = require("./whole.js");
 const {random, random_tree, tree_of} = require("./trees.js");
 
 const p = load_page("hyperbolic.js", "graph.js", "layout.js", "frame_walk.js");
@@ -65,7 +66,7 @@ function assert_same(actual, expected, what) {
 
 const random_view = (next) =>
   p.mobius_compose(p.mobius_translation(0.8 * next() - 0.4, 0.8 * next() - 0.4),
-                   p.mobius_rotation(2 * Math.PI * next()));
+                   mobius_rotation(2 * Math.PI * next()));
 
 test("the walk draws what a walk over every node draws, from anywhere", () => {
   // the walk over a layout placed as it asks for it, the reference over one placed whole
@@ -78,7 +79,7 @@ test("the walk draws what a walk over every node draws, from anywhere", () => {
   ];
   for (const [name, parents] of cases) {
     const tree = tree_of(p, parents);
-    const layout = p.layout_tree(tree);
+    const layout = layout_tree(tree);
     const walk = p.create_frame_walk(tree, p.create_layout(tree));
     for (let round = 0; round < 6; ++round) {
       const radius = [400, 3000, 60][round % 3];
@@ -98,7 +99,7 @@ test("the walk draws what a walk over every node draws, from anywhere", () => {
 test("re-anchored at any drawn node, the picture stays the same", () => {
   const next = random(8);
   const tree = tree_of(p, random_tree(12, 2000));
-  const layout = p.layout_tree(tree);
+  const layout = layout_tree(tree);
   const walk = p.create_frame_walk(tree, layout);
   for (let round = 0; round < 20; ++round) {
     const anchor = Math.floor(next() * tree.numNodes);
@@ -121,7 +122,7 @@ test("re-anchored at any drawn node, the picture stays the same", () => {
 
 test("motions along tree paths and the node under a point", () => {
   const tree = tree_of(p, random_tree(2, 500));
-  const layout = p.layout_tree(tree);
+  const layout = layout_tree(tree);
   const walk = p.create_frame_walk(tree, layout);
   walk.run(0, p.mobius_identity(), 500, 400, 3000);
   const drawn = drawn_of(walk);
@@ -135,7 +136,7 @@ test("motions along tree paths and the node under a point", () => {
     }
   }
   const chain = tree_of(p, Array.from({length: 100}, (_, i) => i));
-  const chainWalk = p.create_frame_walk(chain, p.layout_tree(chain));
+  const chainWalk = p.create_frame_walk(chain, layout_tree(chain));
   chainWalk.run(0, p.mobius_identity(), 500, 400, 400);
   assert.strictEqual(chainWalk.motionOf(0, 99), null, "more steps than a path may take");
 
@@ -155,7 +156,7 @@ test("a layout placed as asked places little more than what a frame draws", () =
   const placed = layout.step.filter((d) => d > 0).length;
   assert.ok(walk.drawn > 10 && placed < tree.numNodes / 10,
             `${placed} of ${tree.numNodes} placed for ${walk.drawn} drawn`);
-  const whole = p.layout_tree(tree);
+  const whole = layout_tree(tree);
   for (let i = 0; i < tree.numNodes; ++i) {
     if (layout.step[i] > 0) {
       assert.deepStrictEqual(Array.from(layout.place.subarray(4 * i, 4 * i + 4)),

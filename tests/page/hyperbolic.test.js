@@ -4,6 +4,7 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const {load_page} = require("./load.js");
+const {mobius_rotation} = require("./whole.js");
 const {random, distance} = require("./trees.js");
 
 const h = load_page("hyperbolic.js");
@@ -15,7 +16,7 @@ function random_point(next, within = 0.95) {
 
 function random_motion(next) {
   const [x, y] = random_point(next);
-  return h.mobius_compose(h.mobius_translation(x, y), h.mobius_rotation(2 * Math.PI * next()));
+  return h.mobius_compose(h.mobius_translation(x, y), mobius_rotation(2 * Math.PI * next()));
 }
 
 function close(actual, expected, tolerance, what) {
@@ -52,13 +53,13 @@ test("translation, origin and moving put points where asked", () => {
     close(moved[0], q[0], 1e-9, "moved x");
     close(moved[1], q[1], 1e-9, "moved y");
   }
-  const r = h.mobius_apply(h.mobius_rotation(Math.PI / 2), 0.5, 0);
+  const r = h.mobius_apply(mobius_rotation(Math.PI / 2), 0.5, 0);
   close(r[0], 0, 1e-12, "rotation x");
   close(r[1], 0.5, 1e-12, "rotation y");
 });
 
 test("normalize undoes drift without moving points", () => {
-  const m = h.mobius_compose(h.mobius_translation(0.3, -0.2), h.mobius_rotation(1));
+  const m = h.mobius_compose(h.mobius_translation(0.3, -0.2), mobius_rotation(1));
   const drifted = m.map((v) => v * 1.001);
   const n = h.mobius_normalize(drifted);
   close(n[0] * n[0] + n[1] * n[1] - n[2] * n[2] - n[3] * n[3], 1, 1e-12, "determinant");

@@ -4,6 +4,7 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const {load_page, constant} = require("./load.js");
+const {layout_tree, mobius_rotation} = require("./whole.js");
 const {random, random_tree, tree_of: tree_in, distance} = require("./trees.js");
 
 const p = load_page("hyperbolic.js", "graph.js", "layout.js");
@@ -22,7 +23,7 @@ function frames(tree, layout) {
 for (const seed of [1, 2, 3]) {
   test(`subtrees stay in their shares and nodes never touch (seed ${seed})`, () => {
     const tree = tree_of(random_tree(seed, 150));
-    const layout = p.layout_tree(tree);
+    const layout = layout_tree(tree);
     const f = frames(tree, layout);
     const at = f.map((m) => p.mobius_origin(m));
     // every node seen from each of its ancestors' children
@@ -47,7 +48,7 @@ for (const seed of [1, 2, 3]) {
 // wedge and share positive; with `pairs`, no two nodes closer than two node
 // radii (every pair compared, so for small trees only).
 function assert_layout_sound(tree, what, pairs) {
-  const layout = p.layout_tree(tree);
+  const layout = layout_tree(tree);
   const {angle, share, wedge} = layout;
   const {start, list} = tree.children;
   const slack = 1e-12;
@@ -99,7 +100,7 @@ test("shares stay in their wedges for forests, chains, stars and large trees", (
 test("siblings share their parent's wedge in proportion to subtree size", () => {
   // root: a (3 nodes), b (1 node), c (6 nodes)
   const tree = tree_of([0, 0, 0, 1, 1, 3, 3, 3, 3, 3]);
-  const layout = p.layout_tree(tree);
+  const layout = layout_tree(tree);
   const [a, b, c] = [1, 2, 3].map((i) => layout.share[i]);
   assert.ok(Math.abs(a + b + c - Math.PI) < 1e-12, "the root's children fill the circle");
   assert.ok(Math.abs(a / b - 3) < 1e-12 && Math.abs(c / b - 6) < 1e-12, `${a} ${b} ${c}`);
@@ -112,7 +113,7 @@ test("a long chain and a wide star give finite places", () => {
   const chain = tree_of(Array.from({length: 5000}, (_, i) => i));
   const star = tree_of(new Array(200000).fill(0));
   for (const tree of [chain, star]) {
-    const layout = p.layout_tree(tree);
+    const layout = layout_tree(tree);
     assert.ok(layout.place.every(Number.isFinite));
     assert.ok(layout.wedge.every((w, i) => w > 0 && (i === 0 || w < Math.PI)));
   }
@@ -134,7 +135,7 @@ test("children near a point: exactly those within reach, most others not looked 
     const byStep = list.slice().sort((a, b) => step[a] - step[b]);
     const place = new Float64Array(4 * k);
     for (let c = 0; c < k; ++c) {
-      const m = p.mobius_compose(p.mobius_rotation(angle[c]),
+      const m = p.mobius_compose(mobius_rotation(angle[c]),
                                  p.mobius_translation(Math.tanh(step[c] / 2), 0));
       place.set(m, 4 * c);
     }
@@ -166,7 +167,7 @@ test("children near a point: exactly those within reach, most others not looked 
 
 test("children by step: each node's children nearest first", () => {
   const tree = tree_of([0, 0, 0, 1, 1, 3, 3, 3, 3, 3]);
-  const layout = p.layout_tree(tree);
+  const layout = layout_tree(tree);
   const byStep = p.children_by_step(tree, layout);
   const range = (v) => Array.from(byStep(v).slice(tree.children.start[v], tree.children.start[v + 1]));
   assert.deepStrictEqual(range(0), [1, 3, 2]);  // 1 and 3 both at the minimum step

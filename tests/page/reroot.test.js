@@ -6,6 +6,7 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const {load_page} = require("./load.js");
+const {input_order} = require("./whole.js");
 const {encode, SPANTREE, program_page} = require("./data.js");
 
 const p = load_page("graph.js", "reroot.js");
@@ -46,7 +47,7 @@ function plain_tree(t, sorted = false) {
 test("each node's links in input order, and walks from other nodes", () => {
   const g = p.read_graph(encode(example));
   const tree = p.build_tree(g);
-  const links = p.input_order(g, tree);
+  const links = input_order(g, tree);
   assert.deepStrictEqual(lists(links), [[], [2, 3], [1, 3], [2, 1], [5], [4], [6, 7], [6]]);
   // from c: c, then b and a as c's links give them; b-a is gathered at b
   // from g: g, then f, whose self-loop is gathered at f
@@ -91,16 +92,16 @@ test("an input order that does not fit the links is refused", () => {
   ];
   for (const [what, graph, order] of cases) {
     const g = p.read_graph(encode({...graph, order}));
-    assert.throws(() => p.input_order(g, p.build_tree(g)), /input order/, what);
+    assert.throws(() => input_order(g, p.build_tree(g)), /input order/, what);
   }
   assert.doesNotThrow(() => {
     const g = p.read_graph(encode(triangle));
-    p.input_order(g, p.build_tree(g));
+    input_order(g, p.build_tree(g));
   });
   // a link that leaves its component: b-c said to join b and d
   const g = p.read_graph(encode({...example, nonTree: [[2, 4], [6, 6]]}));
   const tree = p.build_tree(g);
-  assert.throws(() => p.reroot_graph(g, tree, p.input_order(g, tree), [1]), /leave/);
+  assert.throws(() => p.reroot_graph(g, tree, input_order(g, tree), [1]), /leave/);
 });
 
 // A seeded random number in [0, n).
@@ -206,7 +207,7 @@ test("the program's input order gives every node's links as the edge list has th
       expected[byName.get(a)].push(byName.get(b));
       if (a !== b) expected[byName.get(b)].push(byName.get(a));
     }
-    assert.deepStrictEqual(lists(p.input_order(g, p.build_tree(g))), expected,
+    assert.deepStrictEqual(lists(input_order(g, p.build_tree(g))), expected,
                            JSON.stringify(links));
   }
 });
@@ -218,7 +219,7 @@ test("re-rooting walks the component from the node over links in input order", (
     const g = page_of(t, links);
     if (!g) return;
     const tree = p.build_tree(g);
-    const input = p.input_order(g, tree);
+    const input = input_order(g, tree);
     // from a component's first node: the page's own tree, number for number
     for (let f = 1; f < g.numNodes; ++f) {
       if (g.parent[f] !== 0) continue;
@@ -278,7 +279,7 @@ test("re-rooting agrees with spantree --root, parent by parent", (t) => {
     const links = random_links(rng);
     const g = page_of(t, links);
     const tree = p.build_tree(g);
-    const input = p.input_order(g, tree);
+    const input = input_order(g, tree);
     for (let trial = 0; trial < 3; ++trial) {
       const x = 1 + rng(g.numNodes - 1);
       const run = program_page(links.map(([a, b]) => a + "," + b + "\n").join(""),
@@ -304,7 +305,7 @@ test("under --parent-by degree, re-rooting agrees with spantree --root, node by 
     const g = p.read_graph(run.data);
     assert.strictEqual(g.parentsByDegree, true);
     const tree = p.build_tree(g);
-    const input = p.input_order(g, tree);
+    const input = input_order(g, tree);
     // from a component's first node: the program's own tree
     for (let f = 1; f < g.numNodes; ++f) {
       if (g.parent[f] !== 0) continue;

@@ -5,6 +5,7 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const {load_page} = require("./load.js");
+const {layout_tree} = require("./whole.js");
 const {encode} = require("./data.js");
 
 const p = load_page("hyperbolic.js", "graph.js", "colors.js", "layout.js", "frame_walk.js",
@@ -78,7 +79,7 @@ test("a subtree narrowed to gets the room the whole graph had", () => {
                             nonTree: new Int32Array(0)});
   const names = Array.from({length: big.numNodes}, (_, i) => "n" + i);
   const base = p.create_base({numNodes: big.numNodes, names}, big);
-  const whole = p.layout_tree(big);
+  const whole = layout_tree(big);
   // [node, whether its children come nearer: node 1's are at the least step already]
   for (const [u, nearer] of [[1, false], [3, true]]) {
     const scene = p.create_scene(base, p.shown_view(big, hide({narrow: [u]}), u));

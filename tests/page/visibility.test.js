@@ -5,6 +5,7 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const {load_page, constant} = require("./load.js");
+const {layout_tree} = require("./whole.js");
 const {encode} = require("./data.js");
 
 const p = load_page("hyperbolic.js", "graph.js", "layout.js", "visibility.js");
@@ -73,7 +74,7 @@ test("which nodes stay shown", () => {
     const narrowed = h.narrow[h.narrow.length - 1];
     assert.strictEqual(view.nodes[view.top], view.local[narrowed] >= 0 ? narrowed : 0, what);
     // the layout takes the shown tree as it takes the whole one
-    const layout = p.layout_tree(view.tree);
+    const layout = layout_tree(view.tree);
     assert.ok(layout.place.every(Number.isFinite), what);
   }
   const nothing = [["nothing hidden", SHOW_ALL], ["a depth below every node", hide({depth: 9})]];
