@@ -82,7 +82,7 @@ export function wire_input(canvas, view, navigation, panel) {
     if (pinch) {
       // the finger left keeps dragging, without a tap at its end
       pinch = null;
-      requestAnimationFrame(navigation.moved);
+      view.whenDrawn(navigation.moved);
       if (down.size === 1) {
         const [id, at] = down.entries().next().value;
         startPress({pointerId: id, pointerType: "touch", offsetX: at.x, offsetY: at.y}, true);
@@ -95,7 +95,7 @@ export function wire_input(canvas, view, navigation, panel) {
     stopPress();
     canvas.classList.remove("dragging");
     // after the frame that shows where the drag ended
-    if (dragged) requestAnimationFrame(navigation.moved);
+    if (dragged) view.whenDrawn(navigation.moved);
     if (!tap) return;
     const u = pick(event.offsetX, event.offsetY, touch);
     if (u < 0) return;
@@ -199,7 +199,7 @@ export function wire_controls(controls, view, navigation, panel, legend, actions
                   ["png", () => actions.save("png")], ["svg", () => actions.save("svg")],
                   ["help", actions.help]];
   for (const [name, f] of clicks) controls[name].addEventListener("click", () => f());
-  colorsText(view.state.byDepth);
+  colorsText(view.byDepth());
   const byKey = new Map();
   for (const [, , keys, action] of KEYS) for (const k of keys) byKey.set(k, action);
   window.addEventListener("keydown", (event) => {

@@ -58,10 +58,24 @@ async function start() {
     const g = read_graph(bytes);
     const tree = build_tree(g);
     timing.read = performance.now();
-    let navigation = null, panel = null, trail = () => {}, legend = () => {}, announced = null;
-    let shownBase = null;
-    const base = () => navigation.base();
+    let view = null;
+    const navigation = create_navigation(window, g, tree, (scene, centre) => {
+      timing.laidOut = performance.now();
+      view = create_view($("disk"), scene, g.depthFirst);
+      view.show(scene, centre);
+      return view;
+    }, fail);
+    const base = navigation.base;
     const hover = create_hover_box($("hover"), base);
+    const panel = create_node_panel($("node-panel"), base, [
+      ["Centre", "", (u) => navigation.centre(u)],
+      ["Narrow", "n", (u) => navigation.narrow(u)],
+      ["Prune", "Shift+click", (u) => navigation.prune(u)],
+      ["Lay out from here", "Shift+R", (u) => navigation.reroot(u)],
+    ]);
+    const trail = create_trail($("trail"), base, navigation);
+    const legend = create_legend($("legend"), base);
+    let announced = null;
     const announce = (u) => {
       clearTimeout(announced);
       announced = setTimeout(() => {
@@ -69,37 +83,23 @@ async function start() {
         $("announce").textContent = announce_text(b.graph, b.tree, u);
       }, ANNOUNCE_MS);
     };
-    const ui = {
-      hover,
-      focusChanged: (u) => {
-        trail(u);
-        announce(u);
-      },
-    };
-    let view = null;
-    navigation = create_navigation(window, g, tree, (scene, centre) => {
-      timing.laidOut = performance.now();
-      view = create_view($("disk"), scene, g.depthFirst, ui);
-      view.show(scene, centre);
-      return view;
-    }, {
-      changed: (b, scene) => {
-        $("counts").textContent = counts_text(b.tree.counts, scene.hidden);
-        if (view !== null) legend(view.state.byDepth);
-        // a panel's node is a number of the base it was opened in
-        if (b !== shownBase && panel !== null) panel.close();
-        shownBase = b;
-      },
-      failed: fail,
+    view.on("hover", hover.show);
+    view.on("hovermove", hover.move);
+    view.on("hoverend", hover.hide);
+    view.on("focus", (u) => {
+      trail(u);
+      announce(u);
     });
-    panel = create_node_panel($("node-panel"), base, [
-      ["Centre", "", (u) => navigation.centre(u)],
-      ["Narrow", "n", (u) => navigation.narrow(u)],
-      ["Prune", "Shift+click", (u) => navigation.prune(u)],
-      ["Lay out from here", "Shift+R", (u) => navigation.reroot(u)],
-    ]);
-    trail = create_trail($("trail"), base, navigation);
-    legend = create_legend($("legend"), base);
+    let shownBase = null;
+    const changed = (b, scene) => {
+      $("counts").textContent = counts_text(b.tree.counts, scene.hidden);
+      legend(view.byDepth());
+      // a panel's node is a number of the base it was opened in
+      if (b !== shownBase) panel.close();
+      shownBase = b;
+    };
+    changed(navigation.base(), navigation.scene());
+    navigation.onChanged(changed);
     const help = create_help($("help-box"));
     const saver = create_picture_saver($("disk"), view);
     wire_input($("disk"), view, navigation, panel);
@@ -133,9 +133,9 @@ async function start() {
       nodes: () => view.nodes().map((d) => ({...d, node: page(d.node)})),
       centre: view.centre,
       focus: () => page(view.focus()),
-      animating: () => view.state.animation !== null || view.state.queued !== null,
+      animating: view.animating,
       hovered: () => page(view.hovered()),
-      zoom: () => ({zoom: view.state.zoom, max: MAX_ZOOM, min: MIN_ZOOM}),
+      zoom: () => ({zoom: view.zoom(), max: MAX_ZOOM, min: MIN_ZOOM}),
       nonTreeDrawn: () => last.nonTree + [last.focusLinks, last.hoverLinks].reduce(
           (sum, l) => sum + (l === null ? 0 : l.total - l.more), 0),
       nodeLinks: () => JSON.parse(JSON.stringify({focus: links(last.focusLinks),

@@ -14,11 +14,10 @@ import {create_base, create_scene} from "./scene.js";
 
 // win: the window (its location, history and events); g, tree: the page's
 // graph and build_tree(g); open_view(scene, centre): makes the view, with
-// scene shown and node centre at the centre, and returns it; ui:
-//   changed(base, scene)  another base or scene is shown
-//   failed(error)         a view could not be made (a re-rooting on
-//                         damaged data)
-export function create_navigation(win, g, tree, open_view, ui) {
+// scene shown and node centre at the centre, and returns it; failed(error):
+// a view could not be made (a re-rooting on damaged data). onChanged(f)
+// has f(base, scene) called whenever another base or scene is shown.
+export function create_navigation(win, g, tree, open_view, failed) {
   const start = {root: [], narrow: [], prune: [], depth: null, node: 0};
   const own = create_base(g, tree);
   let rerooted = null;  // {key, base} of the last re-rooting, its roots joined by ","
@@ -28,6 +27,7 @@ export function create_navigation(win, g, tree, open_view, ui) {
   // what is shown: its view (the page's numbers), base, what it hides and
   // its centre (the base's numbers), scene, and keys that tell scenes apart
   let shown = null;
+  const changed = [];
 
   function inputOrder() {
     if (order === null) {
@@ -91,7 +91,7 @@ export function create_navigation(win, g, tree, open_view, ui) {
       } else {
         view.show(scene, r.centre);
       }
-      ui.changed(r.base, scene);
+      for (const f of changed) f(r.base, scene);
     };
     if (shown !== null && r.key === shown.key) {
       shown = {...shown, view: r.view, centre: r.centre};
@@ -114,7 +114,7 @@ export function create_navigation(win, g, tree, open_view, ui) {
     try {
       r = resolve(v);
     } catch (error) {
-      ui.failed(error);
+      failed(error);
       if (shown === null) r = resolve(start);
       else return;
     }
@@ -127,7 +127,7 @@ export function create_navigation(win, g, tree, open_view, ui) {
     try {
       r = resolve(v);
     } catch (error) {
-      ui.failed(error);
+      failed(error);
       return;
     }
     if (history.step(r.view)) ++steps;
@@ -148,6 +148,7 @@ export function create_navigation(win, g, tree, open_view, ui) {
   const baseTree = () => shown.base.tree;
 
   return {
+    onChanged: (f) => changed.push(f),
     // the base shown: its graph and tree
     base: () => shown.base,
     scene: () => shown.scene,

@@ -27,9 +27,16 @@ const HOVER_STYLE = {width: 1.5, color: "rgba(255, 230, 150, 0.9)"};
 const FOCUS_STYLE = {width: 1.5, color: "rgba(255, 170, 60, 0.85)"};
 
 // The view on canvas of firstScene (scene.js), coloured by depth if byDepth
-// says so, else by component; ui: hover (the hover box: show(u, x, y,
-// links), hide()) and focusChanged(u), told of every new focus.
-export function create_view(canvas, firstScene, byDepth, ui) {
+// says so, else by component. What it tells, to the functions on(type, f)
+// gives them:
+//   "focus" (u)                 every new focus
+//   "hover" (u, x, y, links)    the node under the mouse, or its links drawn,
+//                               changed (x, y: the pointer in the window;
+//                               links: what paint_node_links drew)
+//   "hovermove" (x, y)          the pointer moved over the same node
+//   "hoverend" ()               no node under the mouse any more
+// and whenDrawn(f) calls f once, after the next frame is drawn.
+export function create_view(canvas, firstScene, byDepth) {
   const ctx = canvas.getContext("2d");
   let scene = firstScene, walk = scene.walk, tree = scene.tree;
 
@@ -60,6 +67,11 @@ export function create_view(canvas, firstScene, byDepth, ui) {
   let pointer = null;  // a mouse over the canvas: {x, y, clientX, clientY}
   let shownHover = {node: -1, more: -1, x: -1, y: -1};
   const steps = new Map();  // node -> first steps of its non-tree links (first_step)
+  const listeners = {focus: [], hover: [], hovermove: [], hoverend: []};
+  const tell = (type, ...args) => {
+    for (const f of listeners[type]) f(...args);
+  };
+  let drawn = [];  // whenDrawn's, called after the next frame
 
   function resize() {
     const dpr = window.devicePixelRatio || 1;
@@ -136,7 +148,7 @@ export function create_view(canvas, firstScene, byDepth, ui) {
     if (!state.animation) reanchor(focusEntry);
     if (focus !== last.focus) {
       last.focus = focus;
-      ui.focusChanged(number(focus));
+      tell("focus", number(focus));
     }
     showHover();
     frameLog.push({at: begin, ms: performance.now() - begin, drawn: walk.drawn,
@@ -150,6 +162,9 @@ export function create_view(canvas, firstScene, byDepth, ui) {
       state.queued = null;
       centreOn(q.u, q.done);
     }
+    const after = drawn;
+    drawn = [];
+    for (const f of after) f();
   }
 
   // Paints what the last walk drew onto context c (the canvas's, or
@@ -196,11 +211,11 @@ export function create_view(canvas, firstScene, byDepth, ui) {
     const s = shownHover;
     if (u === s.node && more === s.more && x === s.x && y === s.y) return;
     if (u < 0) {
-      ui.hover.hide();
+      tell("hoverend");
     } else if (u !== s.node || more !== s.more) {
-      ui.hover.show(number(u), x, y, links);
+      tell("hover", number(u), x, y, links);
     } else {
-      ui.hover.move(x, y);
+      tell("hovermove", x, y);
     }
     shownHover = {node: u, more, x, y};
   }
@@ -344,7 +359,15 @@ export function create_view(canvas, firstScene, byDepth, ui) {
   resize();
 
   return {
-    state,
+    on: (type, f) => listeners[type].push(f),
+    whenDrawn(f) {
+      drawn.push(f);
+      request();
+    },
+    byDepth: () => state.byDepth,
+    zoom: () => state.zoom,
+    // an animation running, or one asked for before the scene's first frame
+    animating: () => state.animation !== null || state.queued !== null,
     toDisk,
     // the node under a point (4 pixels round a disc unless slop says)
     nodeAt: (px, py, slop = 4) => number(drawnAt(px, py, slop)),
