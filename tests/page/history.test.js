@@ -4,6 +4,7 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const {load_page} = require("./load.js");
+const {fake_window} = require("./fakes.js");
 
 const p = load_page("history.js");
 const plain = (v) => JSON.parse(JSON.stringify(v));
@@ -62,63 +63,6 @@ test("fragments written in the order their keys apply, and read back", () => {
     assert.deepStrictEqual(plain(p.parse_fragment("#" + text, 8)), v);
   }
 });
-
-// A window with a location, a session history of one document whose entries
-// differ in their fragments and states, and events: Back and Forward fire
-// popstate and then hashchange, as a browser does between such entries.
-// Back from the first entry leaves the document (left is then set).
-// edit(url) is a fragment edited by hand, reload() loads the document again.
-function fake_window(hash) {
-  const listeners = {popstate: [], hashchange: []};
-  const entries = [hash], states = [null];
-  let at = 0;
-  const win = {
-    location: {hash},
-    left: false,
-    addEventListener: (type, f) => listeners[type].push(f),
-    // the document loaded again: its listeners gone, its entries kept
-    reload: () => Object.values(listeners).forEach((l) => l.splice(0)),
-    fire: (type) => listeners[type].forEach((f) => f({})),
-    go: (by) => {
-      if (at + by < 0) win.left = true;
-      if (at + by < 0 || at + by >= entries.length) return;
-      at += by;
-      win.location.hash = entries[at];
-      win.fire("popstate");
-      win.fire("hashchange");
-    },
-    edit: (url) => {
-      entries.splice(at + 1, entries.length, url);
-      states.splice(at + 1, states.length, null);
-      at = entries.length - 1;
-      win.location.hash = url;
-      win.fire("popstate");
-      win.fire("hashchange");
-    },
-    history: {
-      get state() {
-        return states[at];
-      },
-      pushState: (state, title, url) => {
-        assert.match(url, /^#/);
-        entries.splice(at + 1, entries.length, url);
-        states.splice(at + 1, states.length, state);
-        at = entries.length - 1;
-        win.location.hash = url;
-      },
-      replaceState: (state, title, url = entries[at]) => {
-        assert.match(url, /^#|^$/);
-        entries[at] = url;
-        states[at] = state;
-        win.location.hash = url;
-      },
-      back: () => win.go(-1),
-      forward: () => win.go(1),
-    },
-    entries,
-  };
-  return win;
-}
 
 test("steps are entries of the browser's history; Back and Forward show them again", () => {
   const start = view({node: 0});

@@ -1,0 +1,127 @@
+// The page's moves as steps of its history: what the URL says after each,
+// on a window of fakes.js and a view that puts where it is told at the
+// centre (a drag, there, is the focus set and then navigation.moved, as the
+// page calls it after the frame that shows the drag's end).
+"use strict";
+
+const test = require("node:test");
+const assert = require("node:assert");
+const {load_page} = require("./load.js");
+const {encode} = require("./data.js");
+const {fake_window} = require("./fakes.js");
+
+const p = load_page("graph.js", "reroot.js", "navigation.js");
+
+// 1 ── 2 ── 4, 5     6 ── 7
+// └─── 3
+// non-tree: 1-3, 2-5, 3-4, 5-5, 7-7
+const g = p.read_graph(encode({parents: [0, 1, 1, 2, 2, 0, 6],
+                               nonTree: [[1, 3], [2, 5], [3, 4], [5, 5], [7, 7]],
+                               names: ["a", "b", "c", "d", "e", "f", "g"]}));
+const tree = p.build_tree(g);
+
+// The navigation on a window at hash, with a view that records what it is
+// asked; view.drag(u) moves the focus to u (the base's number).
+function navigation_at(hash) {
+  const win = fake_window(hash);
+  const view = {
+    focused: -1, zoomResets: 0, shows: 0,
+    show(scene, u) {
+      ++view.shows;
+      view.focused = u;
+    },
+    centreOn(u, done = null) {
+      view.focused = u;
+      if (done) done();
+    },
+    focus: () => view.focused,
+    goal: () => view.focused,
+    zoomReset: () => ++view.zoomResets,
+  };
+  const failures = [];
+  const nav = p.create_navigation(win, g, tree, (scene, u) => {
+    view.show(scene, u);
+    return view;
+  }, (error) => failures.push(error));
+  view.drag = (u) => {
+    view.focused = u;
+    nav.moved();
+  };
+  return {win, view, nav, failures};
+}
+
+// The base's number of the page's node q.
+const of = (nav, q) => p.node_of_page(nav.base().graph, q);
+
+test("each move leaves the URL naming the view it shows, a step or none", () => {
+  const cases = [
+    // [what, hash at the start, the moves, the hash after, entries of the
+    //  history, the view's centre when it is not the URL's node]
+    ["a centring is a step", "", (n) => n.centre(4), "#node=4", 2],
+    ["the view shown again is no step", "#node=4", (n) => n.centre(4), "#node=4", 1],
+    ["a drag moves the URL's centre, without a step", "#node=1", (n, v) => v.drag(4),
+     "#node=4", 1],
+    ["a drag under a depth leaves the depth's centre", "#depth=1&node=2", (n, v) => v.drag(4),
+     "#depth=1&node=2", 1, 4],
+    ["a drag under a narrowing follows the focus", "#narrow=2&node=2", (n, v) => v.drag(4),
+     "#narrow=2&node=4", 1],
+    ["a drag with subtrees pruned follows the focus", "#prune=3&node=1", (n, v) => v.drag(5),
+     "#prune=3&node=5", 1],
+    ["the parent", "#node=4", (n) => n.parent(), "#node=2", 2],
+    ["the parent of the root: nothing", "#node=0", (n) => n.parent(), "#node=0", 1],
+    ["the root", "#prune=3&node=4", (n) => n.root(), "#prune=3&node=0", 2],
+    ["narrowed at the focus", "#node=2", (n) => n.narrow(), "#narrow=2&node=2", 2],
+    ["widened back", "#narrow=2&node=2", (n) => n.widen(), "#node=2", 2],
+    ["a subtree pruned that holds the focus: its parent centred", "#node=4",
+     (n) => n.prune(2), "#prune=2&node=1", 2],
+    ["a subtree pruned elsewhere: the focus stays", "#node=4", (n) => n.prune(3),
+     "#prune=3&node=4", 2],
+    ["the root is not pruned", "#node=4", (n) => n.prune(0), "#node=4", 1],
+    ["pruned to a depth", "#node=2", (n) => n.pruneToDepth(1), "#depth=1&node=2", 2],
+    ["everything shown", "#narrow=2&prune=4&depth=1&node=2", (n) => n.widenAll(), "#node=2", 2],
+    ["a hidden node centred is shown", "#prune=2&node=1", (n) => n.centre(4), "#node=4", 2],
+    ["Back", "#node=1", (n) => { n.centre(4); n.back(); }, "#node=1", 2],
+    ["Back and Forward", "#node=1", (n) => { n.centre(4); n.back(); n.forward(); }, "#node=4",
+     2],
+    ["laid out from a node", "#node=4", (n) => n.reroot(4), "#root=4&node=4", 2],
+    ["laid out from a component's first node: its own tree again", "#root=4&node=4",
+     (n) => n.reroot(of(n, 1)), "#node=1", 2],
+    ["laid out from the first node of a component never re-rooted", "#node=4",
+     (n) => n.reroot(6), "#node=6", 2],
+    ["laid out in another component: the first one's root kept", "#root=4&node=4",
+     (n) => n.reroot(7), "#root=4,7&node=7", 2],
+    ["laid out again in the same component: one root for it", "#root=4&node=4",
+     (n) => n.reroot(of(n, 5)), "#root=5&node=5", 2],
+    ["the root is laid out from no node", "#node=0", (n) => n.reroot(0), "#node=0", 1],
+    ["re-rooted, a node centred is named by the page's number", "#root=4&node=4",
+     (n) => n.centre(of(n, 3)), "#root=4&node=3", 2],
+    ["re-rooted, a drag names the page's number", "#root=4&node=4",
+     (n, v) => v.drag(of(n, 3)), "#root=4&node=3", 1],
+    ["re-rooted, the parent is the new tree's", "#root=4&node=1",
+     (n) => n.parent(), "#root=4&node=2", 2],
+    ["re-rooted, a prune names the page's number", "#root=4&node=4",
+     (n) => n.prune(of(n, 2)), "#root=4&prune=2&node=4", 2],
+  ];
+  for (const [what, hash, moves, after, entries, centre] of cases) {
+    const {win, view, nav, failures} = navigation_at(hash);
+    moves(nav, view);
+    assert.strictEqual(win.location.hash, after, what);
+    assert.strictEqual(win.entries.length, entries, what + ": the history's entries");
+    assert.deepStrictEqual(failures, [], what);
+    // the view shows the URL's centre, in the base's numbers
+    const node = centre ?? Number(after.slice(after.indexOf("node=") + 5));
+    assert.strictEqual(view.focus(), of(nav, node), what + ": the view's centre");
+  }
+});
+
+test("the root button also puts the zoom back; another base or scene is told", () => {
+  const {nav, view} = navigation_at("#node=4");
+  const told = [];
+  nav.onChanged((base, scene) => told.push([base === nav.base(), scene.hidden]));
+  nav.root();
+  assert.strictEqual(view.zoomResets, 1);
+  assert.deepStrictEqual(told, [], "a centring in the scene shown changes no scene");
+  nav.prune(2);
+  nav.reroot(6);
+  assert.deepStrictEqual(told, [[true, 3], [true, 0]]);
+});
