@@ -6,7 +6,7 @@
 // layer reads the fields it uses.
 //
 // Constants that no test needs to lower (threads per phase, prefetch
-// distances, buffer and slot counts, the page's browser limits) stay beside
+// distances, buffer and slot counts, the most nodes a page takes) stay beside
 // the code they shape, each with its reason; the measurements behind all
 // of them, these included, are in doc/performance.md.
 #pragma once
@@ -72,4 +72,7 @@ struct tuning {
   // into one string, which stays below the longest a browser's script
   // engine makes (2^29 - 24 characters in Chromium).
   uint64_t pageNames = (uint64_t{1} << 29) - 24;
+  // The largest data, deflated, that a page holds: its base64 text must
+  // stay below that longest string too.
+  uint64_t pageDeflated = (uint64_t{1} << 29) / 4 * 3 - 1024;
 };

@@ -314,6 +314,7 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   bool ok;
   if (settings.page) {
     page_settings page;
+    static_cast<tuning&>(page) = settings.tune;
     page.depthColors = settings.color == color_mode::depth;
     page.parentsByDegree = settings.parentBy == parent_rule::degree;
     page.cuts = &kept.cuts;

@@ -318,10 +318,10 @@ bool write_page(output& out, const wtree& merged, const link_ranks& ranks, const
     *err = "cannot compress the page's data";
     return false;
   }
-  if (deflated.size() > kMaxPageDeflated) {
+  if (deflated.size() > settings.pageDeflated) {
     *err = "the page's data would take " + std::to_string(deflated.size()) +
-           " bytes deflated, more than a browser can hold (" + std::to_string(kMaxPageDeflated) +
-           " bytes); write the graph file instead";
+           " bytes deflated, more than a browser can hold (" +
+           std::to_string(settings.pageDeflated) + " bytes); write the graph file instead";
     return false;
   }
   out.put(kPageHead);

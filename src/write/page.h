@@ -45,17 +45,13 @@ class wtree;
 struct link_ranks;
 struct node_cut;
 
-// The largest data, deflated, that a page holds: its base64 text must stay
-// below the longest string a browser's script engine makes (2^29 - 24
-// characters in Chromium).
-constexpr uint64_t kMaxPageDeflated = (uint64_t{1} << 29) / 4 * 3 - 1024;
 // The most nodes a page takes, the most measured to open: a chain of 30 M
 // links opens in Chromium, if slowly and in several GB (doc/performance.md,
 // "The page's limits"; bench/page --limit).
 constexpr int64_t kMaxPageNodes = 30000000;
 
-// How the page is written; of its tuning, the longest names section
-// (tuning::pageNames).
+// How the page is written; of its tuning, the longest names section and
+// the largest data deflated (tuning::pageNames, tuning::pageDeflated).
 struct page_settings : tuning {
   bool depthColors = false;  // the page starts coloured by depth instead of by component
   // Every node hangs from its best-linked neighbour one level up, and

@@ -50,14 +50,19 @@ string base64_decode(const string& text) {
   return out;
 }
 
-// The data inside a page, inflated.
-string data_of(const string& page) {
+// The data inside a page, deflated.
+string deflated_of(const string& page) {
   const string open = "type=\"application/octet-stream\">";
   size_t from = page.find(open);
   EXPECT_NE(from, string::npos);
   from += open.size();
   size_t to = page.find("</script>", from);
-  string deflated = base64_decode(page.substr(from, to - from));
+  return base64_decode(page.substr(from, to - from));
+}
+
+// The data inside a page, inflated.
+string data_of(const string& page) {
+  string deflated = deflated_of(page);
   string data(64 << 20, '\0');
   uLongf size = static_cast<uLongf>(data.size());
   EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(&data[0]), &size,
@@ -222,6 +227,28 @@ TEST(Page, NamesPastTheLimitAreRefusedWithTheirExactSize) {
                                "write the graph file instead"
                              : "");
     EXPECT_EQ(bytes.empty(), limit < 5);
+  }
+}
+
+TEST(Page, DataPastTheDeflatedLimitIsRefusedWithItsExactSize) {
+  // The limit lowered through the run's tuning, as for the names'.
+  const string text = "a,bb\nbb,c\nc,a\n";
+  const string page = page_of(text);
+  const uint64_t size = deflated_of(page).size();
+  ASSERT_GT(size, 1u);
+  for (uint64_t limit : {uint64_t{1}, size - 1, size, size + 1}) {
+    SCOPED_TRACE(limit);
+    convert_settings settings;
+    settings.page = true;
+    settings.tune.pageDeflated = limit;
+    converted c = convert_sources({string_source(text)}, settings);
+    const bool fits = limit >= size;
+    EXPECT_EQ(c.ok, fits);
+    EXPECT_EQ(c.err, fits ? ""
+                          : "the page's data would take " + std::to_string(size) +
+                                " bytes deflated, more than a browser can hold (" +
+                                std::to_string(limit) + " bytes); write the graph file instead");
+    EXPECT_EQ(c.bytes, fits ? page : "");
   }
 }
 
