@@ -412,8 +412,10 @@ async function check_capped_links(s, h) {
   const stubbed = links.stubs.reduce((sum, t) => sum + t.count, 0);
   assert.strictEqual(links.lines + stubbed + links.more, links.total);
   assert.ok(links.more > 0);
-  assert.match(await s.b.eval(`document.querySelector("#hover .more").textContent`),
-               new RegExp(`, and ${links.more.toLocaleString("en-US")} more$`));
+  const f = (v) => v.toLocaleString("en-US");
+  const said = `${f(links.total - links.more)} non-tree links drawn, and ${f(links.more)} more`;
+  assert.strictEqual(await s.b.eval(`document.querySelector("#hover .more").textContent`),
+                     said);
   // the lines go to the nearest ends: none on screen nearer than the farthest drawn
   const nodes = new Map((await s.nodes()).map((d) => [d.node, d]));
   const at = nodes.get(hub);

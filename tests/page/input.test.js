@@ -90,6 +90,10 @@ test("gestures: what each centres, opens, prunes or drags, and when the URL foll
      [down(100, 100, touch), down(200, 100, second), move(250, 100, second),
       up(250, 100, second), move(150, 100, touch), up(150, 100, touch)],
      ["zoomAt", "drag", "frame", ["moved"], "drag", "frame", ["moved"]]],
+    ["a pinch, then the finger left lifted where it is: no tap",
+     [down(100, 100, touch), down(200, 100, second), move(250, 100, second),
+      up(250, 100, second), up(100, 100, touch)],
+     ["zoomAt", "drag", "frame", ["moved"], "frame", ["moved"]]],
   ];
   for (const [what, steps, expected] of cases) {
     const {calls, fire, frame} = wired();

@@ -93,14 +93,17 @@ test("each move leaves the URL naming the view it shows, a step or none", () => 
     ["laid out again in the same component: one root for it", "#root=4&node=4",
      (n) => n.reroot(of(n, 5)), "#root=5&node=5", 2],
     ["the root is laid out from no node", "#node=0", (n) => n.reroot(0), "#node=0", 1],
-    ["re-rooted, a node centred is named by the page's number", "#root=4&node=4",
-     (n) => n.centre(of(n, 3)), "#root=4&node=3", 2],
-    ["re-rooted, a drag names the page's number", "#root=4&node=4",
-     (n, v) => v.drag(of(n, 3)), "#root=4&node=3", 1],
-    ["re-rooted, the parent is the new tree's", "#root=4&node=1",
-     (n) => n.parent(), "#root=4&node=2", 2],
-    ["re-rooted, a prune names the page's number", "#root=4&node=4",
-     (n) => n.prune(of(n, 2)), "#root=4&prune=2&node=4", 2],
+    // from 5, the page's 1 .. 5 are 3, 2, 5, 4, 1, and 1 is 3's parent
+    ["re-rooted, a node centred is named by the page's number", "#root=5&node=5",
+     (n) => n.centre(of(n, 3)), "#root=5&node=3", 2],
+    ["re-rooted, a drag names the page's number", "#root=5&node=5",
+     (n, v) => v.drag(of(n, 3)), "#root=5&node=3", 1],
+    ["re-rooted, the parent is the new tree's", "#root=5&node=3",
+     (n) => n.parent(), "#root=5&node=1", 2],
+    ["re-rooted, a prune names the page's number", "#root=5&node=5",
+     (n) => n.prune(of(n, 2)), "#root=5&prune=2&node=5", 2],
+    ["re-rooted, a prune over the focus centres its parent", "#root=5&node=3",
+     (n) => n.prune(of(n, 1)), "#root=5&prune=1&node=2", 2],
   ];
   for (const [what, hash, moves, after, entries, centre] of cases) {
     const {win, view, nav, failures} = navigation_at(hash);

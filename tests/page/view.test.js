@@ -51,6 +51,9 @@ test("a scene shown: its node at the centre, the focus told once", (t) => {
     assert.deepStrictEqual(told, [["focus", u]], String(u));
     assert.strictEqual(view.focus(), u);
     assert.strictEqual(view.isCentred(u), true);
+    for (const v of [0, 1, 4, 7]) {
+      if (v !== u) assert.strictEqual(view.isCentred(v), false, `${v} with ${u} centred`);
+    }
     frame();
     assert.deepStrictEqual(told, [["focus", u]], "a frame again tells nothing new");
     assert.deepStrictEqual([view.byDepth(), view.zoom(), view.animating()], [false, 1, false]);
