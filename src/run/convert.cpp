@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "base/output.h"
-#include "base/parallel.h"
 #include "base/progress.h"
-#include "graph/component_plan.h"
-#include "graph/level_walk.h"
+#include "graph/forest_walk.h"
 #include "graph/link_origins.h"
 #include "graph/link_pool.h"
 #include "graph/link_ranks.h"
@@ -120,127 +118,36 @@ bool load_all(const input_list& inputs, const convert_settings& settings, progre
   return true;
 }
 
-// Walks every component of pool into merged, from its root: the named
-// roots' components first, then the others in the order of their seeds by
-// settings.rootBy, and then the named ones are put in their places. Which
-// component a name is in is known only once it is walked; walking it first
-// spares the union-find over every link that would tell it before (0.09 s
-// of 1.6 s at 10 M powerlaw links on one thread), and putting it in its
-// place moves only the components it passes (0.02 s for a name in the last
-// component there, nothing for one in the first). On several threads,
-// unless the components walked first leave too little of the graph
-// (tuning::planDivisor), the union-find runs all the same, on them, and
-// plans every component left, so that the small ones can be walked many at
-// once.
+// Walks every component of pool into merged (graph/forest_walk.h), keeping
+// the counts and the progress line as the components come.
 bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
               const convert_settings& settings, progress& meter, wtree* merged,
               convert_counts* counts, std::string* err) {
-  // Every component is walked straight into the merged tree, whose lists
-  // are reserved whole: one link per input link plus a root link and a
-  // span per component, one tree link and one node per name. Pages are
-  // taken only as the lists fill.
-  const auto mostComponents = static_cast<size_t>(std::min(counts->links, counts->names));
-  merged->links.reserve(static_cast<size_t>(counts->links) + mostComponents);
-  merged->treeLinks.reserve(static_cast<size_t>(counts->names));
-  merged->nodes.reserve(static_cast<size_t>(counts->names));
-  merged->components.reserve(mostComponents);
-  const bool threads = settings.threads > 1;
-  std::unique_ptr<level_walk> wide;
-  if (threads) {
-    wide = std::make_unique<level_walk>(settings.threads, settings.tune.wideLevelEntries);
-  }
-  // Counts the components walked since the last call.
-  auto counted = [&]() {
+  forest_settings how;
+  for (const named_root& r : roots) how.roots.push_back(r.id);
+  how.rootBy = settings.rootBy;
+  how.parentBy = settings.parentBy;
+  how.threads = settings.threads;
+  how.onStep = [&](const walk_step&) {
     const int64_t before = counts->components;
-    for (size_t c = static_cast<size_t>(before); c < merged->components.size(); ++c) {
+    for (auto c = static_cast<size_t>(before); c < merged->components.size(); ++c) {
       count_component(merged->components[c], counts);
     }
     if (counts->components / kComponentsPerTick != before / kComponentsPerTick) {
       meter.building(static_cast<uint64_t>(counts->components));
     }
-    if (counts->links + counts->components > settings.tune.maxLinks) {
-      *err = kTooManyLinks;
+  };
+  shared_roots shared;
+  switch (walk_forest(pool, how, settings.tune, merged, &shared)) {
+    case forest_end::walked: return true;
+    case forest_end::rootsShared:
+      *err = "--root '" + *roots[shared.earlier].name + "' and --root '" +
+             *roots[shared.later].name + "' are in one component";
       return false;
-    }
-    return true;
-  };
-  std::unique_ptr<parent_choice> parents;
-  if (settings.parentBy == parent_rule::degree) {
-    parents = std::make_unique<parent_choice>(settings.threads, settings.tune.wideLevelEntries);
+    case forest_end::tooManyLinks: break;
   }
-  auto walk = [&](int32_t root) {
-    merged->walkTree(pool, root, wide.get(), parents.get());
-    return counted();
-  };
-
-  for (size_t i = 0; i < roots.size(); ++i) {
-    // A root numbered already is in the component of a root before it.
-    int32_t number = pool->nodeIndex(roots[i].id);
-    if (number >= 0) {
-      size_t before = 0;
-      while (merged->components[before].firstNode + merged->components[before].nodes <= number) {
-        ++before;
-      }
-      *err = "--root '" + *roots[before].name + "' and --root '" + *roots[i].name +
-             "' are in one component";
-      return false;
-    }
-    if (!walk(roots[i].id)) return false;
-  }
-
-  // By the first rule, the first component, often most of the graph, is
-  // walked before the plan is made: when it is the whole graph, there is
-  // no plan to make, and what it leaves may be too little to be worth a
-  // plan, which passes over every identifier and link
-  // (tuning::planDivisor). By the degree rule the roots need the
-  // union-find in any case.
-  bool planned = threads;
-  if (threads && settings.rootBy == root_rule::first && !pool->empty()) {
-    if (!walk(pool->nextSeed().source)) return false;
-    const auto left = static_cast<uint64_t>(pool->remaining());
-    const uint64_t divisor = settings.tune.planDivisor;
-    planned = divisor == 0 || left * divisor * static_cast<uint64_t>(settings.threads - 1) >=
-                                  static_cast<uint64_t>(counts->links);
-  }
-  if (!planned) {
-    const root_choice rule(*pool, settings.rootBy);
-    while (!pool->empty()) {
-      if (!walk(rule.rootOf(pool->nextSeed()))) return false;
-    }
-    merged->placeWalkedAhead(roots.size());
-    return true;
-  }
-  huge_unset_vector<planned_component> plan;
-  if (!pool->empty()) plan = plan_components(*pool, settings.rootBy, settings.threads);
-  // The small components in runs: a run ends before a large one and once it
-  // holds a batch of links. The threads start with the first run.
-  std::unique_ptr<thread_team> team;
-  const size_t small = settings.tune.smallComponentLinks;
-  size_t runStart = 0, runLinks = 0;
-  // Walks the run plan[runStart .. end - 1]; the next one starts at next.
-  auto walkRun = [&](size_t end, size_t next) {
-    const size_t start = runStart;
-    runStart = next;
-    runLinks = 0;
-    if (end == start) return true;
-    if (!team) team = std::make_unique<thread_team>(settings.threads);
-    merged->walkPlanned(pool, plan.data() + start, end - start, team.get(), settings.threads,
-                        settings.parentBy);
-    return counted();
-  };
-  for (size_t c = 0; c < plan.size(); ++c) {
-    const planned_component& p = plan[c];
-    if (static_cast<size_t>(p.links) >= small) {
-      if (!walkRun(c, c + 1)) return false;
-      if (!walk(p.root)) return false;
-      continue;
-    }
-    runLinks += static_cast<size_t>(p.links) + 1;
-    if (runLinks >= settings.tune.batchLinks && !walkRun(c + 1, c + 1)) return false;
-  }
-  if (!walkRun(plan.size(), plan.size())) return false;
-  merged->placeWalkedAhead(roots.size());
-  return true;
+  *err = kTooManyLinks;
+  return false;
 }
 
 // Cuts merged to the part rules keep and counts that part afresh.
