@@ -51,7 +51,7 @@ forest_end walk_forest(link_pool* pool, const forest_settings& how, const tuning
     return added(kind, root, first);
   };
   auto place = [&]() {
-    merged->placeWalkedAhead(how.roots.size());
+    merged->mergeTrees(how.roots.size(), how.threads);
     if (!how.roots.empty()) told(walk_step::placed, -1, 0, how.roots.size());
     return forest_end::walked;
   };
@@ -61,8 +61,8 @@ forest_end walk_forest(link_pool* pool, const forest_settings& how, const tuning
     const int32_t number = pool->nodeIndex(how.roots[i]);
     if (number >= 0) {
       size_t before = 0;
-      while (merged->components[before].firstNode + merged->components[before].nodes <= number) {
-        ++before;
+      for (int32_t last = merged->components[0].nodes; last < number;
+           last += merged->components[++before].nodes) {
       }
       *shared = {before, i};
       return forest_end::rootsShared;

@@ -70,7 +70,10 @@ uint32_t expand_node(link_pool* from, const huge_unset_vector<int32_t>& nodes, s
 
 void wtree::walkTree(link_pool* from, int32_t root, level_walk* wide, parent_choice* parents) {
   const size_t firstLink = links.size();
-  hangNext();
+  // The root link's place, which mergeTrees() fills; the root is reached by
+  // it.
+  treeLinks.push_back(static_cast<int32_t>(firstLink));
+  links.emplace_back();
   // Node numbers continue from those already in the tree; the node index
   // keeps each identifier's number, which only the nodes of the component
   // being walked are compared with.
@@ -100,7 +103,13 @@ void wtree::walkTree(link_pool* from, int32_t root, level_walk* wide, parent_cho
     for (; i < end; ++i) taken += expand_node(from, nodes, i, nodes.size(), lists);
   }
   from->took(taken);
-  recordSpan(firstLink, depth - 1, depthSum);
+  component_span s;
+  s.nodes = static_cast<int32_t>(nodes.size()) + 1 - numNodes;
+  s.links = static_cast<int32_t>(links.size() - firstLink);
+  s.depth = depth - 1;
+  s.depthSum = depthSum;
+  components.push_back(s);
+  numNodes = static_cast<int32_t>(nodes.size()) + 1;
 }
 
 void wtree::walkPlanned(link_pool* from, const planned_component* plan, size_t count,
@@ -133,9 +142,9 @@ void wtree::walkPlanned(link_pool* from, const planned_component* plan, size_t c
       const auto first = static_cast<int32_t>(firstNode + nodeAt[c]) + 1;
       placing_lists lists{nodes.data(), treeLinks.data(), links.data(), first,
                           firstLink + linkAt[c]};
-      // The root, reached by the root link.
+      // The root, reached by the root link, whose place mergeTrees() fills.
       from->nodeIndex(plan[c].root) = lists.discover(plan[c].root);
-      lists.link(0, first);
+      ++lists.at;
       int32_t depth = 0;
       int64_t depthSum = 0;
       for (auto i = static_cast<size_t>(first) - 1; i < static_cast<size_t>(lists.next) - 1;
@@ -155,9 +164,7 @@ void wtree::walkPlanned(link_pool* from, const planned_component* plan, size_t c
         }
       }
       component_span& s = components[firstSpan + c];
-      s.firstNode = first;
       s.nodes = plan[c].nodes;
-      s.firstLink = static_cast<int32_t>(firstLink + linkAt[c]);
       s.links = static_cast<int32_t>(plan[c].links) + 1;
       s.depth = depth - 1;
       s.depthSum = depthSum;
@@ -169,91 +176,123 @@ void wtree::walkPlanned(link_pool* from, const planned_component* plan, size_t c
   numNodes = static_cast<int32_t>(nodes.size()) + 1;
 }
 
-void wtree::placeWalkedAhead(size_t ahead) {
-  if (ahead == 0) return;
-  // Components go by their lowest identifiers; those after the first
-  // `ahead` are in that order already.
-  std::vector<int32_t> lowest(components.size());
-  for (size_t c = 0; c < components.size(); ++c) {
-    auto first = nodes.begin() + (components[c].firstNode - 1);
-    lowest[c] = *std::min_element(first, first + components[c].nodes);
-  }
-  auto at = [&lowest](size_t c) { return lowest.begin() + static_cast<long>(c); };
-  auto rotate = [&](size_t first, size_t middle, size_t last) {
-    if (first == middle || middle == last) return;
-    rotateComponents(first, middle, last);
-    std::rotate(at(first), at(middle), at(last));
-  };
-  // The ones walked ahead put in order among themselves, each moved in
-  // front of those before it with higher identifiers.
-  for (size_t c = 1; c < ahead; ++c) {
-    rotate(static_cast<size_t>(std::upper_bound(at(0), at(c), lowest[c]) - at(0)), c, c + 1);
-  }
-  // Then, from the first: the components after them with lower identifiers
-  // than the first one move in front of them all, and it is in its place.
-  // Every other component moves once, the ones walked ahead once for each
-  // before them.
-  for (size_t first = 0, end = ahead; first < end; ++first) {
-    size_t before =
-        static_cast<size_t>(std::lower_bound(at(end), lowest.end(), lowest[first]) - at(0));
-    rotate(first, end, before);
-    first += before - end;
-    end = before;
-  }
-}
+void wtree::mergeTrees(size_t ahead, int threads) {
+  const size_t count = components.size();
+  if (count == 0) return;
+  // The order the components end in, by walk order: those after the first
+  // `ahead` are in the order of their lowest identifiers, where the seeds
+  // put them; the ones walked ahead go among them by their own.
+  std::vector<size_t> order;
+  if (ahead > 0) order = placesOf(ahead);
+  // The first place whose component moves: every one before it stays.
+  size_t moved = 0;
+  while (moved < order.size() && order[moved] == moved) ++moved;
+  if (moved < order.size()) placeFrom(order, moved);
 
-void wtree::rotateComponents(size_t first, size_t middle, size_t last) {
-  const component_span& end = components[last - 1];
-  // Entry i of nodes is node i + 1, and so is that of treeLinks: each node
-  // has the one tree link that reached it, the root links included.
-  const auto n0 = static_cast<long>(components[first].firstNode - 1);
-  const auto n1 = static_cast<long>(components[middle].firstNode - 1);
-  const auto n2 = static_cast<long>(end.firstNode - 1 + end.nodes);
-  const auto l0 = static_cast<long>(components[first].firstLink);
-  const auto l1 = static_cast<long>(components[middle].firstLink);
-  const auto l2 = static_cast<long>(end.firstLink + end.links);
-  const auto nodesBefore = static_cast<int32_t>(n1 - n0),
-             nodesAfter = static_cast<int32_t>(n2 - n1);
-  const auto linksBefore = static_cast<int32_t>(l1 - l0),
-             linksAfter = static_cast<int32_t>(l2 - l1);
-  std::rotate(nodes.begin() + n0, nodes.begin() + n1, nodes.begin() + n2);
-  std::rotate(treeLinks.begin() + n0, treeLinks.begin() + n1, treeLinks.begin() + n2);
-  std::rotate(links.begin() + l0, links.begin() + l1, links.begin() + l2);
-
-  // Node 0 stays the root; every other number moves with its component.
-  auto shift = [this](long from, long to, int32_t by) {
-    for (auto l = links.begin() + from; l != links.begin() + to; ++l) {
-      if (l->source != 0) l->source += by;
-      l->destination += by;
+  // Each component's first node and link, from the sizes of those before
+  // it, and its root link from node 0, on the threads over stretches of
+  // the components: the sums of each stretch first, then the places.
+  const int parts =
+      static_cast<int>(std::min<size_t>(static_cast<size_t>(threads), count / 4096 + 1));
+  std::vector<std::pair<int64_t, int64_t>> before(static_cast<size_t>(parts) + 1, {0, 0});
+  run_parallel(parts, [&](int part) {
+    size_t begin, end;
+    split_range(count, parts, part, &begin, &end);
+    int64_t n = 0, l = 0;
+    for (size_t c = begin; c < end; ++c) {
+      n += components[c].nodes;
+      l += components[c].links;
     }
-  };
-  shift(l0, l0 + linksAfter, -nodesBefore);
-  shift(l0 + linksAfter, l2, nodesAfter);
-  for (long t = n0; t < n0 + nodesAfter; ++t) treeLinks[static_cast<size_t>(t)] -= linksBefore;
-  for (long t = n0 + nodesAfter; t < n2; ++t) treeLinks[static_cast<size_t>(t)] += linksAfter;
-  for (size_t c = first; c < last; ++c) {
-    component_span& s = components[c];
-    s.firstNode += c < middle ? nodesAfter : -nodesBefore;
-    s.firstLink += c < middle ? linksAfter : -linksBefore;
+    before[static_cast<size_t>(part) + 1] = {n, l};
+  });
+  for (size_t p = 1; p < before.size(); ++p) {
+    before[p].first += before[p - 1].first;
+    before[p].second += before[p - 1].second;
   }
-  std::rotate(components.begin() + static_cast<long>(first),
-              components.begin() + static_cast<long>(middle),
-              components.begin() + static_cast<long>(last));
+  run_parallel(parts, [&](int part) {
+    size_t begin, end;
+    split_range(count, parts, part, &begin, &end);
+    auto node = static_cast<int32_t>(before[static_cast<size_t>(part)].first + 1);
+    auto link = static_cast<int32_t>(before[static_cast<size_t>(part)].second);
+    for (size_t c = begin; c < end; ++c) {
+      component_span& s = components[c];
+      s.firstNode = node;
+      s.firstLink = link;
+      links[static_cast<size_t>(link)] = wlink(0, node);
+      node += s.nodes;
+      link += s.links;
+    }
+  });
 }
 
-void wtree::hangNext() {
-  treeLinks.push_back(static_cast<int32_t>(links.size()));
-  links.emplace_back(0, numNodes);
+std::vector<size_t> wtree::placesOf(size_t ahead) const {
+  const size_t count = components.size();
+  std::vector<int32_t> lowest(count);
+  size_t node = 0;
+  for (size_t c = 0; c < count; ++c) {
+    const auto first = nodes.begin() + static_cast<long>(node);
+    node += static_cast<size_t>(components[c].nodes);
+    lowest[c] = *std::min_element(first, nodes.begin() + static_cast<long>(node));
+  }
+  std::vector<size_t> walkedAhead(ahead);
+  for (size_t c = 0; c < ahead; ++c) walkedAhead[c] = c;
+  std::sort(walkedAhead.begin(), walkedAhead.end(),
+            [&lowest](size_t a, size_t b) { return lowest[a] < lowest[b]; });
+  std::vector<size_t> order;
+  order.reserve(count);
+  size_t next = ahead;
+  for (size_t c : walkedAhead) {
+    while (next < count && lowest[next] < lowest[c]) order.push_back(next++);
+    order.push_back(c);
+  }
+  while (next < count) order.push_back(next++);
+  return order;
 }
 
-void wtree::recordSpan(size_t firstLink, int32_t depth, int64_t depthSum) {
-  component_span s;
-  s.firstNode = numNodes;
-  s.nodes = static_cast<int32_t>(nodes.size()) + 1 - numNodes;
-  s.firstLink = static_cast<int32_t>(firstLink);
-  s.links = static_cast<int32_t>(links.size() - firstLink);
-  s.depth = depth;
-  s.depthSum = depthSum;
-  components.push_back(s);
-  numNodes = static_cast<int32_t>(nodes.size()) + 1;
+void wtree::placeFrom(const std::vector<size_t>& order, size_t moved) {
+  // Where each component stands now, in walk order.
+  const size_t count = components.size();
+  std::vector<int32_t> nodeAt(count), linkAt(count);
+  int32_t node = 1, link = 0;
+  for (size_t c = 0; c < count; ++c) {
+    nodeAt[c] = node;
+    linkAt[c] = link;
+    node += components[c].nodes;
+    link += components[c].links;
+  }
+  // Everything from the first component that moves is written once into
+  // new lists in the components' new order, renumbered: node 0 stays the
+  // root, every other number and link position moves with its component.
+  // The components in the places from moved on are those walked from
+  // moved on, in another order.
+  const auto n0 = static_cast<size_t>(nodeAt[moved] - 1);
+  const auto l0 = static_cast<size_t>(linkAt[moved]);
+  huge_unset_vector<int32_t> newNodes(nodes.size() - n0), newTreeLinks(nodes.size() - n0);
+  huge_unset_vector<wlink> newLinks(links.size() - l0);
+  huge_unset_vector<component_span> newSpans(count - moved);
+  size_t n = 0, l = 0;
+  for (size_t k = moved; k < count; ++k) {
+    const size_t c = order[k];
+    const component_span& s = components[c];
+    const auto byNode = static_cast<int32_t>(n0 + n + 1) - nodeAt[c];
+    const auto byLink = static_cast<int32_t>(l0 + l) - linkAt[c];
+    const auto from = static_cast<size_t>(nodeAt[c] - 1);
+    for (size_t i = 0; i < static_cast<size_t>(s.nodes); ++i) {
+      newNodes[n + i] = nodes[from + i];
+      newTreeLinks[n + i] = treeLinks[from + i] + byLink;
+    }
+    // Its root link's place, first, is filled once the places are known.
+    const auto at = static_cast<size_t>(linkAt[c]);
+    for (size_t j = 1; j < static_cast<size_t>(s.links); ++j) {
+      const wlink& w = links[at + j];
+      newLinks[l + j] = wlink(w.source + byNode, w.destination + byNode);
+    }
+    newSpans[k - moved] = s;
+    n += static_cast<size_t>(s.nodes);
+    l += static_cast<size_t>(s.links);
+  }
+  std::copy(newNodes.begin(), newNodes.end(), nodes.begin() + static_cast<long>(n0));
+  std::copy(newTreeLinks.begin(), newTreeLinks.end(), treeLinks.begin() + static_cast<long>(n0));
+  std::copy(newLinks.begin(), newLinks.end(), links.begin() + static_cast<long>(l0));
+  std::copy(newSpans.begin(), newSpans.end(), components.begin() + static_cast<long>(moved));
 }

@@ -1,8 +1,9 @@
 // wtree: the merged spanning tree of the whole graph, with the graph's other
-// links. Every connected component hangs from a new root node 0, in the
-// order of its seed (the first input link it holds); the walk numbers each
-// component's nodes in breadth-first order of discovery from the
-// component's root, after those of the components before it.
+// links. The walk (walkTree, walkPlanned) lays out one component after the
+// other, numbering each one's nodes in breadth-first order of discovery
+// from its root, after those of the components before it; mergeTrees() then
+// hangs every component from a new root node 0, in the order of its seed
+// (the first input link it holds).
 #pragma once
 
 #include <cstddef>
@@ -22,7 +23,8 @@ struct planned_component;
 struct graph_file_options;
 struct tree_report_options;
 
-// One component in the merged tree, as the walk left it. Its nodes are
+// One component in the merged tree. The walk sets its sizes and depths,
+// mergeTrees() its first node and link. Its nodes are
 // firstNode .. firstNode + nodes - 1; its links are the positions firstLink
 // .. firstLink + links - 1 of the merged tree's `links`, the first of which
 // is the root link that hangs it from node 0 (a tree link), followed by the
@@ -55,9 +57,10 @@ class wtree {
   huge_unset_vector<component_span> components;
 
   // Walks the component of input identifier root into this tree,
-  // breadth-first from root, each node's links taken in input order: hangs
-  // it from the root node 0 after those before, numbers its nodes on from
-  // the last, root first, and records its span. With wide, levels with
+  // breadth-first from root, each node's links taken in input order, after
+  // the components walked before: numbers its nodes on from the last, root
+  // first, leaves the place of its root link first among its links, and
+  // adds its span's sizes and depths (mergeTrees() places it). With wide, levels with
   // entries enough are expanded on its threads, into the same lists.
   // Precondition: root's component is not walked yet; the lists have room
   // reserved for the whole run where their growth should not cost copies.
@@ -76,13 +79,17 @@ class wtree {
   void walkPlanned(link_pool* from, const planned_component* plan, size_t count, thread_team* team,
                    int parts, parent_rule rule = parent_rule::first);
 
-  // Puts the first `ahead` components, walked ahead of their turn, in their
-  // places among those after them, which came in the order of their seeds:
-  // every component then stands where its seed is, which is where its
-  // lowest input identifier is in identifier order. Nodes, links and tree
-  // links are renumbered to match. Every other component moves at most
-  // once, each one walked ahead at most once for each of them.
-  void placeWalkedAhead(size_t ahead);
+  // Hangs every component walked from the root node 0, in its place: the
+  // components walked ahead of their turn, the first `ahead`, go among those
+  // after them, which came in the order of their seeds, so that every
+  // component stands where its seed is, which is where its lowest input
+  // identifier is in identifier order; then each component's span gets its
+  // first node and link, and its root link is written. Nodes, links and
+  // tree links of the components that move are renumbered to match, in one
+  // pass over them whatever their order. On up to threads threads.
+  // Precondition: every component is walked (walkTree, walkPlanned), none
+  // merged yet.
+  void mergeTrees(size_t ahead, int threads = 1);
 
   // Thin entries into the writers, which know the formats: the graph file
   // (write/graph_file.h) and the tree report (write/tree_report.h). Each
@@ -91,11 +98,10 @@ class wtree {
   bool printTree(output& out, const tree_report_options& how, std::string* err) const;
 
  private:
-  // The root link of the component whose first node comes next.
-  void hangNext();
-  // Swaps the components first .. middle - 1 and middle .. last - 1,
-  // which then come first.
-  void rotateComponents(size_t first, size_t middle, size_t last);
-  // The span of the component added since hangNext().
-  void recordSpan(size_t firstLink, int32_t depth, int64_t depthSum);
+  // The walk order of the component that ends in each place, when the
+  // first `ahead` were walked ahead.
+  std::vector<size_t> placesOf(size_t ahead) const;
+  // Puts the components in order from place moved on, the first whose
+  // component moves.
+  void placeFrom(const std::vector<size_t>& order, size_t moved);
 };

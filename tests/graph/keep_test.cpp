@@ -45,7 +45,7 @@ struct walked {
       tree.walkTree(&pool, roots.back(), wide, parents);
     }
     while (!pool.empty()) tree.walkTree(&pool, pool.nextSeed().source, wide, parents);
-    tree.placeWalkedAhead(roots.size());
+    tree.mergeTrees(roots.size());
   }
 
   string name(int32_t node) const {

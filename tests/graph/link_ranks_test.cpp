@@ -37,7 +37,7 @@ void both_orders(const std::string& text, level_walk* wide, adjacency* fromInput
   wtree merged;
   if (lastFirst) merged.walkTree(&pool, static_cast<int32_t>(names.size()) - 1, wide);
   while (!pool.empty()) merged.walkTree(&pool, pool.nextSeed().source, wide);
-  merged.placeWalkedAhead(lastFirst ? 1 : 0);
+  merged.mergeTrees(lastFirst ? 1 : 0);
   link_ranks ranks = rank_links(pool, merged);
 
   const size_t n = static_cast<size_t>(merged.numNodes);

@@ -50,7 +50,7 @@ std::unique_ptr<wtree> walk(const std::string& text, level_walk* wide, size_t ch
   }
   while (!pool.empty()) tree->walkTree(&pool, pool.nextSeed().source, wide);
   if (pool.remaining() != 0) throw std::runtime_error("links left in the pool");
-  tree->placeWalkedAhead(ahead.size());
+  tree->mergeTrees(ahead.size());
   return tree;
 }
 

@@ -25,7 +25,7 @@ std::unique_ptr<wtree> walked_tree(const std::string& text, level_walk* wide = n
                                    size_t chunk = 1 << 20);
 // The same, the components of the names ahead walked first, in that order
 // and each from its name, and then put in their places
-// (wtree::placeWalkedAhead).
+// (wtree::mergeTrees).
 std::unique_ptr<wtree> walked_tree_ahead(const std::string& text,
                                          const std::vector<std::string>& ahead);
 

@@ -214,6 +214,7 @@ TEST(Page, NamesPastTheLimitAreRefusedWithTheirExactSize) {
   pool.buildIndex(static_cast<int32_t>(names.size()));
   wtree merged;
   while (!pool.empty()) merged.walkTree(&pool, pool.nextSeed().source);
+  merged.mergeTrees(0);
   const link_ranks ranks = rank_links(pool, merged);
   for (uint64_t limit : {uint64_t{4}, uint64_t{5}}) {
     SCOPED_TRACE(limit);
