@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "base/output.h"
@@ -46,16 +47,14 @@ struct named_root {
 // given.
 bool find_roots(const name_shards& names, const std::vector<std::string>& given,
                 std::vector<named_root>* roots, std::string* err) {
+  std::unordered_set<int64_t> seen;
   for (const std::string& name : given) {
     int64_t id = names.find(name);
     if (id < 0) {
       *err = "--root '" + name + "': no such name in the input";
       return false;
     }
-    auto same = [id](const named_root& r) { return r.id == id; };
-    if (std::none_of(roots->begin(), roots->end(), same)) {
-      roots->push_back({&name, static_cast<int32_t>(id)});
-    }
+    if (seen.insert(id).second) roots->push_back({&name, static_cast<int32_t>(id)});
   }
   return true;
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,51 @@ TEST(Convert, WritesTheGraphFileAndCounts) {
   EXPECT_EQ(c.counts.components, 3);
   EXPECT_EQ(c.counts.load.skipped, 1u);
   EXPECT_EQ(c.counts.load.selfLoops, 1u);
+}
+
+// 50,000 components named by --root, given in input order, reversed and
+// shuffled, among components named by none, each many places from its
+// turn: the graph file and the report are those of the same lines with the
+// named root first on its line and no --root, whose numbers are the same.
+TEST(Convert, ManyRootsInAnyOrderGiveTheirComponentsInSeedOrder) {
+  constexpr int kRoots = 50000;
+  std::string named, swapped;
+  std::vector<std::string> roots;
+  for (int i = 0; i < kRoots; ++i) {
+    const std::string a = "a" + std::to_string(i), b = "b" + std::to_string(i);
+    named += a + "," + b + "\n";
+    swapped += b + "," + a + "\n";
+    roots.push_back(b);
+    if (i % 7 == 3) {
+      // A path of two links, named by none.
+      const std::string c = "c" + std::to_string(i) + ",d" + std::to_string(i) + "\nd" +
+                            std::to_string(i) + ",e" + std::to_string(i) + "\n";
+      named += c;
+      swapped += c;
+    }
+  }
+  std::vector<std::string> reversed(roots.rbegin(), roots.rend()), shuffled = roots;
+  std::mt19937 rng(5);
+  std::shuffle(shuffled.begin(), shuffled.end(), rng);
+  for (bool report : {false, true}) {
+    for (int threads : {1, 4}) {
+      SCOPED_TRACE(std::string(report ? "report" : "graph file") + ", " + std::to_string(threads) +
+                   " threads");
+      convert_settings settings;
+      settings.report = report;
+      settings.threads = threads;
+      const std::string expected = fast_convert(swapped, settings);
+      for (const std::vector<std::string>* given : {&roots, &reversed, &shuffled}) {
+        settings.roots = *given;
+        // Compared by their first difference: the whole texts are too long
+        // for a readable failure.
+        const std::string got = fast_convert(named, settings);
+        const auto differ = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+        EXPECT_TRUE(differ.first == got.end() && differ.second == expected.end())
+            << "first difference at byte " << differ.first - got.begin() << " of " << got.size();
+      }
+    }
+  }
 }
 
 TEST(Convert, SeveralInputsShareNamesAndKeepTheirOwnLineEnds) {
