@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/parallel.h"
+#include "graph/degree.h"
 #include "graph/link_union.h"
 
 huge_unset_vector<planned_component> plan_components(const link_pool& pool, root_rule rule,
@@ -37,10 +38,9 @@ huge_unset_vector<planned_component> plan_components(const link_pool& pool, root
   // 2.6 M components, filling it on one thread as it grew took 0.11 s
   // against 0.05 s.
   huge_unset_vector<planned_component> plan(components);
-  // By the degree rule, each component's best node so far: its degree
-  // above its identifier's complement, so that the largest is the node of
-  // most links and, of those, the lowest identifier.
-  huge_unset_vector<uint64_t> best(rule == root_rule::degree ? components : 0);
+  // By the degree rule, the standing of each component's best node so far,
+  // ties to the lowest identifier.
+  huge_unset_vector<degree_standing> best(rule == root_rule::degree ? components : 0);
   run_parallel(threads, [&](int part) {
     size_t begin, end;
     split_range(components, threads, part, &begin, &end);
@@ -81,17 +81,13 @@ huge_unset_vector<planned_component> plan_components(const link_pool& pool, root
     size_t runOf = SIZE_MAX;
     int32_t nodes = 0;
     int64_t links = 0;
-    uint64_t top = 0;
+    degree_standing top = 0;
     auto flush = [&]() {
       if (runOf == SIZE_MAX) return;
       planned_component& p = plan[runOf];
       __atomic_fetch_add(&p.nodes, nodes, __ATOMIC_RELAXED);
       __atomic_fetch_add(&p.links, links, __ATOMIC_RELAXED);
-      if (best.empty()) return;
-      uint64_t now = __atomic_load_n(&best[runOf], __ATOMIC_RELAXED);
-      while (top > now && !__atomic_compare_exchange_n(&best[runOf], &now, top, true,
-                                                       __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {
-      }
+      if (!best.empty()) raise_standing(&best[runOf], top);
     };
     for (size_t i = begin; i < end; ++i) {
       if (i + 2 * kAhead < end) {
@@ -121,7 +117,7 @@ huge_unset_vector<planned_component> plan_components(const link_pool& pool, root
       ++nodes;
       links += degree;
       if (!best.empty()) {
-        top = std::max(top, uint64_t{degree} << 32 | (UINT32_MAX - static_cast<uint32_t>(id)));
+        top = std::max(top, standing_of(degree, static_cast<uint32_t>(id)));
       }
     }
     flush();
@@ -131,7 +127,7 @@ huge_unset_vector<planned_component> plan_components(const link_pool& pool, root
       size_t begin, end;
       split_range(components, threads, part, &begin, &end);
       for (size_t c = begin; c < end; ++c) {
-        plan[c].root = static_cast<int32_t>(UINT32_MAX - static_cast<uint32_t>(best[c]));
+        plan[c].root = static_cast<int32_t>(place_of(best[c]));
       }
     });
   }

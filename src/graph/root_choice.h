@@ -12,15 +12,16 @@
 
 enum class root_rule {
   first,   // the first name of the component's first line
-  degree,  // the node with the most links (link_pool::degree), ties to the lowest identifier
+  degree,  // the node with the most links, ties to the lowest identifier (graph/degree.h)
 };
 
 class root_choice {
  public:
-  // For pool, its index built and no tree walked yet. The degree rule finds
-  // every component's root at once, by a union-find over the links on up
-  // to threads threads; the first rule needs nothing.
-  root_choice(const link_pool& pool, root_rule rule, int threads = 1);
+  // For pool, its index built and every tree walked so far complete, on
+  // one thread (on several, the walk plans the components instead,
+  // graph/component_plan.h). The degree rule finds every component's root
+  // at once, by a union-find over the links; the first rule needs nothing.
+  root_choice(const link_pool& pool, root_rule rule);
 
   // The root of the component whose first link is seed (link_pool::nextSeed).
   int32_t rootOf(const wlink& seed) const {

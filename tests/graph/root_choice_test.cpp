@@ -1,6 +1,6 @@
-// The degree rule's roots on graphs large enough for the union-find's
-// threads to meet on the same sets, against a plain search of every
-// component.
+// The degree rule's roots, as root_choice finds them on one thread and the
+// plan on several, on graphs large enough for the union-find's threads to
+// meet on the same sets, against a plain search of every component.
 #include "graph/root_choice.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <random>
 #include <vector>
+
+#include "graph/component_plan.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ void fill(link_pool* pool, int32_t* ids, std::mt19937& rng) {
   *ids = next;
 }
 
-TEST(RootChoice, DegreeRuleFindsEveryComponentsBestOnAnyThreadCount) {
+TEST(RootChoice, DegreeRuleFindsEveryComponentsBestAloneAndPlannedOnAnyThreadCount) {
   std::mt19937 rng(7);
   for (int threads : {1, 4, 15}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
@@ -42,7 +44,9 @@ TEST(RootChoice, DegreeRuleFindsEveryComponentsBestOnAnyThreadCount) {
     int32_t n = 0;
     fill(&pool, &n, rng);
     pool.buildIndex(n, threads);
-    const root_choice rule(pool, root_rule::degree, threads);
+    const root_choice rule(pool, root_rule::degree);
+    // The plan's components come in the order of their lowest identifiers.
+    const auto plan = plan_components(pool, root_rule::degree, threads);
 
     std::vector<std::vector<int32_t>> next(static_cast<size_t>(n));
     for (const wlink& l : pool.links) {
@@ -50,9 +54,13 @@ TEST(RootChoice, DegreeRuleFindsEveryComponentsBestOnAnyThreadCount) {
       next[static_cast<size_t>(l.destination)].push_back(l.source);
     }
     std::vector<char> seen(static_cast<size_t>(n), 0);
-    size_t components = 0;
+    // The fixture's self-loops leave identifiers of no link, which the plan
+    // counts as components of their own.
+    size_t components = 0, planned = 0;
     for (int32_t lowest = 0; lowest < n; ++lowest) {
-      if (seen[static_cast<size_t>(lowest)] || next[static_cast<size_t>(lowest)].empty()) continue;
+      if (seen[static_cast<size_t>(lowest)]) continue;
+      ++planned;
+      if (next[static_cast<size_t>(lowest)].empty()) continue;
       ++components;
       int32_t best = lowest;
       std::vector<int32_t> todo{lowest};
@@ -72,8 +80,11 @@ TEST(RootChoice, DegreeRuleFindsEveryComponentsBestOnAnyThreadCount) {
         }
       }
       ASSERT_EQ(rule.rootOf(wlink(lowest, lowest)), best) << "component of " << lowest;
+      ASSERT_LT(planned - 1, plan.size());
+      ASSERT_EQ(plan[planned - 1].root, best) << "planned component of " << lowest;
     }
     EXPECT_GT(components, 10000u);
+    EXPECT_EQ(plan.size(), planned);
   }
 }
 
