@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/tuning.h"
+#include "graph/link_origins.h"
 #include "graph/link_pool.h"
 #include "graph/parent_choice.h"
 #include "graph/root_choice.h"
@@ -46,6 +47,10 @@ struct forest_settings {
   // Threads for the walk (1 to kMaxThreads); one walks every component
   // alone, on it.
   int threads = 1;
+  // When set, the walk records in it every merged link's input link and
+  // whether it is written against its input direction (graph/link_origins.h):
+  // a pass over the input links once every component is merged.
+  link_origins* origins = nullptr;
   // Called after every step, when set.
   std::function<void(const walk_step&)> onStep;
 };

@@ -118,11 +118,13 @@ bool load_all(const input_list& inputs, const convert_settings& settings, progre
 }
 
 // Walks every component of pool into merged (graph/forest_walk.h), keeping
-// the counts and the progress line as the components come.
+// the counts and the progress line as the components come, and records
+// every link's origin in *origins when it is given.
 bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
               const convert_settings& settings, progress& meter, wtree* merged,
-              convert_counts* counts, std::string* err) {
+              link_origins* origins, convert_counts* counts, std::string* err) {
   forest_settings how;
+  how.origins = origins;
   for (const named_root& r : roots) how.roots.push_back(r.id);
   how.rootBy = settings.rootBy;
   how.parentBy = settings.parentBy;
@@ -186,7 +188,12 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   pool.buildIndex(static_cast<int32_t>(counts->names), settings.threads);
 
   wtree merged;
-  if (!walk_all(&pool, roots, settings, meter, &merged, counts, err)) return false;
+  // The link attributes are looked up by each link's input link.
+  link_origins origins;
+  if (!walk_all(&pool, roots, settings, meter, &merged, values.links ? &origins : nullptr, counts,
+                err)) {
+    return false;
+  }
   // The part kept: for the page before the pool goes, as its ranks are read
   // from the pool; otherwise after, so that the cut adds nothing to the
   // pool's memory (the run's peak).
@@ -197,8 +204,6 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   // pool's links before they go.
   link_ranks ranks;
   if (settings.page) ranks = rank_links(pool, merged);
-  link_origins origins;
-  if (values.links) origins = find_link_origins(pool, merged);
   pool.release();
   if (cut && !settings.page) {
     huge_vector<int32_t> beforeCut;

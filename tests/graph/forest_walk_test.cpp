@@ -31,10 +31,11 @@ struct walked {
   forest_end end = forest_end::walked;
   shared_roots shared;
   std::unique_ptr<wtree> tree;
+  std::unique_ptr<link_origins> origins;  // when asked for
 };
 
 walked walk_text(const string& text, int threads, root_rule rule, const std::vector<string>& roots,
-                 const walk_sizes& sizes) {
+                 const walk_sizes& sizes, bool record = false) {
   link_pool pool;
   name_shards names(true);
   load_counts counts;
@@ -48,6 +49,8 @@ walked walk_text(const string& text, int threads, root_rule rule, const std::vec
   how.rootBy = rule;
   how.threads = threads;
   walked w;
+  if (record) w.origins = std::make_unique<link_origins>();
+  how.origins = w.origins.get();
   w.tree = std::make_unique<wtree>();
   size_t next = 0;  // where the next walking step must start
   how.onStep = [&](const walk_step& s) {
@@ -210,11 +213,17 @@ const schedule_case kSchedules[] = {
 TEST(ForestWalk, SchedulesEachComponentAsItsSizeAndTheSettingsSay) {
   for (const schedule_case& c : kSchedules) {
     SCOPED_TRACE(c.what);
-    walked w = walk_text(kForest, c.threads, c.rule, c.roots, c.sizes);
+    walked w = walk_text(kForest, c.threads, c.rule, c.roots, c.sizes, true);
     ASSERT_EQ(w.end, forest_end::walked);
     EXPECT_EQ(w.steps, c.steps);
-    // The tree is the one-thread walk's.
-    walked alone = walk_text(kForest, 1, c.rule, c.roots, walk_sizes());
+    // The tree is the one-thread walk's, and so are the links' origins
+    // recorded (graph/link_ranks_test.cpp checks those).
+    walked alone = walk_text(kForest, 1, c.rule, c.roots, walk_sizes(), true);
+    ASSERT_EQ(w.origins->position.size(), w.tree->links.size());
+    EXPECT_EQ(
+        std::vector<uint32_t>(w.origins->position.begin(), w.origins->position.end()),
+        std::vector<uint32_t>(alone.origins->position.begin(), alone.origins->position.end()));
+    EXPECT_EQ(w.origins->reversed, alone.origins->reversed);
     EXPECT_EQ(plain(w.tree->nodes), plain(alone.tree->nodes));
     EXPECT_EQ(pairs(*w.tree), pairs(*alone.tree));
     EXPECT_EQ(plain(w.tree->treeLinks), plain(alone.tree->treeLinks));

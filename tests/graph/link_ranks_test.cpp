@@ -5,9 +5,11 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graph/level_walk.h"
+#include "graph/link_origins.h"
 #include "graph/link_pool.h"
 #include "graph/wtree.h"
 #include "load/loader.h"
@@ -23,7 +25,7 @@ using adjacency = std::vector<std::vector<int32_t>>;
 // then put in its place, as a --root does) and returns every node's links
 // in input order: from the input, by the node numbers of the walk, and as
 // the ranks of the merged tree's links place them (-1 where no link lands,
-// twice where two do).
+// twice where two do); and checks every link's origin.
 void both_orders(const std::string& text, level_walk* wide, adjacency* fromInput,
                  adjacency* fromRanks, bool lastFirst = false) {
   link_pool pool;
@@ -39,6 +41,7 @@ void both_orders(const std::string& text, level_walk* wide, adjacency* fromInput
   while (!pool.empty()) merged.walkTree(&pool, pool.nextSeed().source, wide);
   merged.mergeTrees(lastFirst ? 1 : 0);
   link_ranks ranks = rank_links(pool, merged);
+  const link_origins origins = find_link_origins(pool, merged);
 
   const size_t n = static_cast<size_t>(merged.numNodes);
   // The numbers the tree gives, which a component put in its place after
@@ -47,6 +50,30 @@ void both_orders(const std::string& text, level_walk* wide, adjacency* fromInput
   for (size_t i = 0; i < merged.nodes.size(); ++i) {
     number[static_cast<size_t>(merged.nodes[i])] = static_cast<int32_t>(i + 1);
   }
+  // Every input link the origin of one merged link, the ends of which are
+  // its own, turned around where the origin says so.
+  ASSERT_EQ(origins.position.size(), merged.links.size());
+  ASSERT_EQ(origins.reversed.size(), merged.links.size());
+  std::vector<int> found(pool.links.size(), 0);
+  for (size_t j = 0; j < merged.links.size(); ++j) {
+    const wlink& m = merged.links[j];
+    if (m.source == 0) {
+      EXPECT_EQ(origins.position[j], 0u) << "root link " << j;
+      EXPECT_FALSE(origins.reversed[j]) << "root link " << j;
+      continue;
+    }
+    const uint32_t i = origins.position[j];
+    ASSERT_LT(i, pool.links.size()) << "link " << j;
+    ++found[i];
+    const wlink& l = pool.links[i];
+    int32_t a = number[static_cast<size_t>(l.source)],
+            b = number[static_cast<size_t>(l.destination)];
+    if (origins.reversed[j]) std::swap(a, b);
+    EXPECT_EQ(std::make_pair(m.source, m.destination), std::make_pair(a, b)) << "link " << j;
+    EXPECT_FALSE(a == b && origins.reversed[j]) << "self-loop " << j;
+  }
+  EXPECT_EQ(found, std::vector<int>(pool.links.size(), 1));
+
   fromInput->assign(n, {});
   for (const wlink& l : pool.links) {
     int32_t a = number[static_cast<size_t>(l.source)],
@@ -78,7 +105,7 @@ void both_orders(const std::string& text, level_walk* wide, adjacency* fromInput
   }
 }
 
-TEST(LinkRanks, PlaceEveryLinkWhereTheInputHasIt) {
+TEST(LinkRanks, PlaceEveryLinkAndFindItsOriginWhereTheInputHasIt) {
   // A worked case: at a, a-b comes before c-a; at c, b-c before c-a; the
   // repeats of a-b and the loop f-f each have a place of their own.
   adjacency fromInput, fromRanks;
