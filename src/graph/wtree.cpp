@@ -187,7 +187,7 @@ void wtree::mergeTrees(size_t ahead, int threads) {
   // The first place whose component moves: every one before it stays.
   size_t moved = 0;
   while (moved < order.size() && order[moved] == moved) ++moved;
-  if (moved < order.size()) placeFrom(order, moved);
+  if (moved < order.size()) placeFrom(order, ahead, moved);
 
   // Each component's first node and link, from the sizes of those before
   // it, and its root link from node 0, on the threads over stretches of
@@ -249,50 +249,74 @@ std::vector<size_t> wtree::placesOf(size_t ahead) const {
   return order;
 }
 
-void wtree::placeFrom(const std::vector<size_t>& order, size_t moved) {
-  // Where each component stands now, in walk order.
+void wtree::placeFrom(const std::vector<size_t>& order, size_t ahead, size_t moved) {
+  // Where each component stands in walk order, and where it goes.
   const size_t count = components.size();
-  std::vector<int32_t> nodeAt(count), linkAt(count);
-  int32_t node = 1, link = 0;
+  std::vector<int32_t> nodeAt(count + 1), linkAt(count + 1), nodeTo(count), linkTo(count);
+  nodeAt[0] = 1;
+  linkAt[0] = 0;
   for (size_t c = 0; c < count; ++c) {
-    nodeAt[c] = node;
-    linkAt[c] = link;
-    node += components[c].nodes;
-    link += components[c].links;
+    nodeAt[c + 1] = nodeAt[c] + components[c].nodes;
+    linkAt[c + 1] = linkAt[c] + components[c].links;
   }
-  // Everything from the first component that moves is written once into
-  // new lists in the components' new order, renumbered: node 0 stays the
-  // root, every other number and link position moves with its component.
-  // The components in the places from moved on are those walked from
-  // moved on, in another order.
-  const auto n0 = static_cast<size_t>(nodeAt[moved] - 1);
-  const auto l0 = static_cast<size_t>(linkAt[moved]);
-  huge_unset_vector<int32_t> newNodes(nodes.size() - n0), newTreeLinks(nodes.size() - n0);
-  huge_unset_vector<wlink> newLinks(links.size() - l0);
-  huge_unset_vector<component_span> newSpans(count - moved);
-  size_t n = 0, l = 0;
+  for (size_t k = 0, node = 1, link = 0; k < count; ++k) {
+    const size_t c = order[k];
+    nodeTo[c] = static_cast<int32_t>(node);
+    linkTo[c] = static_cast<int32_t>(link);
+    node += static_cast<size_t>(components[c].nodes);
+    link += static_cast<size_t>(components[c].links);
+  }
+  // Copies component c's nodes, tree links and links (but its root link's
+  // place, which mergeTrees() fills) from the lists at nodes, treeLinks and
+  // links, where it starts at node fromNode and link fromLink, to its new
+  // place, renumbered: node 0 stays the root, every other number and link
+  // position moves with its component. Front to back, so that a component
+  // may move to a place that overlaps its own, in front.
+  auto copy = [&](size_t c, const int32_t* fromNodes, const int32_t* fromTreeLinks,
+                  const wlink* fromLinks) {
+    const component_span& s = components[c];
+    const int32_t byNode = nodeTo[c] - nodeAt[c], byLink = linkTo[c] - linkAt[c];
+    int32_t* toNodes = nodes.data() + nodeTo[c] - 1;
+    int32_t* toTreeLinks = treeLinks.data() + nodeTo[c] - 1;
+    for (int32_t i = 0; i < s.nodes; ++i) {
+      toNodes[i] = fromNodes[i];
+      toTreeLinks[i] = fromTreeLinks[i] + byLink;
+    }
+    wlink* toLinks = links.data() + linkTo[c];
+    for (int32_t j = 1; j < s.links; ++j) {
+      toLinks[j] = wlink(fromLinks[j].source + byNode, fromLinks[j].destination + byNode);
+    }
+  };
+  // The components walked ahead from moved on (moved is below ahead: the
+  // others keep their order) are set aside. Every other one goes towards
+  // the front, by the components walked ahead that go behind it, so that
+  // moved in walk order each lands where the ones before it have left; then
+  // those set aside go into the gaps left. Only they take more memory.
+  const auto n0 = static_cast<size_t>(nodeAt[moved] - 1),
+             n1 = static_cast<size_t>(nodeAt[ahead] - 1);
+  const auto l0 = static_cast<size_t>(linkAt[moved]), l1 = static_cast<size_t>(linkAt[ahead]);
+  const std::vector<int32_t> asideNodes(nodes.begin() + static_cast<long>(n0),
+                                        nodes.begin() + static_cast<long>(n1));
+  const std::vector<int32_t> asideTreeLinks(treeLinks.begin() + static_cast<long>(n0),
+                                            treeLinks.begin() + static_cast<long>(n1));
+  const std::vector<wlink> asideLinks(links.begin() + static_cast<long>(l0),
+                                      links.begin() + static_cast<long>(l1));
+  const std::vector<component_span> asideSpans(components.begin() + static_cast<long>(moved),
+                                               components.begin() + static_cast<long>(ahead));
+  for (size_t c = ahead; c < count; ++c) {
+    if (nodeTo[c] == nodeAt[c]) continue;  // behind the last one walked ahead
+    const auto node = static_cast<size_t>(nodeAt[c] - 1);
+    copy(c, nodes.data() + node, treeLinks.data() + node, links.data() + linkAt[c]);
+  }
+  for (size_t c = moved; c < ahead; ++c) {
+    const auto node = static_cast<size_t>(nodeAt[c] - 1) - n0;
+    copy(c, asideNodes.data() + node, asideTreeLinks.data() + node,
+         asideLinks.data() + (static_cast<size_t>(linkAt[c]) - l0));
+  }
+  // The spans in their new order: the others move to the front as their
+  // lists did.
   for (size_t k = moved; k < count; ++k) {
     const size_t c = order[k];
-    const component_span& s = components[c];
-    const auto byNode = static_cast<int32_t>(n0 + n + 1) - nodeAt[c];
-    const auto byLink = static_cast<int32_t>(l0 + l) - linkAt[c];
-    const auto from = static_cast<size_t>(nodeAt[c] - 1);
-    for (size_t i = 0; i < static_cast<size_t>(s.nodes); ++i) {
-      newNodes[n + i] = nodes[from + i];
-      newTreeLinks[n + i] = treeLinks[from + i] + byLink;
-    }
-    // Its root link's place, first, is filled once the places are known.
-    const auto at = static_cast<size_t>(linkAt[c]);
-    for (size_t j = 1; j < static_cast<size_t>(s.links); ++j) {
-      const wlink& w = links[at + j];
-      newLinks[l + j] = wlink(w.source + byNode, w.destination + byNode);
-    }
-    newSpans[k - moved] = s;
-    n += static_cast<size_t>(s.nodes);
-    l += static_cast<size_t>(s.links);
+    components[k] = c < ahead ? asideSpans[c - moved] : components[c];
   }
-  std::copy(newNodes.begin(), newNodes.end(), nodes.begin() + static_cast<long>(n0));
-  std::copy(newTreeLinks.begin(), newTreeLinks.end(), treeLinks.begin() + static_cast<long>(n0));
-  std::copy(newLinks.begin(), newLinks.end(), links.begin() + static_cast<long>(l0));
-  std::copy(newSpans.begin(), newSpans.end(), components.begin() + static_cast<long>(moved));
 }

@@ -86,7 +86,8 @@ class wtree {
   // identifier is in identifier order; then each component's span gets its
   // first node and link, and its root link is written. Nodes, links and
   // tree links of the components that move are renumbered to match, in one
-  // pass over them whatever their order. On up to threads threads.
+  // pass over them whatever their order, with room taken only to set aside
+  // the components walked ahead that move. On up to threads threads.
   // Precondition: every component is walked (walkTree, walkPlanned), none
   // merged yet.
   void mergeTrees(size_t ahead, int threads = 1);
@@ -101,7 +102,7 @@ class wtree {
   // The walk order of the component that ends in each place, when the
   // first `ahead` were walked ahead.
   std::vector<size_t> placesOf(size_t ahead) const;
-  // Puts the components in order from place moved on, the first whose
-  // component moves.
-  void placeFrom(const std::vector<size_t>& order, size_t moved);
+  // Puts the components in the places order gives from place moved on, the
+  // first whose component moves, the first `ahead` having been walked ahead.
+  void placeFrom(const std::vector<size_t>& order, size_t ahead, size_t moved);
 };
