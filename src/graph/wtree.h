@@ -60,8 +60,9 @@ class wtree {
   // breadth-first from root, each node's links taken in input order, after
   // the components walked before: numbers its nodes on from the last, root
   // first, leaves the place of its root link first among its links, and
-  // adds its span's sizes and depths (mergeTrees() places it). With wide, levels with
-  // entries enough are expanded on its threads, into the same lists.
+  // adds its span's sizes and depths (mergeTrees() places it). With wide,
+  // levels with entries enough are expanded on its threads, into the same
+  // lists.
   // Precondition: root's component is not walked yet; the lists have room
   // reserved for the whole run where their growth should not cost copies.
   // With parents, every level is expanded by the degree rule
