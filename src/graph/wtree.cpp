@@ -70,10 +70,7 @@ uint32_t expand_node(link_pool* from, const huge_unset_vector<int32_t>& nodes, s
 
 void wtree::walkTree(link_pool* from, int32_t root, level_walk* wide, parent_choice* parents) {
   const size_t firstLink = links.size();
-  // The root link's place, which mergeTrees() fills; the root is reached by
-  // it.
-  treeLinks.push_back(static_cast<int32_t>(firstLink));
-  links.emplace_back();
+  openComponent();
   // Node numbers continue from those already in the tree; the node index
   // keeps each identifier's number, which only the nodes of the component
   // being walked are compared with.
@@ -103,13 +100,7 @@ void wtree::walkTree(link_pool* from, int32_t root, level_walk* wide, parent_cho
     for (; i < end; ++i) taken += expand_node(from, nodes, i, nodes.size(), lists);
   }
   from->took(taken);
-  component_span s;
-  s.nodes = static_cast<int32_t>(nodes.size()) + 1 - numNodes;
-  s.links = static_cast<int32_t>(links.size() - firstLink);
-  s.depth = depth - 1;
-  s.depthSum = depthSum;
-  components.push_back(s);
-  numNodes = static_cast<int32_t>(nodes.size()) + 1;
+  closeComponent(firstLink, depth - 1, depthSum);
 }
 
 void wtree::walkPlanned(link_pool* from, const planned_component* plan, size_t count,
@@ -319,4 +310,20 @@ void wtree::placeFrom(const std::vector<size_t>& order, size_t ahead, size_t mov
     const size_t c = order[k];
     components[k] = c < ahead ? asideSpans[c - moved] : components[c];
   }
+}
+
+void wtree::openComponent() {
+  // The root is reached by its root link.
+  treeLinks.push_back(static_cast<int32_t>(links.size()));
+  links.emplace_back();
+}
+
+void wtree::closeComponent(size_t firstLink, int32_t depth, int64_t depthSum) {
+  component_span s;
+  s.nodes = static_cast<int32_t>(nodes.size()) + 1 - numNodes;
+  s.links = static_cast<int32_t>(links.size() - firstLink);
+  s.depth = depth;
+  s.depthSum = depthSum;
+  components.push_back(s);
+  numNodes = static_cast<int32_t>(nodes.size()) + 1;
 }

@@ -100,6 +100,12 @@ class wtree {
   bool printTree(output& out, const tree_report_options& how, std::string* err) const;
 
  private:
+  // The place of the root link of the component walked next, which
+  // mergeTrees() fills.
+  void openComponent();
+  // The sizes and depths of the component walked since openComponent(),
+  // whose links start at firstLink.
+  void closeComponent(size_t firstLink, int32_t depth, int64_t depthSum);
   // The walk order of the component that ends in each place, when the
   // first `ahead` were walked ahead.
   std::vector<size_t> placesOf(size_t ahead) const;
