@@ -1,7 +1,8 @@
 // degree: the degree rule, which of several nodes prefers the one with the
 // most links (link_pool::degree: a repeated link counted each time, a
 // self-loop once) and, of those with as many, the one first in an order the
-// caller gives: for the roots of --root-by degree, the lowest identifier.
+// caller gives: for the roots of --root-by degree, the lowest identifier;
+// for the parents of --parent-by degree, the lowest node number.
 //
 // A node's standing by the rule is one number, the larger the better, so
 // that a best can be kept by one comparison or by one atomic maximum when

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "base/parallel.h"
+#include "graph/degree.h"
 #include "graph/level_walk.h"
 
 class link_pool;
@@ -39,11 +40,12 @@ enum class parent_rule {
 };
 
 // Whether a node of `links` links (link_pool::degree) and number `number`
-// makes a better parent than one of otherLinks and otherNumber: the most
-// links, then the lower number.
+// makes a better parent than one of otherLinks and otherNumber: by the
+// degree rule (graph/degree.h), the most links, then the lower number.
 inline bool better_parent(uint32_t links, int32_t number, uint32_t otherLinks,
                           int32_t otherNumber) {
-  return links != otherLinks ? links > otherLinks : number < otherNumber;
+  return standing_of(links, static_cast<uint32_t>(number)) >
+         standing_of(otherLinks, static_cast<uint32_t>(otherNumber));
 }
 
 class parent_choice {
