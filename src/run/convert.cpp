@@ -82,9 +82,7 @@ bool load_all(const input_list& inputs, const convert_settings& settings, progre
     load_settings load;
     static_cast<line_rules&>(load) = settings.load;
     load.threads = settings.threads;
-    load.blockBytes = settings.tune.blockBytes;
-    load.blockLines = settings.tune.blockLines;
-    load.maxNames = settings.tune.maxNames;
+    static_cast<tuning&>(load) = settings.tune;
     if (attributes) {
       load.valueColumns = (*values)->columns();
       (*values)->beginInput(in.name, settings.load.header);
@@ -237,6 +235,7 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
       color_by_attribute(values, merged, origins, &colors, &linkColors);
     }
     graph_file_options how;
+    static_cast<tuning&>(how) = settings.tune;
     how.names = names.get();
     how.colors = !colors.empty() ? &colors : nullptr;
     how.linkColors = linkColors.empty() ? nullptr : &linkColors;
@@ -245,7 +244,6 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
                                       &merged.nodes};
     if (values.links || values.nodes) how.attributes = &attributes;
     how.threads = settings.threads;
-    how.chunkLines = settings.tune.chunkLines;
     how.written = &written;
     ok = merged.outputWalrusFormat(out, how, err);
     counts->namesReplaced = written.replaced;
