@@ -1,7 +1,9 @@
 // The search box: typing shows the matches (search.js) and how many, with
 // the first ten listed under the box; Enter or Down centres the next,
 // Shift+Enter or Up the one before, a click on a listed match centres it,
-// Escape clears. Every centring is a step of the navigation
+// Escape clears. The list closes on Enter, on a pick, on a press outside
+// the box and the list, and on Escape anywhere; typing, or a press in the
+// box, opens it again. Every centring is a step of the navigation
 // (navigation.js). The names searched are the page's own (g's), whatever
 // is re-rooted; a match hidden is shown again to be centred.
 import {format_number} from "./graph.js";
@@ -29,6 +31,7 @@ export function wire_search(input, found, list, g, navigation) {
   };
 
   // The ten listed: the first ten, or the ten round the current match.
+  let open = false;
   const show = () => {
     found.textContent = count();
     list.replaceChildren();
@@ -52,11 +55,20 @@ export function wire_search(input, found, list, g, navigation) {
       item.append(name, depth);
       list.append(item);
     }
-    list.hidden = list.children.length === 0;
+    list.hidden = !open || list.children.length === 0;
+  };
+  const close = () => {
+    open = false;
+    list.hidden = true;
+  };
+  const reopen = () => {
+    open = true;
+    show();
   };
 
   const go = (i) => {
     at = i;
+    open = false;
     show();
     navigation.centre(node_of_page(navigation.base().graph, matches[at]));
   };
@@ -64,7 +76,15 @@ export function wire_search(input, found, list, g, navigation) {
   input.addEventListener("input", () => {
     matches = find(input.value);
     at = -1;
-    show();
+    reopen();
+  });
+  input.addEventListener("pointerdown", reopen);
+  const document = input.ownerDocument;
+  document.addEventListener("pointerdown", (event) => {
+    if (!input.contains(event.target) && !list.contains(event.target)) close();
+  });
+  document.addEventListener("keydown", (event) => {
+    if (event.key === "Escape") close();
   });
   input.addEventListener("keydown", (event) => {
     const forward = (event.key === "Enter" && !event.shiftKey) || event.key === "ArrowDown";

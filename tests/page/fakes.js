@@ -105,6 +105,7 @@ class FakeElement {
     for (let at = this; at !== null; at = at.parent) {
       for (const f of at.listeners[type] ?? []) f(event);
     }
+    for (const f of this.ownerDocument.listeners[type] ?? []) f(event);
     return event;
   }
   // the nearest of itself and its ancestors of a tag ("li", "button")
@@ -131,10 +132,12 @@ class FakeElement {
   }
 }
 
-// A document that makes such elements; installed as the global document
+// A document that makes such elements, and hears every event they fire
+// after them (addEventListener); installed as the global document
 // (and a window of 800 x 600) while the page's scripts run in a test.
 function fake_document(t) {
-  const document = {activeElement: null};
+  const document = {activeElement: null, listeners: {}};
+  document.addEventListener = (type, f) => (document.listeners[type] ??= []).push(f);
   document.createElement = (tag) => new FakeElement(document, tag);
   const saved = {document: globalThis.document, window: globalThis.window};
   globalThis.document = document;

@@ -102,3 +102,26 @@ test("a click on a listed match centres it; Escape clears, then leaves the box",
   b.key("Enter");
   assert.deepStrictEqual(b.centred, [13]);
 });
+
+test("the list closes on Enter, a pick, a press outside and Escape anywhere", (t) => {
+  const b = box(t);
+  const elsewhere = b.input.ownerDocument.createElement("canvas");
+  const cases = [
+    // [what closes the list, how]
+    ["Enter", () => b.key("Enter")],
+    ["a pick", () => b.list.children[1].children[0].fire("pointerdown")],
+    ["a press outside", () => elsewhere.fire("pointerdown")],
+    ["Escape outside the box", () => elsewhere.fire("keydown", {key: "Escape"})],
+  ];
+  for (const [what, how] of cases) {
+    b.type("item");
+    assert.strictEqual(b.list.hidden, false, what + ": open after typing");
+    how();
+    assert.strictEqual(b.list.hidden, true, what);
+    // the matches kept: a press in the box shows them again, and the next
+    // Enter goes on from the current one
+    b.input.fire("pointerdown");
+    assert.strictEqual(b.list.hidden, false, what + ": a press in the box opens it");
+    assert.strictEqual(b.input.value, "item", what);
+  }
+});
