@@ -31,6 +31,7 @@ link_ranks rank_links(const link_pool& pool, const wtree& merged) {
   link_ranks r;
   r.atSource.assign(merged.links.size(), 0);
   r.atDestination.assign(merged.links.size(), 0);
+  r.againstInput.assign(merged.links.size(), 0);
   // The node entries of the link kAhead places ahead are prefetched, and
   // the counters of the one half as far, whose numbers are then at hand:
   // at 5 M uniform links (medians of 7 runs, the machine shared) the ranks
@@ -61,6 +62,7 @@ link_ranks rank_links(const link_pool& pool, const wtree& merged) {
     const size_t j = next[low]++;
     r.atSource[j] = seen[low]++;
     r.atDestination[j] = low == high ? r.atSource[j] : seen[high]++;
+    r.againstInput[j] = a > b ? 1 : 0;
   }
   return r;
 }

@@ -19,9 +19,12 @@ struct link_ranks {
   // for a root link 0 twice).
   huge_vector<uint32_t> atSource;
   huge_vector<uint32_t> atDestination;
+  // Per link, 1 when it is written against its input direction (its
+  // source is the input's destination), else 0 (a root link: 0).
+  huge_vector<uint8_t> againstInput;
 };
 
-// The ranks of merged's links. Precondition: every component of pool has
+// The ranks and directions of merged's links. Precondition: every component of pool has
 // been walked into merged, or merged is a part of such a walk as keep_part
 // (graph/keep.h) cuts it, which holds every input link between its nodes
 // and ranks them among themselves; and pool still holds its links

@@ -68,13 +68,30 @@ export function read_graph(bytes) {
       cut.set(v, unsigned());
     }
   }
+  // The directions: a bit per link, tree links by their nodes, then the
+  // non-tree links, set where the link is written against its input.
+  const directionBytes = Math.ceil((numNodes - 1 + numNonTree) / 8);
+  if (at + directionBytes > bytes.length) throw new Error("the page's data is cut short");
+  const against = bytes.slice(at, at + directionBytes);
+  at += directionBytes;
   // ignoreBOM: a U+FEFF that begins the first name is part of it
   const names = new TextDecoder("utf-8", {ignoreBOM: true}).decode(bytes.subarray(at)).split("\n");
   if (names.length !== numNodes) throw new Error("the page's data has the wrong number of names");
   names[names.length - 1] = "";
   names.unshift(names.pop());  // names[i] is node i's; the root has none
   return {numNodes, parent, nonTree, order, names, depthFirst: (flags & 1) !== 0,
-          parentsByDegree: (flags & 2) !== 0, rootColor, hues, ramp, cut};
+          parentsByDegree: (flags & 2) !== 0, rootColor, hues, ramp, cut, against};
+}
+
+// Whether a link is written against its input direction: node v's tree
+// link (v >= 1), or non-tree link i (its source was the input's destination).
+export function tree_link_against(g, v) {
+  const k = v - 1;
+  return (g.against[k >> 3] >> (k & 7) & 1) === 1;
+}
+export function non_tree_against(g, i) {
+  const k = g.numNodes - 1 + i;
+  return (g.against[k >> 3] >> (k & 7) & 1) === 1;
 }
 
 // Compressed lists: the items of i are list[start[i] .. start[i + 1] - 1].

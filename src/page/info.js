@@ -4,9 +4,12 @@
 // the line a screen reader announces when a node comes to the centre.
 // Names only ever go in as text, each in an element of its own that
 // isolates its direction. Nodes are the base's shown (base() gives its
-// graph and tree: scene.js).
+// graph and tree: scene.js); neighbours is create_neighbours's over the
+// page's own graph, whose numbers page_number gives.
 import {format_number} from "./graph.js";
 import {cut_text} from "./labels.js";
+import {node_of_page, page_number} from "./reroot.js";
+import {create_neighbour_list} from "./neighbour_list.js";
 
 const HOVER_NAME_CHARS = 160;
 
@@ -45,13 +48,50 @@ function cut_element(u, cut) {
   return line;
 }
 
-// links: what paint_node_links drew for u, or null.
-export function create_hover_box(box, base) {
+// u's links by direction in the input and by kind in the tree shown: two
+// lines, "in I · out O" and "tree T · non-tree N" (a self-loop counts
+// in and out, and as one non-tree link).
+function link_count_lines(graph, tree, neighbours, u) {
+  const f = format_number;
+  const c = neighbours.counts(page_number(graph, u));
+  const kids = tree.children.start[u + 1] - tree.children.start[u];
+  const treeLinks = kids + (u !== 0 && tree.parent[u] !== 0 ? 1 : 0);
+  return ["in " + f(c.in) + " \u00b7 out " + f(c.out),
+          "tree " + f(u === 0 ? 0 : treeLinks) + " \u00b7 non-tree " + f(tree.links[u] - treeLinks)];
+}
+
+// Where a box of w x h goes beside the point (x, y) in a window of
+// width x height: clear of the disc of radius reach round it, in the
+// first corner (below right, below left, above right, above left) where it
+// fits whole, else the one it overflows least; [left, top].
+export function place_box(x, y, reach, w, h, width, height) {
+  const d = reach / Math.SQRT2 + 2;
+  let best = null, bestOver = Infinity;
+  for (const [sx, sy] of [[1, 1], [-1, 1], [1, -1], [-1, -1]]) {
+    const left = sx > 0 ? x + d : x - d - w, top = sy > 0 ? y + d : y - d - h;
+    const over = Math.max(0, -left) + Math.max(0, left + w - width) + Math.max(0, -top) +
+        Math.max(0, top + h - height);
+    if (over < bestOver) {
+      best = [left, top];
+      bestOver = over;
+    }
+    if (over === 0) break;
+  }
+  return [Math.max(0, Math.min(best[0], width - w)), Math.max(0, Math.min(best[1], height - h))];
+}
+
+// links: what paint_node_links drew for u, or null; the box goes beside
+// the node, clear of the stubs and their counts that links planned round
+// it (links.x, links.y, links.reach), else beside the pointer.
+export function create_hover_box(box, base, neighbours) {
+  let at = null;  // the node's {x, y, reach}, or null: the box follows the pointer
   function move(px, py) {
-    const x = Math.min(px + 14, window.innerWidth - box.offsetWidth - 4);
-    const y = Math.min(py + 14, window.innerHeight - box.offsetHeight - 4);
-    box.style.left = Math.max(0, x) + "px";
-    box.style.top = Math.max(0, y) + "px";
+    const w = box.offsetWidth, h = box.offsetHeight;
+    const [left, top] = at === null
+        ? place_box(px, py, 14 * Math.SQRT2, w, h, window.innerWidth - 4, window.innerHeight - 4)
+        : place_box(at.x, at.y, at.reach, w, h, window.innerWidth - 4, window.innerHeight - 4);
+    box.style.left = left + "px";
+    box.style.top = top + "px";
   }
   function show(u, px, py, links) {
     const {graph, tree} = base();
@@ -59,6 +99,15 @@ export function create_hover_box(box, base) {
     const facts = document.createElement("div");
     facts.textContent = links_text(tree, u);
     box.append(facts);
+    if (u !== 0) {
+      for (const line of link_count_lines(graph, tree, neighbours, u)) {
+        const e = document.createElement("div");
+        e.className = "counts";
+        e.textContent = line;
+        box.append(e);
+      }
+    }
+    at = links === null ? null : {x: links.x, y: links.y, reach: links.reach};
     if (links !== null && links.more > 0) {
       const more = document.createElement("div");
       more.className = "more";
@@ -73,12 +122,14 @@ export function create_hover_box(box, base) {
 }
 
 // actions: the panel's buttons, [label, key, f(u)] each, for nodes other
-// than the root but the first.
-export function create_node_panel(panel, base, actions) {
-  let shown = -1, opener = null;
+// than the root but the first; centre(u) centres u as a step of history.
+// Under them the list of u's neighbours (neighbour_list.js).
+export function create_node_panel(panel, base, actions, neighbours, centre) {
+  let shown = -1, opener = null, list = null;
   const close = () => {
     if (shown < 0) return;
     shown = -1;
+    list = null;
     panel.hidden = true;
     // the focus back where it was, if the panel had it
     if (panel.contains(document.activeElement) && opener !== null) opener.focus();
@@ -91,6 +142,20 @@ export function create_node_panel(panel, base, actions) {
     b.addEventListener("click", f);
     return b;
   };
+  // the neighbours of u, by the page's numbers, seen in the tree shown
+  function neighbour_list(graph, tree, u) {
+    const names = neighbours.names;
+    const ofPage = (v) => node_of_page(graph, v);
+    const kind = (v) => {
+      const w = ofPage(v);
+      return tree.parent[u] === w && u !== 0 ? 0 : tree.parent[w] === u ? 1 : 2;
+    };
+    const coarse = typeof window.matchMedia === "function" &&
+        window.matchMedia("(pointer: coarse)").matches;
+    return create_neighbour_list(document, neighbours.list(page_number(graph, u)), coarse ? 44 : 24,
+                                 {kind, names, links: (v) => tree.links[ofPage(v)],
+                                  centre: (v) => centre(ofPage(v))});
+  }
   function open(u) {
     const {graph, tree} = base();
     shown = u;
@@ -103,6 +168,13 @@ export function create_node_panel(panel, base, actions) {
     const more = document.createElement("div");
     more.textContent = format_number(kids) + (kids === 1 ? " child" : " children") + " \u00b7 " +
         format_number(tree.nonTreeOf.start[u + 1] - tree.nonTreeOf.start[u]) + " non-tree";
+    const lines = [closer, name_element(graph, u, "name", 0), facts, more];
+    if (u !== 0) {
+      const [directions] = link_count_lines(graph, tree, neighbours, u);
+      const e = document.createElement("div");
+      e.textContent = directions;
+      lines.push(e);
+    }
     const row = document.createElement("div");
     row.className = "actions";
     actions.forEach(([label, key, f], i) => {
@@ -114,12 +186,13 @@ export function create_node_panel(panel, base, actions) {
       if (key !== "") b.title = label + " (" + key + ")";
       row.append(b);
     });
-    const lines = [closer, name_element(graph, u, "name", 0), facts, more];
     // by the program's numbers, which a re-rooted graph keeps in original
     const cut = graph.cut.get(graph.original ? graph.original[u] : u);
     if (cut !== undefined) lines.push(cut_element(u, cut));
-    panel.replaceChildren(...lines, row);
+    list = neighbour_list(graph, tree, u);
+    panel.replaceChildren(...lines, row, list.element);
     panel.hidden = false;
+    list.render();
   }
-  return {open, close, shown: () => shown};
+  return {open, close, shown: () => shown, focusList: () => list !== null && list.focus()};
 }

@@ -4,7 +4,8 @@
 // One pointer pressed and moved drags the focus; two pinch, zooming about
 // their middle and moving with it. A click or tap on a node centres it, or,
 // on the node at the centre, opens its panel; so does a long press on touch.
-// A click with Shift prunes the node's subtree. The keys are the
+// A click with Shift prunes the node's subtree; Enter on the graph opens
+// the centred node's panel. The keys are the
 // visualiser's where it has them (KEYS); the help overlay lists them.
 
 const CLICK_SLOP_PX = 4;
@@ -113,6 +114,13 @@ export function wire_input(canvas, view, navigation, panel) {
     if (event.pointerType === "mouse" && !press) view.pointerAt(null);
   });
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
+  // Enter on the graph opens the centred node's panel, the keys in its list
+  canvas.addEventListener("keydown", (event) => {
+    if (event.key !== "Enter") return;
+    event.preventDefault();
+    panel.open(view.focus());
+    panel.focusList();
+  });
   canvas.addEventListener("wheel", (event) => {
     event.preventDefault();
     view.zoomBy(Math.exp(-event.deltaY * 0.0015));
@@ -142,6 +150,8 @@ export const KEYS = [
   ["t", "non-tree links", ["t", "T"], "nonTree"],
   ["c", "colour by component or by depth", ["c", "C"], "colors"],
   ["?", "this help", ["?"], "help"],
+  ["Enter", "on the graph: the centred node's panel, the keys in its list of neighbours",
+   [], ""],
   ["Escape", "close the help, the node's panel, or the search", [], ""],
 ];
 

@@ -14,6 +14,7 @@ import {wire_search} from "./search_box.js";
 import {wire_controls, wire_input} from "./input.js";
 import {create_help} from "./help.js";
 import {create_picture_saver} from "./picture.js";
+import {create_neighbours} from "./neighbours.js";
 
 // How long the centre stays before it is announced: a drag passes many.
 const ANNOUNCE_MS = 300;
@@ -66,13 +67,14 @@ async function start() {
       return view;
     }, fail);
     const base = navigation.base;
-    const hover = create_hover_box($("hover"), base);
+    const neighbours = {...create_neighbours(g, tree), names: g.names};
+    const hover = create_hover_box($("hover"), base, neighbours);
     const panel = create_node_panel($("node-panel"), base, [
       ["Centre", "", (u) => navigation.centre(u)],
       ["Narrow", "n", (u) => navigation.narrow(u)],
       ["Prune", "Shift+click", (u) => navigation.prune(u)],
       ["Lay out from here", "Shift+R", (u) => navigation.reroot(u)],
-    ]);
+    ], neighbours, (u) => navigation.centre(u));
     const trail = create_trail($("trail"), base, navigation);
     const legend = create_legend($("legend"), base);
     let announced = null;
@@ -102,6 +104,13 @@ async function start() {
     navigation.onChanged(changed);
     const help = create_help($("help-box"));
     const saver = create_picture_saver($("disk"), view);
+    view.setLinkDirections((u) => {
+      const {graph} = base();
+      const l = neighbours.list(page_number(graph, u));
+      const bits = new Map();
+      l.node.forEach((v, i) => bits.set(node_of_page(graph, v), l.dir[i]));
+      return (v) => bits.get(v) ?? 0;
+    });
     wire_input($("disk"), view, navigation, panel);
     wire_controls({home: $("home"), parent: $("parent"), back: $("back"), all: $("all"),
                    nonTree: $("nontree"), colors: $("colors"), png: $("png"), svg: $("svg"),

@@ -169,7 +169,8 @@ export function paint_non_tree(ctx, walk, tree, limit, skip) {
 // sight, one short stub per first step, in its direction, with the number
 // of links it stands for, at most MAX_STUBS, the largest first. Returns
 // {node, total, lines, lineEnds (their far ends), stubs: [{via, count, x0,
-// y0, x1, y1}], more (links neither drawn nor stubbed)}.
+// y0, x1, y1}], more (links neither drawn nor stubbed), x, y (u's place),
+// reach (how far from it the stubs and their counts go)}.
 export function node_links(walk, tree, u, firstSteps, width, height) {
   const {start, list} = tree.nonTreeOf;
   const {x, y} = walk;
@@ -216,7 +217,11 @@ export function node_links(walk, tree, u, firstSteps, width, height) {
     stubs.push({via, count, x0: ux + reach * dx / d, y0: uy + reach * dy / d,
                 x1: ux + (reach + STUB_PX) * dx / d, y1: uy + (reach + STUB_PX) * dy / d});
   }
-  return {node: u, total, lines, lineEnds, stubs, more};
+  // how far from u the stubs and their counts reach (a count's text about
+  // 7 px a character)
+  const widest = stubs.reduce((w, st) => Math.max(w, format_number(st.count).length), 0);
+  const farthest = stubs.length === 0 ? walk.r[ku] + 2 : reach + STUB_PX + 3 + 7 * widest;
+  return {node: u, total, lines, lineEnds, stubs, more, x: ux, y: uy, reach: farthest};
 }
 
 // Draws what node_links planned, in style ({width, color}).

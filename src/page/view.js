@@ -13,6 +13,7 @@ import {first_step} from "./graph.js";
 import {css_color} from "./colors.js";
 import {NODE_RADIUS} from "./layout.js";
 import {paint_labels} from "./labels.js";
+import {paint_link_arrows} from "./arrows.js";
 import {MAX_NON_TREE_DRAWN, node_links, paint_disk, paint_node_links, paint_nodes, paint_non_tree,
         paint_path_label, paint_root_path, paint_tree_links, path_label_box} from "./paint.js";
 
@@ -67,6 +68,10 @@ export function create_view(canvas, firstScene, byDepth) {
   let pointer = null;  // a mouse over the canvas: {x, y, clientX, clientY}
   let shownHover = {node: -1, more: -1, x: -1, y: -1};
   const steps = new Map();  // node -> first steps of its non-tree links (first_step)
+  // toward(u) (u a base number): f(v) the direction bits of u's links to v
+  // in the input (neighbours.js), for the arrowheads; null: none drawn
+  let toward = null;
+  const towards = new Map();  // node -> toward(node)
   const listeners = {focus: [], hover: [], hovermove: [], hoverend: []};
   const tell = (type, ...args) => {
     for (const f of listeners[type]) f(...args);
@@ -167,6 +172,21 @@ export function create_view(canvas, firstScene, byDepth) {
     for (const f of after) f();
   }
 
+  function towardOf(u) {
+    let f = towards.get(u);
+    if (f === undefined) {
+      f = toward(number(u));
+      if (towards.size >= 4) towards.delete(towards.keys().next().value);
+      towards.set(u, f);
+    }
+    return f;
+  }
+  function arrows(c, links, style) {
+    if (toward === null) return;
+    const f = towardOf(links.node);
+    paint_link_arrows(c, walk, links, style, (v) => f(number(v)));
+  }
+
   // Paints what the last walk drew onto context c (the canvas's, or
   // another that records: svg.js), focus the drawn node at the centre.
   function paint(c, focus) {
@@ -185,8 +205,11 @@ export function create_view(canvas, firstScene, byDepth) {
                          MAX_NON_TREE_DRAWN - lines(last.hoverLinks) - lines(last.focusLinks),
                          [state.hover, focus])
         : 0;
-    if (last.focusLinks !== null) paint_node_links(c, walk, last.focusLinks, FOCUS_STYLE);
-    if (last.hoverLinks !== null) paint_node_links(c, walk, last.hoverLinks, HOVER_STYLE);
+    for (const [l, style] of [[last.focusLinks, FOCUS_STYLE], [last.hoverLinks, HOVER_STYLE]]) {
+      if (l === null) continue;
+      paint_node_links(c, walk, l, style);
+      arrows(c, l, style);
+    }
     paint_nodes(c, walk, colors, state.hover);
     const pathLabel = path_label_box(c, walk, tree, scene.names, last.path, width, height);
     last.pathLabel = pathLabel;
@@ -304,6 +327,7 @@ export function create_view(canvas, firstScene, byDepth) {
     colors = scene.colors(state.byDepth);
     walked = false;
     steps.clear();
+    towards.clear();
     shownHover = {node: -1, more: -1, x: -1, y: -1};
     jumpTo(drawnOf(u));
   }
@@ -382,6 +406,13 @@ export function create_view(canvas, firstScene, byDepth) {
     pointerAt,
     toggleNonTree,
     toggleColors,
+    // f(u) for base node u: g(v), the direction bits of u's links to base
+    // node v, which the highlighted links' arrowheads show
+    setLinkDirections: (f) => {
+      toward = f;
+      towards.clear();
+      request();
+    },
     focus,
     // where the view is going: the node a centring goes to, else the focus
     goal: () => (state.queued !== null ? state.queued.u

@@ -287,6 +287,19 @@ std::string page_data(const wtree& merged, const link_ranks& ranks, const name_s
       previous = c.node;
     }
   }
+  // The directions: one bit per link, the tree links by their nodes, then
+  // the non-tree links.
+  std::string bits((n - 1 + nonTree + 7) / 8, '\0');
+  size_t bit = 0;
+  const auto put_bit = [&bits, &bit](bool against) {
+    if (against) bits[bit >> 3] = static_cast<char>(bits[bit >> 3] | 1 << (bit & 7));
+    ++bit;
+  };
+  for (size_t i = 1; i < n; ++i) put_bit(parent[i] != 0 && ranks.againstInput[treeLink[i]] != 0);
+  for (size_t i = 0; i < merged.links.size(); ++i) {
+    if (!inTree[i]) put_bit(ranks.againstInput[i] != 0);
+  }
+  d.append(bits);
   *namesAt = d.size();
   for (size_t i = 1; i < n; ++i) {
     append_display_name(names.name(merged.nodes[i - 1]), &d);

@@ -27,6 +27,12 @@
 //   that lost tree children, then for each in ascending order varint its
 //   number less the one before (the first less 0), varint how many it lost
 //   (node 0: components)
+//   the directions, ceil((numNodes - 1 + numNonTreeLinks) / 8) bytes, bit k
+//   of the data's bits at bit k % 8 of byte k / 8: for k < numNodes - 1,
+//   whether node k + 1's tree link is written against its input direction
+//   (the child was the input's source; 0 for a link to node 0), then for
+//   each non-tree link in the order above whether it is (its destination
+//   was the input's source)
 //   nodes 1 .. numNodes-1:  the display name (append_display_name), then '\n'
 // A varint is 7 bits a byte, low bits first, the high bit set on every byte
 // but the last; zigzag(v) is 2v for v >= 0 and -2v-1 for v < 0.

@@ -121,7 +121,10 @@ TEST(Page, DataHoldsParentsNonTreeLinksNamesAndColours) {
   // and 0 at c, c-a 1 at c and at a, d-e 0 at both, f-f 0. a: its children
   // b (0) and c (1, the last, left out); b: its parent a (0), b-c (1, left
   // out); c: its parent a (1), b-c (0, left out); d e f: one link each.
-  EXPECT_EQ(data.substr(r.at), string("\3\0\0\1", 4) + "a\nb\nc\nd\ne\nf\n");
+  // Then the directions, a bit per link: of the tree links (nodes 1 to 6)
+  // only a-c is written against its input c,a (bit 2); of the non-tree
+  // links (bits 6, 7) neither b-c nor f-f.
+  EXPECT_EQ(data.substr(r.at), string("\3\0\0\1", 4) + "\4" + "a\nb\nc\nd\ne\nf\n");
 }
 
 TEST(Page, SelfContainedAndTheSameBytesEveryTime) {
