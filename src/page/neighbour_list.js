@@ -37,6 +37,7 @@ export function create_neighbour_list(document, list, rowPx, {kind, names, links
   rows.tabIndex = 0;
   rows.setAttribute("role", "listbox");
   rows.setAttribute("aria-label", "Neighbours");
+  rows.scrollTop = 0;
   const spacer = document.createElement("div");
   spacer.className = "spacer";
   rows.append(spacer);
@@ -80,10 +81,10 @@ export function create_neighbour_list(document, list, rowPx, {kind, names, links
       r.style.top = i * rowPx + "px";
       r.dataset.index = String(i);
       const [mark, name, dir, count] = r.children;
-      const k = kind(v);
-      mark.textContent = KIND_MARKS[k];
-      mark.title = KIND_NAMES[k];
-      mark.setAttribute("aria-label", KIND_NAMES[k]);
+      const what = kind(v);
+      mark.textContent = KIND_MARKS[what];
+      mark.title = KIND_NAMES[what];
+      mark.setAttribute("aria-label", KIND_NAMES[what]);
       name.textContent = label_text(names, v);
       dir.textContent = direction_text(list.dir[at]);
       const l = links(v);
