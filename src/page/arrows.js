@@ -27,12 +27,14 @@ export function geodesic_tangent(qx, qy, px, py) {
 
 // Draws the heads of links's lines (drawn numbers, as walk holds them):
 // toward(v) says whether the input's link ran from v to links.node (1),
-// from links.node to v (2) or both (3).
+// from links.node to v (2) or both (3). Returns the heads' middles, [x, y]
+// each.
 export function paint_link_arrows(ctx, walk, links, style, toward) {
   const {x, y, r, cx, cy, radius} = walk;
   const ku = walk.at[links.node];
   ctx.fillStyle = style.color;
   ctx.beginPath();
+  const heads = [];
   const head = (ke, ko) => {
     const [tx, ty] = geodesic_tangent((x[ke] - cx) / radius, (y[ke] - cy) / radius,
                                       (x[ko] - cx) / radius, (y[ko] - cy) / radius);
@@ -42,6 +44,7 @@ export function paint_link_arrows(ctx, walk, links, style, toward) {
     ctx.lineTo(baseX - ty * ARROW_HALF_PX, baseY + tx * ARROW_HALF_PX);
     ctx.lineTo(baseX + ty * ARROW_HALF_PX, baseY - tx * ARROW_HALF_PX);
     ctx.lineTo(tipX, tipY);
+    heads.push([tipX + tx * ARROW_PX * 2 / 3, tipY + ty * ARROW_PX * 2 / 3]);
   };
   for (const v of links.lineEnds) {
     const kv = walk.at[v], bits = toward(v);
@@ -49,4 +52,5 @@ export function paint_link_arrows(ctx, walk, links, style, toward) {
     if (bits & 2) head(kv, ku);
   }
   ctx.fill();
+  return heads;
 }

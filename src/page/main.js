@@ -45,6 +45,25 @@ function while_idle(f, ms) {
   setTimeout(slice, 0);
 }
 
+// The menu button of a narrow window: it shows and hides the controls it
+// folds; a control pressed, a press elsewhere or Escape folds them again.
+function wire_menu(button, more) {
+  const fold = (open) => {
+    more.classList.toggle("open", open);
+    button.setAttribute("aria-expanded", String(open));
+  };
+  button.addEventListener("click", () => fold(!more.classList.contains("open")));
+  more.addEventListener("click", (event) => {
+    if (event.target.closest("button")) fold(false);
+  });
+  document.addEventListener("pointerdown", (event) => {
+    if (!button.contains(event.target) && !more.contains(event.target)) fold(false);
+  });
+  document.addEventListener("keydown", (event) => {
+    if (event.key === "Escape") fold(false);
+  });
+}
+
 async function start() {
   const timing = {start: performance.now()};
   const message = document.getElementById("message");
@@ -119,6 +138,7 @@ async function start() {
                   {save: (type) => saver.save(type).catch(fail), help: help.toggle,
                    helpShown: help.shown});
     wire_search($("search"), $("found"), $("matches"), g, navigation);
+    wire_menu($("menu"), $("more"));
     // the node's panel and the trail below the controls, however they wrap
     new ResizeObserver(() => {
       document.documentElement.style.setProperty(
@@ -155,6 +175,8 @@ async function start() {
         return p;
       },
       labels: () => last.labels.slice(),
+      // the middles of the arrowheads drawn, [x, y] each
+      arrows: () => last.arrows.slice(),
       steps: navigation.steps,
       hidden: () => navigation.scene().hidden,
       panel: () => page(panel.shown()),

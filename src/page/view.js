@@ -59,7 +59,7 @@ export function create_view(canvas, firstScene, byDepth) {
   const drawnOf = (u) => (scene.local === null ? u : scene.local[u]);
   // What the last frame drew besides the nodes, for the page's test window.
   const last = {nonTree: 0, focus: -1, path: null, pathLabel: null, focusLinks: null,
-                hoverLinks: null, labels: []};
+                hoverLinks: null, arrows: [], labels: []};
   const frameLog = [];
   let width = 0, height = 0, cx = 0, cy = 0, radius = 1;
   let pending = false;
@@ -182,9 +182,9 @@ export function create_view(canvas, firstScene, byDepth) {
     return f;
   }
   function arrows(c, links, style) {
-    if (toward === null) return;
+    if (toward === null) return [];
     const f = towardOf(links.node);
-    paint_link_arrows(c, walk, links, style, (v) => f(number(v)));
+    return paint_link_arrows(c, walk, links, style, (v) => f(number(v)));
   }
 
   // Paints what the last walk drew onto context c (the canvas's, or
@@ -205,10 +205,11 @@ export function create_view(canvas, firstScene, byDepth) {
                          MAX_NON_TREE_DRAWN - lines(last.hoverLinks) - lines(last.focusLinks),
                          [state.hover, focus])
         : 0;
+    last.arrows = [];
     for (const [l, style] of [[last.focusLinks, FOCUS_STYLE], [last.hoverLinks, HOVER_STYLE]]) {
       if (l === null) continue;
       paint_node_links(c, walk, l, style);
-      arrows(c, l, style);
+      last.arrows.push(...arrows(c, l, style));
     }
     paint_nodes(c, walk, colors, state.hover);
     const pathLabel = path_label_box(c, walk, tree, scene.names, last.path, width, height);

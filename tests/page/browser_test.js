@@ -13,7 +13,9 @@
 // by touch alone), explore (the bundled example: history, narrowing,
 // pruning, re-rooting, zoom keys, help, pictures, keyboard; explore.js),
 // moves (moves while the view is busy, on long chains and the example;
-// moves.js), part (a part the program kept: the cut in the nodes' panels).
+// moves.js), part (a part the program kept: the cut in the nodes' panels),
+// panel (the hub graph: the node's list of neighbours, the hover box's
+// counts, arrowheads; panel.js).
 // Facts the page shows are checked against the program's own outputs: the
 // graph file (parents, depths, components), --stats, and palette_print.
 "use strict";
@@ -26,9 +28,10 @@ const path = require("node:path");
 
 const {hub_graph, LONG_NAME, RLO_NAME} = require("./hub_graph.js");
 const {graph_facts, stats_of, page_session, shot_file, launch, open_page, small_node,
-       close_running} = require("./session.js");
+       close_running, open_hub_graph} = require("./session.js");
 const {scenario_explore} = require("./explore.js");
 const {scenario_moves} = require("./moves.js");
+const {scenario_panel} = require("./panel.js");
 
 const drivers = {chromium: "./chromium.js", firefox: "./firefox.js"};
 
@@ -244,26 +247,6 @@ async function scenario_hostile(a, dir) {
   await s.b.open("file://" + bomHtml);
   assert.deepStrictEqual(await s.eval("return [p.names(1), p.names(2)];"), ["\\uFEFFa", "b"]);
   return s;
-}
-
-// The page of the hub graph (hub_graph.js), opened; with every name by node.
-async function open_hub_graph(a, dir, options) {
-  const csv = path.join(dir, "hub.csv");
-  fs.writeFileSync(csv, hub_graph());
-  const html = path.join(dir, "hub.html");
-  execFileSync(a.spantree, ["--html", "-o", html, csv]);
-  const facts = graph_facts(execFileSync(a.spantree, [csv]).toString());
-  const b = await launch(a, dir, options);
-  await b.open("file://" + html);
-  const s = new page_session(b);
-  await s.settle();
-  const names = await s.eval(`return Array.from({length: ${facts.n}}, (_, i) => p.names(i));`);
-  const node = (name) => {
-    const u = names.indexOf(name);
-    assert.ok(u > 0, "the graph has " + name);
-    return u;
-  };
-  return {s, csv, facts, names, node};
 }
 
 // The search box's list: [name, depth, current] per entry.
@@ -679,7 +662,7 @@ async function main() {
   const a = {browser: "chromium", ...parse_args(process.argv.slice(2))};
   const scenarios = {example: scenario_example, large: scenario_large, hostile: scenario_hostile,
                      hub: scenario_hub, touch: scenario_touch, explore: scenario_explore,
-                     moves: scenario_moves, part: scenario_part};
+                     moves: scenario_moves, part: scenario_part, panel: scenario_panel};
   assert.ok(scenarios[a.scenario], "unknown scenario " + a.scenario);
   assert.ok(drivers[a.browser], "unknown browser " + a.browser);
   a.driver = require(drivers[a.browser]).browser;

@@ -48,7 +48,8 @@ const prefs = {
 
 // WebDriver's code points for the named keys that have no character.
 const keyValues = {Enter: "\uE007", Home: "\uE011", Escape: "\uE00C", ArrowUp: "\uE013",
-                   ArrowDown: "\uE015", Shift: "\uE008", Backspace: "\uE003", Tab: "\uE004"};
+                   ArrowDown: "\uE015", Shift: "\uE008", Backspace: "\uE003", Tab: "\uE004",
+                   End: "\uE010"};
 
 // A value as the page serialised it, back into JavaScript.
 function value_of(v) {

@@ -3,8 +3,10 @@
 "use strict";
 
 const assert = require("node:assert");
-const {spawnSync} = require("node:child_process");
+const {execFileSync, spawnSync} = require("node:child_process");
+const fs = require("node:fs");
 const path = require("node:path");
+const {hub_graph} = require("./hub_graph.js");
 
 // What the graph file says about every node.
 function graph_facts(graphFile) {
@@ -186,5 +188,25 @@ async function small_node(s, exclude = -1) {
   return pick;
 }
 
-module.exports = {graph_facts, stats_of, sleep, page_session, shot_file, launch, close_running,
+// The page of the hub graph (hub_graph.js), opened; with every name by node.
+async function open_hub_graph(a, dir, options) {
+  const csv = path.join(dir, "hub.csv");
+  fs.writeFileSync(csv, hub_graph());
+  const html = path.join(dir, "hub.html");
+  execFileSync(a.spantree, ["--html", "-o", html, csv]);
+  const facts = graph_facts(execFileSync(a.spantree, [csv]).toString());
+  const b = await launch(a, dir, options);
+  await b.open("file://" + html);
+  const s = new page_session(b);
+  await s.settle();
+  const names = await s.eval(`return Array.from({length: ${facts.n}}, (_, i) => p.names(i));`);
+  const node = (name) => {
+    const u = names.indexOf(name);
+    assert.ok(u > 0, "the graph has " + name);
+    return u;
+  };
+  return {s, csv, facts, names, node};
+}
+
+module.exports = {open_hub_graph, graph_facts, stats_of, sleep, page_session, shot_file, launch, close_running,
                   open_page, small_node};
