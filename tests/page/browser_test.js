@@ -28,7 +28,7 @@ const path = require("node:path");
 
 const {hub_graph, LONG_NAME, RLO_NAME} = require("./hub_graph.js");
 const {graph_facts, stats_of, page_session, shot_file, launch, open_page, small_node,
-       close_running, open_hub_graph} = require("./session.js");
+       close_running, open_hub_graph, sleep} = require("./session.js");
 const {scenario_explore} = require("./explore.js");
 const {scenario_moves} = require("./moves.js");
 const {scenario_panel} = require("./panel.js");
@@ -537,6 +537,50 @@ async function node_between(s, rMin, rMax, margin, exclude = -1) {
   return pick;
 }
 
+// At phone size the controls fold into one row, the rest behind a menu;
+// the disk keeps nearly the whole width and the canvas the height; the
+// search's list closes on Enter, on a pick and on a tap outside it.
+async function check_phone_controls(s, c, big_enough) {
+  const box = (selector) => s.b.eval(`(() => { const r = document.querySelector(
+      ${JSON.stringify(selector)}).getBoundingClientRect();
+      return {x: r.x, y: r.y, width: r.width, height: r.height, bottom: r.bottom}; })()`);
+  const bar = await box("#panel");
+  assert.ok(bar.height <= 56, `the controls in one row: ${bar.height} px`);
+  assert.ok(2 * c.radius >= 0.95 * 390, `the disk ${2 * c.radius} px across`);
+  assert.ok(844 - bar.bottom >= 0.85 * 844, "the canvas's height below the controls");
+  const shown = () => s.b.eval(`document.getElementById("home").getBoundingClientRect().width > 0`);
+  assert.strictEqual(await shown(), false, "Root folded");
+  const menu = await box("#menu");
+  await s.b.tap(Math.round(menu.x + menu.width / 2), Math.round(menu.y + menu.height / 2));
+  await s.settle();
+  assert.strictEqual(await shown(), true, "the menu shows Root");
+  await big_enough("#more button");
+  await s.b.tap(Math.round(c.x), Math.round(c.y + 150));
+  await s.settle();
+  assert.strictEqual(await shown(), false, "a tap elsewhere folds the menu");
+  await s.b.eval(`document.getElementById("home").click()`);
+  await s.settle();
+  // the search's list: Enter, a pick, a tap on the canvas each close it
+  const listHidden = () => s.b.eval(`document.getElementById("matches").hidden`);
+  for (const close of ["Enter", "pick", "tap"]) {
+    await s.search("dep-1");
+    assert.strictEqual(await listHidden(), false, close + ": the list open while typing");
+    if (close === "Enter") {
+      await s.enter();
+    } else if (close === "pick") {
+      const item = await box("#matches li:nth-child(2)");
+      await s.b.tap(Math.round(item.x + item.width / 2), Math.round(item.y + item.height / 2));
+    } else {
+      await s.b.tap(Math.round(c.x), Math.round(2 * c.y - 60));
+    }
+    await s.settle();
+    assert.strictEqual(await listHidden(), true, close + " closes the list");
+  }
+  await s.b.eval(`document.getElementById("search").blur()`);
+  await s.b.eval(`document.getElementById("home").click()`);
+  await s.settle();
+}
+
 async function scenario_touch(a, dir) {
   const h = await open_hub_graph(a, dir, {width: 390, height: 844, touch: true});
   const s = h.s;
@@ -544,12 +588,15 @@ async function scenario_touch(a, dir) {
   // every control at least 44 CSS px for a finger
   assert.strictEqual(await s.b.eval("matchMedia('(pointer: coarse)').matches"), true);
   const big_enough = async (selector) => {
+    // (those shown: a folded control has no box until its menu opens)
     const sizes = await s.b.eval(`Array.from(document.querySelectorAll(${JSON.stringify(selector)}),
-        (e) => { const r = e.getBoundingClientRect(); return [e.id || e.textContent, r.width, r.height]; })`);
+        (e) => { const r = e.getBoundingClientRect(); return [e.id || e.textContent, r.width, r.height]; })
+        .filter(([, w, ht]) => w > 0 || ht > 0)`);
     assert.ok(sizes.length > 0, selector);
     for (const [what, w, ht] of sizes) assert.ok(w >= 44 && ht >= 44, `${what}: ${w} x ${ht} px`);
   };
   await big_enough("#panel button, #panel input");
+  await check_phone_controls(s, c, big_enough);
 
   // a pinch zooms about its middle: what is there stays there
   const mark = await node_between(s, 4, 30, 60);
@@ -574,6 +621,11 @@ async function scenario_touch(a, dir) {
   const moved = await s.at(grabbed.node);
   const off = Math.hypot(moved.x - Math.round(grabbed.x) - 50, moved.y - Math.round(grabbed.y) - 40);
   assert.ok(off < 2, `the dragged node is ${off} px from the finger`);
+  // and nothing moves once the finger has lifted
+  await sleep(300);
+  await s.settle();
+  const after = await s.at(grabbed.node);
+  assert.ok(Math.hypot(after.x - moved.x, after.y - moved.y) < 0.5, "still after the lift");
   assert.strictEqual(await s.eval("return p.hovered();"), -1, "no hover on touch");
 
   // a tap centres a node; a long press opens a node's panel; a tap on the
