@@ -67,8 +67,18 @@ async function check_common(s, a, csv, facts) {
   await s.settle();
   const name = await s.eval(`return p.names(${h.node});`);
   const links = facts.degree[h.node];
-  assert.strictEqual(await s.text("hover"), `${name}depth ${f(facts.depth[h.node])} \u00b7 ` +
-                                                `${f(links)} link${links === 1 ? "" : "s"}`);
+  const lines = await s.b.eval(`Array.from(document.getElementById("hover").children,
+                                            (e) => e.textContent)`);
+  const treeLinks = (facts.parent[h.node] !== 0 ? 1 : 0) +
+      facts.parent.filter((q, v) => v > 0 && q === h.node).length;
+  assert.strictEqual(lines[0], name);
+  assert.strictEqual(lines[1], `depth ${f(facts.depth[h.node])} \u00b7 ` +
+                                   `${f(links)} link${links === 1 ? "" : "s"}`);
+  // in and out as the input has them (neighbours.test.js): here only their sum
+  const [into, out] = /^in ([\d,]+) \u00b7 out ([\d,]+)$/.exec(lines[2]).slice(1)
+                          .map((v) => Number(v.replace(/,/g, "")));
+  assert.ok(into + out >= links, lines[2]);
+  assert.strictEqual(lines[3], `tree ${f(treeLinks)} \u00b7 non-tree ${f(links - treeLinks)}`);
   await s.b.mouse("mouseMoved", 2, 2 * c.y - 2);
   await s.settle();
   // non-tree links: none until toggled
@@ -234,7 +244,8 @@ async function scenario_hostile(a, dir) {
     await s.b.mouse("mouseMoved", Math.round(c.x), Math.round(c.y));
     await s.settle();
     assert.strictEqual(await s.b.eval(`document.querySelector("#hover .name").textContent`), want);
-    assert.strictEqual(await s.b.eval(`document.querySelector("#hover").children.length`), 2);
+    // the name and three lines of counts: no element of the name's
+    assert.strictEqual(await s.b.eval(`document.querySelector("#hover").children.length`), 4);
   }
   await s.b.screenshot(shot_file(a, "hostile"));
   assert.strictEqual(await s.b.eval("typeof window.injected"), "undefined", "still no script ran");
