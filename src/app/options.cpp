@@ -72,6 +72,8 @@ const char kUsage[] =
     "                          nodes kept would pass M\n"
     "  -r, --report            print the tree report of every component instead\n"
     "      --html              write a page that shows the graph in a browser instead\n"
+    "      --title TEXT        the page's title and its pictures' names (default: the\n"
+    "                          input's file name); the graph file's @name\n"
     "  -s, --stats             print a summary of the run on standard error\n"
     "  -q, --quiet             show no progress on a terminal\n"
     "  -j, --threads N         use N threads, 1 to 64 (default: the CPUs available, at most 16)\n"
@@ -139,6 +141,7 @@ enum : int {
   kHeader = 256,
   kColor,
   kHtml,
+  kTitle,
   kRoot,
   kRootBy,
   kParentBy,
@@ -248,6 +251,7 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
       {"labels", no_argument, nullptr, 'l'},
       {"report", no_argument, nullptr, 'r'},
       {"html", no_argument, nullptr, kHtml},
+      {"title", required_argument, nullptr, kTitle},
       {"stats", no_argument, nullptr, 's'},
       {"quiet", no_argument, nullptr, 'q'},
       {"help", no_argument, nullptr, 'h'},
@@ -320,6 +324,13 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
       case 'l': s.labels = true; break;
       case 'r': s.report = true; break;
       case kHtml: s.page = true; break;
+      case kTitle:
+        if (*optarg == '\0') {
+          *err = "the title must not be empty";
+          return 2;
+        }
+        s.title = optarg;
+        break;
       case 's': o->stats = true; break;
       case 'q': o->quiet = true; break;
       case kColor:
@@ -468,5 +479,10 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
     *err = "standard input ('-') may be named only once";
     return 2;
   }
+  // the page's title: --title, else the first input's file name
+  const std::string& first = o->inputs[0];
+  s.pageTitle = !s.title.empty() ? s.title
+                : first == "-"   ? std::string("spantree")
+                                 : first.substr(first.find_last_of('/') + 1);
   return 0;
 }

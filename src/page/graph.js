@@ -74,13 +74,17 @@ export function read_graph(bytes) {
   if (at + directionBytes > bytes.length) throw new Error("the page's data is cut short");
   const against = bytes.slice(at, at + directionBytes);
   at += directionBytes;
+  const titleBytes = unsigned();
+  if (at + titleBytes > bytes.length) throw new Error("the page's data is cut short");
+  const title = new TextDecoder("utf-8").decode(bytes.subarray(at, at + titleBytes));
+  at += titleBytes;
   // ignoreBOM: a U+FEFF that begins the first name is part of it
   const names = new TextDecoder("utf-8", {ignoreBOM: true}).decode(bytes.subarray(at)).split("\n");
   if (names.length !== numNodes) throw new Error("the page's data has the wrong number of names");
   names[names.length - 1] = "";
   names.unshift(names.pop());  // names[i] is node i's; the root has none
   return {numNodes, parent, nonTree, order, names, depthFirst: (flags & 1) !== 0,
-          parentsByDegree: (flags & 2) !== 0, rootColor, hues, ramp, cut, against};
+          parentsByDegree: (flags & 2) !== 0, rootColor, hues, ramp, cut, against, title};
 }
 
 // Whether a link is written against its input direction: node v's tree

@@ -173,7 +173,9 @@ export const CONTROLS = [
   ["Show all", "widen to the entire graph: nothing hidden"],
   ["Non-tree links, Colour", "as t and c"],
   ["PNG, SVG", "save the picture: the canvas as it is, or drawn again as SVG with its names"],
-  ["The node's panel", "Centre, Narrow (n), Prune, Lay out from here (Shift+R): at that node"],
+  ["The node's panel", "Centre, Narrow (n), Prune, Lay out from here (Shift+R): at that node; " +
+                       "its neighbours listed, filtered by typing: a click or Enter centres one"],
+  ["\u2630", "on a narrow window, the controls folded behind it"],
 ];
 
 const ZOOM_STEP = 1.25;  // the visualiser's

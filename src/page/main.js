@@ -76,6 +76,7 @@ async function start() {
     const bytes = await inflate($("graph-data").textContent);
     timing.inflated = performance.now();
     const g = read_graph(bytes);
+    document.title = g.title;
     const tree = build_tree(g);
     timing.read = performance.now();
     let view = null;
@@ -122,7 +123,7 @@ async function start() {
     changed(navigation.base(), navigation.scene());
     navigation.onChanged(changed);
     const help = create_help($("help-box"));
-    const saver = create_picture_saver($("disk"), view);
+    const saver = create_picture_saver($("disk"), view, g.title, $("legend"));
     view.setLinkDirections((u) => {
       const {graph} = base();
       const l = neighbours.list(page_number(graph, u));

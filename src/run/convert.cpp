@@ -227,6 +227,7 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
     page.depthColors = settings.color == color_mode::depth;
     page.parentsByDegree = settings.parentBy == parent_rule::degree;
     page.cuts = &kept.cuts;
+    page.title = settings.pageTitle;
     ok = write_page(out, merged, ranks, *names, page, err);
   } else {
     label_counts written;
@@ -243,6 +244,7 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
     const input_attributes attributes{values.links.get(), &origins, values.nodes.get(),
                                       &merged.nodes};
     if (values.links || values.nodes) how.attributes = &attributes;
+    how.title = settings.title;
     how.threads = settings.threads;
     how.written = &written;
     ok = merged.outputWalrusFormat(out, how, err);

@@ -41,6 +41,12 @@ struct convert_settings {
   // The page (write/page.h) instead of the graph file; it has the names,
   // and starts coloured by depth when color says so.
   bool page = false;
+  // --title: the graph file's @name; empty when not given, and @name
+  // stays empty.
+  std::string title;
+  // The page's title, which also names its pictures: --title, else the
+  // first input's file name ("spantree" for standard input).
+  std::string pageTitle = "spantree";
   // The root of every component's tree: a name of roots for its own
   // component (compared byte for byte; each component may have one),
   // rootBy for the others.

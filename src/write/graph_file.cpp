@@ -20,6 +20,14 @@ constexpr std::string_view kHead =
     "\t### metadata ###\n"
     "\t@name=;\n"
     "\t@description=;\n";
+constexpr std::string_view kTitledHead =
+    "Graph\n"
+    "{\n"
+    "\t### metadata ###\n"
+    "\t@name=\"";
+constexpr std::string_view kTitledHeadEnd =
+    "\";\n"
+    "\t@description=;\n";
 
 constexpr std::string_view kLinksOpen =
     "\t@numPaths=0;\n"
@@ -184,7 +192,13 @@ bool write_graph_file(output& out, const wtree& tree, const graph_file_options& 
   const huge_vector<wlink>& links = tree.links;
   const huge_unset_vector<int32_t>& treeLinks = tree.treeLinks;
   const huge_unset_vector<int32_t>& nodes = tree.nodes;
-  out.put(kHead);
+  if (how.title.empty()) {
+    out.put(kHead);
+  } else {
+    out.put(kTitledHead);
+    put_quoted(out, how.title);
+    out.put(kTitledHeadEnd);
+  }
   out.put("\t@numNodes=");
   out.putNumber(tree.numNodes);
   out.put(";\n\t@numLinks=");

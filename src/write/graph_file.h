@@ -41,6 +41,8 @@ struct graph_file_options : tuning {
   // --link-attr: the attributes taken from the input (write/attributes.h),
   // after all of the above.
   const input_attributes* attributes = nullptr;
+  // --title: the graph's @name, a string; empty: @name is left empty.
+  std::string_view title;
   int threads = 1;
   // When given, counts the names that had to be changed.
   label_counts* written = nullptr;

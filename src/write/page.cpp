@@ -300,6 +300,10 @@ std::string page_data(const wtree& merged, const link_ranks& ranks, const name_s
     if (!inTree[i]) put_bit(ranks.againstInput[i] != 0);
   }
   d.append(bits);
+  std::string title;
+  append_display_name(settings.title, &title);
+  put_varint(&d, title.size());
+  d.append(title);
   *namesAt = d.size();
   for (size_t i = 1; i < n; ++i) {
     append_display_name(names.name(merged.nodes[i - 1]), &d);

@@ -33,6 +33,8 @@
 //   (the child was the input's source; 0 for a link to node 0), then for
 //   each non-tree link in the order above whether it is (its destination
 //   was the input's source)
+//   varint the length in bytes of the title, then the title
+//   (append_display_name)
 //   nodes 1 .. numNodes-1:  the display name (append_display_name), then '\n'
 // A varint is 7 bits a byte, low bits first, the high bit set on every byte
 // but the last; zigzag(v) is 2v for v >= 0 and -2v-1 for v < 0.
@@ -60,6 +62,8 @@ constexpr int64_t kMaxPageNodes = 30000000;
 // the largest data deflated (tuning::pageNames, tuning::pageDeflated).
 struct page_settings : tuning {
   bool depthColors = false;  // the page starts coloured by depth instead of by component
+  // The page's title, which also names the pictures it saves.
+  std::string title = "spantree";
   // Every node hangs from its best-linked neighbour one level up, and
   // re-rooting in the page walks by the same rule.
   bool parentsByDegree = false;

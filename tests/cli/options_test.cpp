@@ -47,7 +47,8 @@ TEST(Options, HelpAndVersion) {
                              "Exit status",  "Walrus",
                              "RGB",          "Node Label -> name",
                              "spantree(1)",  "Rendering -> Start",
-                             "--threads",    "--html"}) {
+                             "--threads",    "--html",
+                             "--title TEXT"}) {
     EXPECT_NE(help.out.find(option), string::npos) << option;
   }
   EXPECT_EQ(run_tool(tool_setup({"-h"})).out, help.out);
@@ -218,6 +219,25 @@ TEST(Options, HtmlWritesThePageWithNamesWhateverLabelsSays) {
   EXPECT_EQ(labelled.status, 0);
   EXPECT_EQ(labelled.out, read_file(path));
   EXPECT_EQ(labelled.out.rfind("<!DOCTYPE html>\n", 0), 0u);
+}
+
+TEST(Options, TitleNamesTheGraphFileOnlyWhenGiven) {
+  temp_file f(kExample);
+  tool_run plain = run_tool(tool_setup({f.path()}));
+  ASSERT_EQ(plain.status, 0);
+  const string kEmptyName = "\t@name=;\n";
+  ASSERT_NE(plain.out.find(kEmptyName), string::npos);
+  // the title quoted and escaped as a string value; nothing else changes
+  tool_run titled = run_tool(tool_setup({"--title", "my \"deps\"\tx", f.path()}));
+  ASSERT_EQ(titled.status, 0);
+  string expected = plain.out;
+  expected.replace(expected.find(kEmptyName), kEmptyName.size(),
+                   "\t@name=\"my \\\"deps\\\"\\tx\";\n");
+  EXPECT_EQ(titled.out, expected);
+  tool_run empty = run_tool(tool_setup({"--title", "", f.path()}));
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_EQ(empty.err, "spantree: the title must not be empty\nTry 'spantree --help'.\n");
+  EXPECT_EQ(empty.out, "");
 }
 
 TEST(Options, HtmlRefusesToWriteThePageToATerminal) {

@@ -41,11 +41,12 @@ function data_order(parents, nonTree) {
 }
 
 // The data for parents, non-tree links, the input order, the cut, the
-// directions (against: a truth per link, as src/write/page.h orders them) and names,
+// directions (against: a truth per link, as src/write/page.h orders them), the
+// title and names,
 // with small colour tables. The input order is given as its numbers, or else
 // made as if the links came in the order of the data.
 function encode({parents, nonTree = [], names, order, flags = 0, hues = [0x111111, 0x222222],
-                 ramp = [0xa, 0xb, 0xc], cut = null, against = null}) {
+                 ramp = [0xa, 0xb, 0xc], cut = null, against = null, title = "t"}) {
   const bytes = [..."SPT1"].map((c) => c.charCodeAt(0));
   const u32 = (v) => bytes.push(v & 0xff, (v >>> 8) & 0xff, (v >>> 16) & 0xff, v >>> 24);
   const varint = (v) => {
@@ -96,6 +97,9 @@ function encode({parents, nonTree = [], names, order, flags = 0, hues = [0x11111
     for (let j = 0; j < 8 && k + j < numLinks; ++j) b |= bits[k + j] ? 1 << j : 0;
     bytes.push(b);
   }
+  const titleBytes = Buffer.from(title);
+  varint(titleBytes.length);
+  bytes.push(...titleBytes);
   for (const name of names) bytes.push(...Buffer.from(name + "\n"));
   return new Uint8Array(bytes);
 }

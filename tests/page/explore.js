@@ -369,7 +369,7 @@ async function check_pictures(x) {
                                       return [c.width, c.height]; })()`);
   assert.deepStrictEqual(size, [1000, 800], "the canvas at 1000 x 800 device pixels");
   assert.strictEqual(png.type, "image/png");
-  assert.strictEqual(png.name, "spantree.png");
+  assert.strictEqual(png.name, "network.csv.png", "named after the page's title, the input's");
   assert.deepStrictEqual(png.head.slice(0, 8), [137, 80, 78, 71, 13, 10, 26, 10], "a PNG");
   const u32 = (at) => png.head.slice(at, at + 4).reduce((v, byte) => v * 256 + byte, 0);
   assert.deepStrictEqual([u32(16), u32(20)], size, "its size in device pixels");
@@ -378,7 +378,7 @@ async function check_pictures(x) {
   await x.button("svg");
   const svg = await s.eval("return p.saved();");
   assert.strictEqual(svg.type, "image/svg+xml");
-  assert.strictEqual(svg.name, "spantree.svg");
+  assert.strictEqual(svg.name, "network.csv.svg");
   assert.strictEqual(svg.size, Buffer.byteLength(svg.text));
   const parsed = await b.eval(`(() => {
     const d = new DOMParser().parseFromString(${JSON.stringify(svg.text)}, "image/svg+xml");
@@ -394,7 +394,15 @@ async function check_pictures(x) {
   assert.deepStrictEqual([parsed.error, parsed.name, parsed.svg, parsed.width, parsed.height],
                          [0, "svg", true, "1000", "800"]);
   const drawn = (await s.nodes()).length;
-  assert.strictEqual(parsed.starts, 1 + drawn, "the disk and every node drawn");
+  // the legend as the page shows it: its lines, and a swatch each
+  const legend = await b.eval(`Array.from(document.querySelectorAll("#legend .title, #legend li, " +
+                                                                    "#legend .more"),
+                                          (e) => e.textContent)`);
+  const swatches = await b.eval(`document.querySelectorAll("#legend li").length`);
+  assert.ok(swatches > 0, "the legend has colours");
+  assert.strictEqual(parsed.starts, 1 + drawn + swatches, "the disk, every node, the swatches");
+  for (const line of legend) assert.ok(parsed.texts.includes(line), line + " in the SVG");
+  assert.strictEqual(await b.eval("document.title"), "network.csv");
   const labels = await s.eval("return p.labels();");
   assert.ok(labels.includes("core-fra1"), "the centre's name among the labels");
   for (const name of labels) assert.ok(parsed.texts.includes(name), name + " in the SVG");

@@ -202,3 +202,18 @@ test("the first tree step from a node toward another", () => {
     assert.strictEqual(p.first_step(tree, u, v), expected, `${u} toward ${v}`);
   }
 });
+
+test("the page's title: the input's file name, or --title's text as the page shows names", (t) => {
+  if (!SPANTREE) return t.skip("SPANTREE_BINARY is not set (ctest sets it to the program's path)");
+  const cases = [
+    // [options, the title]
+    [[], "in.csv"],
+    [["--title", "Debian's packages"], "Debian's packages"],
+    [["--title", "tab\there"], "tab\\there"],
+  ];
+  for (const [args, title] of cases) {
+    const page = program_page("a,b\n", args);
+    assert.strictEqual(page.status, 0, page.stderr);
+    assert.strictEqual(p.read_graph(page.data).title, title, args.join(" "));
+  }
+});

@@ -123,8 +123,10 @@ TEST(Page, DataHoldsParentsNonTreeLinksNamesAndColours) {
   // out); c: its parent a (1), b-c (0, left out); d e f: one link each.
   // Then the directions, a bit per link: of the tree links (nodes 1 to 6)
   // only a-c is written against its input c,a (bit 2); of the non-tree
-  // links (bits 6, 7) neither b-c nor f-f.
-  EXPECT_EQ(data.substr(r.at), string("\3\0\0\1", 4) + "\4" + "a\nb\nc\nd\ne\nf\n");
+  // links (bits 6, 7) neither b-c nor f-f. Then the title, "spantree" by
+  // default, after its length.
+  EXPECT_EQ(data.substr(r.at),
+            string("\3\0\0\1", 4) + "\4" + "\10spantree" + "a\nb\nc\nd\ne\nf\n");
 }
 
 TEST(Page, SelfContainedAndTheSameBytesEveryTime) {
