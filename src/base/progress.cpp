@@ -56,6 +56,22 @@ void progress::writing(uint64_t bytes) {
   draw(text);
 }
 
+void progress::preparingPage(uint64_t nodes, uint64_t total) {
+  if (!due()) return;
+  char text[96];
+  snprintf(text, sizeof text, "writing the page: its data, %llu of %llu nodes",
+           static_cast<unsigned long long>(nodes), static_cast<unsigned long long>(total));
+  draw(text);
+}
+
+void progress::compressingPage(uint64_t bytes, uint64_t total) {
+  if (!due()) return;
+  char text[96];
+  snprintf(text, sizeof text, "writing the page: compressing, %llu of %llu MB", megabytes(bytes),
+           megabytes(total));
+  draw(text);
+}
+
 void progress::clear() {
   if (!shown_) return;
   fputs("\r\033[K", to_);

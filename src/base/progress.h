@@ -22,6 +22,10 @@ class progress {
   void reading(uint64_t bytes, uint64_t total);
   void building(uint64_t components);
   void writing(uint64_t bytes);
+  // The page's steps before its bytes go out: its data, node by node, then
+  // the data compressed, byte by byte.
+  void preparingPage(uint64_t nodes, uint64_t total);
+  void compressingPage(uint64_t bytes, uint64_t total);
   void clear();
 
  private:

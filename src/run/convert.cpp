@@ -228,6 +228,7 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
     page.parentsByDegree = settings.parentBy == parent_rule::degree;
     page.cuts = &kept.cuts;
     page.title = settings.pageTitle;
+    page.meter = &meter;
     ok = write_page(out, merged, ranks, *names, page, err);
   } else {
     label_counts written;

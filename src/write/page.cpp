@@ -7,6 +7,7 @@
 
 #include "base/huge_pages.h"
 #include "base/output.h"
+#include "base/progress.h"
 #include "base/utf8.h"
 #include "graph/keep.h"
 #include "graph/link_ranks.h"
@@ -73,7 +74,7 @@ void put_base64(output& out, const unsigned char* data, size_t size) {
 // ("deflate") reads. The same bytes give the same output. The fastest level:
 // it takes less than half the time for a page slightly larger
 // (doc/performance.md, "Figures behind the constants").
-bool deflate_data(const std::string& data, std::vector<unsigned char>* to) {
+bool deflate_data(const std::string& data, std::vector<unsigned char>* to, progress* meter) {
   constexpr size_t kStep = size_t{1} << 30;  // what zlib's 32-bit counts take at once
   z_stream z;
   memset(&z, 0, sizeof z);
@@ -96,6 +97,7 @@ bool deflate_data(const std::string& data, std::vector<unsigned char>* to) {
     z.avail_out = 1u << 20;
     status = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
     to->resize(to->size() - z.avail_out);
+    if (meter != nullptr) meter->compressingPage(z.total_in, data.size());
   }
   deflateEnd(&z);
   return status == Z_STREAM_END;
@@ -308,6 +310,7 @@ std::string page_data(const wtree& merged, const link_ranks& ranks, const name_s
   for (size_t i = 1; i < n; ++i) {
     append_display_name(names.name(merged.nodes[i - 1]), &d);
     d.push_back('\n');
+    if (settings.meter != nullptr && i % 65536 == 0) settings.meter->preparingPage(i, n - 1);
   }
   return d;
 }
@@ -331,7 +334,7 @@ bool write_page(output& out, const wtree& merged, const link_ranks& ranks, const
     return false;
   }
   std::vector<unsigned char> deflated;
-  if (!deflate_data(data, &deflated)) {
+  if (!deflate_data(data, &deflated, settings.meter)) {
     *err = "cannot compress the page's data";
     return false;
   }

@@ -49,6 +49,7 @@
 
 class name_shards;
 class output;
+class progress;
 class wtree;
 struct link_ranks;
 struct node_cut;
@@ -62,6 +63,8 @@ constexpr int64_t kMaxPageNodes = 30000000;
 // the largest data deflated (tuning::pageNames, tuning::pageDeflated).
 struct page_settings : tuning {
   bool depthColors = false;  // the page starts coloured by depth instead of by component
+  // Told how far the data and its compression are, when set.
+  progress* meter = nullptr;
   // The page's title, which also names the pictures it saves.
   std::string title = "spantree";
   // Every node hangs from its best-linked neighbour one level up, and
