@@ -18,6 +18,8 @@ import {create_neighbours} from "./neighbours.js";
 
 // How long the centre stays before it is announced: a drag passes many.
 const ANNOUNCE_MS = 300;
+// A page that takes longer than this to unpack and lay out says so meanwhile.
+const UNPACKING_MS = 500;
 
 async function inflate(base64) {
   const text = atob(base64);
@@ -65,20 +67,41 @@ function wire_menu(button, more) {
 }
 
 async function start() {
-  const timing = {start: performance.now()};
+  // unpackingShown: whether the page said it was unpacking
+  const timing = {start: performance.now(), unpackingShown: false};
   const message = document.getElementById("message");
   const $ = (id) => document.getElementById(id);
   const fail = (error) => {
     message.textContent = "This page cannot show the graph: " + error.message;
     message.hidden = false;
   };
+  const unpacking = setTimeout(() => {
+    $("unpacking").hidden = false;
+    timing.unpackingShown = true;
+  }, UNPACKING_MS);
+  const unpacked = () => {
+    clearTimeout(unpacking);
+    $("unpacking").hidden = true;
+  };
+  // Between the long steps: past the time, the note shown and painted
+  // before the next step holds the page again.
+  const noteIfSlow = async () => {
+    if (performance.now() - timing.start < UNPACKING_MS || !$("unpacking").hidden) return;
+    $("unpacking").hidden = false;
+    timing.unpackingShown = true;
+    await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  };
   try {
+    // a frame first, so that the note can show while the data is read
+    await new Promise((resolve) => setTimeout(resolve, 0));
     const bytes = await inflate($("graph-data").textContent);
     timing.inflated = performance.now();
+    await noteIfSlow();
     const g = read_graph(bytes);
     document.title = g.title;
     const tree = build_tree(g);
     timing.read = performance.now();
+    await noteIfSlow();
     let view = null;
     const navigation = create_navigation(window, g, tree, (scene, centre) => {
       timing.laidOut = performance.now();
@@ -147,6 +170,7 @@ async function start() {
     }).observe($("panel"));
     await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
     timing.firstFrame = performance.now();
+    unpacked();
     // the input order read while nobody acts, for re-rooting
     while_idle(navigation.prepare, 8);
     const last = view.last;
@@ -200,6 +224,7 @@ async function start() {
       },
     });
   } catch (error) {
+    unpacked();
     fail(error);
     throw error;
   }

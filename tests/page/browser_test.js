@@ -190,6 +190,10 @@ async function scenario_large(a, dir) {
   assert.ok(facts.n >= 190000, `about 200,000 nodes: ${facts.n}`);
   const s = await open_page(a, dir, html);
   await s.b.screenshot(shot_file(a, "large"));
+  // a page slow to unpack said so while it was, and says no more
+  const t = await s.eval("return p.timing;");
+  if (t.read - t.start > 500) assert.ok(t.unpackingShown, "the note on a page slow to unpack");
+  assert.strictEqual(await s.b.eval(`document.getElementById("unpacking").hidden`), true);
   await check_common(s, a, csv, facts);
   await check_click_centres(s, "second");
   // a name found by search comes to the centre, however far it was
