@@ -125,8 +125,7 @@ TEST(Page, DataHoldsParentsNonTreeLinksNamesAndColours) {
   // only a-c is written against its input c,a (bit 2); of the non-tree
   // links (bits 6, 7) neither b-c nor f-f. Then the title, "spantree" by
   // default, after its length.
-  EXPECT_EQ(data.substr(r.at),
-            string("\3\0\0\1", 4) + "\4" + "\10spantree" + "a\nb\nc\nd\ne\nf\n");
+  EXPECT_EQ(data.substr(r.at), string("\3\0\0\1", 4) + "\4" + "\10spantree" + "a\nb\nc\nd\ne\nf\n");
 }
 
 TEST(Page, SelfContainedAndTheSameBytesEveryTime) {
