@@ -48,16 +48,16 @@ function cut_element(u, cut) {
   return line;
 }
 
-// u's links by direction in the input and by kind in the tree shown: two
-// lines, "in I · out O" and "tree T · non-tree N" (a self-loop counts
-// in and out, and as one non-tree link).
+// u's links (u not the root) by direction in the input and by kind in the
+// tree shown: two lines, "in I · out O" and "tree T · non-tree N" (a
+// self-loop counts in and out, and as one non-tree link).
 function link_count_lines(graph, tree, neighbours, u) {
   const f = format_number;
   const c = neighbours.counts(page_number(graph, u));
   const kids = tree.children.start[u + 1] - tree.children.start[u];
-  const treeLinks = kids + (u !== 0 && tree.parent[u] !== 0 ? 1 : 0);
+  const treeLinks = kids + (tree.parent[u] !== 0 ? 1 : 0);
   return ["in " + f(c.in) + " \u00b7 out " + f(c.out),
-          "tree " + f(u === 0 ? 0 : treeLinks) + " \u00b7 non-tree " + f(tree.links[u] - treeLinks)];
+          "tree " + f(treeLinks) + " \u00b7 non-tree " + f(tree.links[u] - treeLinks)];
 }
 
 // Where a box of w x h goes beside the point (x, y) in a window of
@@ -194,5 +194,9 @@ export function create_node_panel(panel, base, actions, neighbours, centre) {
     panel.hidden = false;
     list.render();
   }
-  return {open, close, shown: () => shown, focusList: () => list !== null && list.focus()};
+  // focusList: the keyboard to the open panel's list of neighbours
+  const focusList = () => {
+    if (list !== null) list.focus();
+  };
+  return {open, close, shown: () => shown, focusList};
 }
