@@ -236,7 +236,7 @@ bool write_graph_file(output& out, const wtree& tree, const graph_file_options& 
                });
 
   out.put(kTreeLinksOpen);
-  put_tree_link_values(out, treeLinks.data(), treeLinks.size(), how);
+  put_tree_link_values(out, treeLinks.data(), treeLinks.size(), {how.threads, how.chunkLines});
   out.put(kTreeLinksClose);
 
   if (how.names != nullptr) {
@@ -268,7 +268,9 @@ bool write_graph_file(output& out, const wtree& tree, const graph_file_options& 
     put_input_attributes(out, *how.attributes, links.data(), links.size(),
                          {how.threads, how.chunkLines});
   }
-  if (how.trees != nullptr) put_tree_link_attributes(out, *how.trees, how);
+  if (how.trees != nullptr) {
+    put_tree_link_attributes(out, *how.trees, {how.threads, how.chunkLines});
+  }
   out.put(kQualifiers);
   if (how.trees != nullptr) put_tree_qualifiers(out, *how.trees, attribute_count(how));
   out.put(kTail);

@@ -4,8 +4,8 @@
 
 #include "base/output.h"
 #include "graph/spanning_forest.h"
+#include "write/attributes.h"
 #include "write/chunk_writer.h"
-#include "write/graph_file.h"
 #include "write/libsea_text.h"
 
 namespace {
@@ -16,7 +16,7 @@ constexpr size_t kTreeLinkLine = 48;
 }  // namespace
 
 void put_tree_link_values(output& out, const int32_t* positions, size_t count,
-                          const graph_file_options& how) {
+                          const list_format& how) {
   write_chunks(out, how.threads, count, how.chunkLines,
                [positions, count](size_t begin, size_t end, chunk_buffer& buffer) {
                  char* p = buffer.reserve(kTreeLinkLine * (end - begin));
@@ -31,7 +31,7 @@ void put_tree_link_values(output& out, const int32_t* positions, size_t count,
 }
 
 void put_tree_link_attributes(output& out, const std::vector<grown_tree>& trees,
-                              const graph_file_options& how) {
+                              const list_format& how) {
   for (size_t t = 0; t < trees.size(); ++t) {
     out.put(",\n\t\t{\n\t\t\t@name=$tree_link_");
     out.putNumber(static_cast<int64_t>(t + 2));

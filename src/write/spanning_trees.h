@@ -9,18 +9,18 @@
 #include <vector>
 
 class output;
-struct graph_file_options;
+struct list_format;
 struct grown_tree;
 
 // The list of tree-link values "{ @id=P; @value=T; }" of the positions
 // positions[0 .. count - 1], one a line, formatted as how says.
 void put_tree_link_values(output& out, const int32_t* positions, size_t count,
-                          const graph_file_options& how);
+                          const list_format& how);
 
 // The definitions $tree_link_2, $tree_link_3, ... of trees, each begun by
 // ",\n" as the optional ones of graph_file.cpp are.
 void put_tree_link_attributes(output& out, const std::vector<grown_tree>& trees,
-                              const graph_file_options& how);
+                              const list_format& how);
 
 // The qualifiers of trees, each begun by ",\n", for their attributes
 // numbered from firstAttribute on.

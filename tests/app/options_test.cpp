@@ -117,6 +117,9 @@ TEST(ParseOptions, UsageErrorsNameTheProblem) {
        "--tree 'min:w' and --tree 'min:w' ask for the same spanning tree"},
       {{"--html", "--tree", "bfs", "--tree", "bfs:degree", f},
        "--html draws one tree: --tree can be given once with it"},
+      {{"--max-nodes", "9", "--tree", "bfs", "--tree", "bfs:degree", f},
+       "--keep, --depth, --max-nodes and --max-links cut the first tree: --tree can be given "
+       "once with them"},
       {{"-c", "%", "--comment=\\t", "--whitespace", f},
        "with --whitespace, the comment prefix '\t' can never match: it begins with a blank, and "
        "blanks at the start of a line are skipped"},
