@@ -28,9 +28,10 @@ struct link_lists {
   }
 };
 
-// The lists of every link of merged but the root links: a node's degree is
+// The lists of every link of merged but the root links, made on up to
+// threads threads (the same lists for every count): a node's degree is
 // then its count of input links, as link_pool::degree counts them.
-link_lists list_links(const wtree& merged);
+link_lists list_links(const wtree& merged, int threads = 1);
 
 // A node named as a root: its name, for messages, and its node number.
 struct named_node {

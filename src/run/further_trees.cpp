@@ -98,7 +98,7 @@ bool grow_trees(const std::vector<tree_rule>& rules,
   const bool listed = std::any_of(rules.begin() + 1, rules.end(), [](const tree_rule& r) {
     return r.kind == tree_kind::bfs || r.rootBy == root_rule::degree;
   });
-  const link_lists lists = listed ? list_links(*merged) : link_lists();
+  const link_lists lists = listed ? list_links(*merged, threads) : link_lists();
   // Every tree is grown before any is fitted: fitting adds links that the
   // lists do not hold.
   std::vector<forest> forests(rules.size());
