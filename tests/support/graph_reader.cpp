@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <set>
 #include <string_view>
 
@@ -158,15 +157,28 @@ bool is_identifier(const std::string& s) {
          std::all_of(s.begin() + 1, s.end(), [](char c) { return isalnum(c) || c == '_'; });
 }
 
+// LibSea's DOUBLE token: -?D+.D+([eE][+-]?D+)?
+bool is_libsea_double(const std::string& v) {
+  size_t i = 0;
+  auto digits = [&]() {
+    const size_t from = i;
+    while (i < v.size() && isdigit(static_cast<unsigned char>(v[i]))) ++i;
+    return i > from;
+  };
+  if (i < v.size() && v[i] == '-') ++i;
+  if (!digits() || i == v.size() || v[i++] != '.' || !digits()) return false;
+  if (i == v.size()) return true;
+  if (v[i] != 'e' && v[i] != 'E') return false;
+  ++i;
+  if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
+  return digits() && i == v.size();
+}
+
 bool fits_type(const std::string& type, const std::string& v) {
   int64_t n;
   if (type == "bool") return v == "T" || v == "F";
   if (type == "int") return is_integer(v, INT32_MIN, INT32_MAX, &n);
-  if (type == "double") {
-    // LibSea's DOUBLE token: -?D+.D+([eE][+-]?D+)?
-    static const std::regex kDouble("-?[0-9]+\\.[0-9]+([eE][+-]?[0-9]+)?");
-    return std::regex_match(v, kDouble);
-  }
+  if (type == "double") return is_libsea_double(v);
   return v.size() >= 2 && v.front() == '"' && v.back() == '"';
 }
 
