@@ -68,13 +68,17 @@ export function read_graph(bytes) {
       cut.set(v, unsigned());
     }
   }
+  // The node the page opens on (flags bit 3): the first root named; 0 when
+  // the page chooses (start_node).
+  const start = flags & 8 ? unsigned() : 0;
+  if (start >= numNodes) throw new Error("the page's data names no such start node");
   // ignoreBOM: a U+FEFF that begins the first name is part of it
   const names = new TextDecoder("utf-8", {ignoreBOM: true}).decode(bytes.subarray(at)).split("\n");
   if (names.length !== numNodes) throw new Error("the page's data has the wrong number of names");
   names[names.length - 1] = "";
   names.unshift(names.pop());  // names[i] is node i's; the root has none
   return {numNodes, parent, nonTree, order, names, depthFirst: (flags & 1) !== 0,
-          parentsByDegree: (flags & 2) !== 0, rootColor, hues, ramp, cut};
+          parentsByDegree: (flags & 2) !== 0, rootColor, hues, ramp, cut, start};
 }
 
 // Compressed lists: the items of i are list[start[i] .. start[i + 1] - 1].
@@ -148,6 +152,17 @@ export function build_tree(g) {
   };
   return {numNodes: n, parent, children, depth, deepest, component, componentNodes, links,
           nonTreeOf, counts};
+}
+
+// The node the page opens on: the root named first (g.start), else the
+// root of the largest component where it holds more than half of the
+// nodes, else node 0.
+export function start_node(g, tree) {
+  if (g.start > 0) return g.start;
+  const {counts, componentNodes, component, children} = tree;
+  if (2 * counts.largestNodes <= counts.nodes) return 0;
+  const roots = children.list.subarray(children.start[0], children.start[1]);
+  return roots.find((r) => componentNodes[component[r]] === counts.largestNodes);
 }
 
 // A count as the page writes every count: 1,234,567.

@@ -260,7 +260,7 @@ std::string page_data(const wtree& merged, const link_ranks& ranks, const name_s
   put_u32(&d, static_cast<uint32_t>(nonTree));
   const bool cut = settings.cuts != nullptr && !settings.cuts->empty();
   put_u32(&d, (settings.depthColors ? 1u : 0u) | (settings.parentsByDegree ? 2u : 0u) |
-                  (cut ? 4u : 0u));
+                  (cut ? 4u : 0u) | (settings.startNode > 0 ? 8u : 0u));
   put_u32(&d, kRootColor);
   put_u32(&d, kComponentHueCount);
   for (uint32_t c : kComponentHues) put_u32(&d, c);
@@ -287,6 +287,7 @@ std::string page_data(const wtree& merged, const link_ranks& ranks, const name_s
       previous = c.node;
     }
   }
+  if (settings.startNode > 0) put_varint(&d, static_cast<uint64_t>(settings.startNode));
   *namesAt = d.size();
   for (size_t i = 1; i < n; ++i) {
     append_display_name(names.name(merged.nodes[i - 1]), &d);
