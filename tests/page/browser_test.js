@@ -47,10 +47,11 @@ async function check_click_centres(s, what) {
 }
 
 async function check_common(s, a, csv, facts) {
-  // the root at the centre, in its colour
+  // the start at the centre, in its colour
   const c = await s.eval("return p.centre();");
-  await s.assertCentred(0, "at start");
-  assert.strictEqual(await s.pixel(c.x, c.y), "#808080", "the root's grey at the centre");
+  await s.assertCentred(facts.start, "at start");
+  assert.strictEqual(await s.pixel(c.x, c.y), await s.eval(`return p.colorOf(${facts.start});`),
+                     "the start's colour at the centre");
   // the counts corner says what --stats says
   const st = stats_of(a.spantree, csv, path.dirname(csv));
   const f = (v) => v.toLocaleString("en-US");
@@ -279,7 +280,7 @@ async function check_search_keys(s, h) {
                  "x-dep-7"];
   const steps = await s.eval("return p.steps();");
   await s.search("dep-7");
-  assert.strictEqual(await s.eval("return p.focus();"), 0, "typing centres nothing");
+  assert.strictEqual(await s.eval("return p.focus();"), h.facts.start, "typing centres nothing");
   assert.strictEqual(await s.text("found"), `${order.length} matches`);
   const depth = (name) => "depth " + h.facts.depth[h.node(name)];
   assert.deepStrictEqual(await listed(s), order.slice(0, 10).map((n) => [n, depth(n), false]));
@@ -638,6 +639,10 @@ async function scenario_part(a, dir) {
   await s.settle();
   const cut = () => s.b.eval(`(() => { const e = document.querySelector("#node-panel .cut");
       return e === null ? null : e.textContent; })()`);
+  // the page opens on a's component, more than half of the nodes; r goes to the root
+  assert.strictEqual(await s.eval("return p.focus();"), 1, "the start");
+  await s.b.key("r");
+  await s.settle();
   const c = await s.eval("return p.centre();");
   await s.b.click(Math.round(c.x), Math.round(c.y));
   await s.settle();

@@ -299,7 +299,7 @@ async function check_fragments(x) {
   for (const bad of ["#node=abc", "#node=99999", `#narrow=${edge}`, "#node=1&node=2",
                      "#node=%zz", "#root=0&node=1", "#depth=-1&node=2", "#garbage"]) {
     await open(bad);
-    await x.centred("root", bad);
+    await x.s.assertCentred(x.e.facts.start, bad);
     assert.strictEqual(await x.hidden(), 0, bad);
   }
   // other keys are passed over

@@ -32,7 +32,13 @@ function graph_facts(graphFile) {
       ++nonTree[d];
     }
   });
-  return {n, parent, depth, component, degree, nonTree,
+  // the page opens on the root of the largest component (the first of the
+  // largest) where it holds more than half of the nodes, else on node 0
+  const sizes = new Array(components).fill(0);
+  for (let i = 1; i < n; ++i) ++sizes[component[i]];
+  const largest = sizes.indexOf(Math.max(...sizes));
+  const start = 2 * sizes[largest] > n - 1 ? component.indexOf(largest) : 0;
+  return {n, parent, depth, component, degree, nonTree, start,
           deepest: depth.reduce((a, b) => Math.max(a, b), 0)};
 }
 
