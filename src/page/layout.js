@@ -16,7 +16,9 @@
 // rings instead (hub_rings): the children with the most links first, on
 // the nearest ring, each ring as full as its nodes' discs allow, so that
 // a centred hub shows as many of its children as the disk has room for,
-// its best-linked ones the largest.
+// its best-linked ones the largest. So that the rings go nearly all round,
+// a hub sits as far from its parent as gives it a wedge of HUB_WEDGE
+// (hub_step): deep in a tree, shares are narrow.
 import {inner_half_angle} from "./hyperbolic.js";
 
 const LAYOUT_SPACING = 1.0;
@@ -26,17 +28,38 @@ const LAYOUT_MAX_STEP = 30;
 const LAYOUT_MAX_WEDGE = 0.9 * Math.PI;
 // A disc's hyperbolic radius grows with the logarithm of its node's links,
 // from NODE_RADIUS_MIN (one link, and node 0, which stands for no data) to
-// NODE_RADIUS_MAX (about 2,000 links): a hub looks like one wherever it is.
+// NODE_RADIUS_MAX (about 800 links): a hub looks like one wherever it is.
 // Siblings are about LAYOUT_SPACING apart, more than two of the largest
 // discs, so neighbours never touch.
-export const NODE_RADIUS_MIN = 0.12;
-export const NODE_RADIUS_MAX = 0.42;
-const NODE_RADIUS_PER_LOG = 0.04;
+export const NODE_RADIUS_MIN = 0.1;
+export const NODE_RADIUS_MAX = 0.3;
+const NODE_RADIUS_PER_LOG = 0.03;
 // Hub rings: the first LAYOUT_MIN_STEP out; discs on a ring and rings
 // HUB_GAP apart besides their discs' radii.
 const HUB_STEP = 3;
 const HUB_CHILDREN = 50;
+const HUB_WEDGE = 0.8 * Math.PI;
 const HUB_GAP = 0.08;
+// Near the hub, rings and their discs further apart by the room of a label
+// of HUB_LABEL_PX on a disk of HUB_DISK_PX in radius (1280 by 800 pixels),
+// as long as that is at most HUB_LABEL_GAP: names of the best linked.
+const HUB_LABEL_PX = 60;
+const HUB_DISK_PX = 384;
+const HUB_LABEL_GAP = 1.0;
+
+// The least distance from d up to LAYOUT_MAX_STEP at which a node with a
+// share of half-angle `half` gets a wedge of HUB_WEDGE: a hub sits that far
+// from its parent, however narrow its share, since the wedge seen from a
+// point of a share widens towards the share's end.
+function hub_step(half, d) {
+  if (inner_half_angle(half, Math.tanh(d / 2)) >= HUB_WEDGE) return d;
+  let lo = d, hi = LAYOUT_MAX_STEP;
+  for (let i = 0; i < 60; ++i) {
+    const mid = (lo + hi) / 2;
+    if (inner_half_angle(half, Math.tanh(mid / 2)) >= HUB_WEDGE) hi = mid; else lo = mid;
+  }
+  return hi;
+}
 
 // The hyperbolic radius of the disc of a node with `links` links.
 export function node_radius(links) {
@@ -66,7 +89,10 @@ function hub_rings(rank, radius, w, first, distance, angle) {
   while (i < k) {
     last = d;
     const r = radius[rank[i]];
-    const gap = 2 * Math.asin(Math.min(1, Math.sinh(r + HUB_GAP / 2) / Math.sinh(d)));
+    // a length on the disk at distance d is (1 - tanh(d / 2)^2) / 2 of its radius
+    const label = 2 * HUB_LABEL_PX * Math.cosh(d / 2) ** 2 / HUB_DISK_PX;
+    const room = HUB_GAP + (label <= HUB_LABEL_GAP ? label : 0);
+    const gap = 2 * Math.asin(Math.min(1, Math.sinh(r + room / 2) / Math.sinh(d)));
     const count = Math.min(k - i, Math.max(1, Math.floor(2 * w / gap)));
     const turn = (0.5 + 0.618034 * ring) % 1;
     for (let j = 0; j < count; ++j, ++i) {
@@ -74,7 +100,7 @@ function hub_rings(rank, radius, w, first, distance, angle) {
       angle[i] = -w + (2 * w) * ((j + turn) / count);
     }
     ++ring;
-    d += r + (i < k ? radius[rank[i]] : 0) + HUB_GAP;
+    d += r + (i < k ? radius[rank[i]] : 0) + room;
   }
   return last;
 }
@@ -118,7 +144,9 @@ export function create_layout(tree) {
   const start = tree.children.start;
   const list = tree.children.list.slice();
   const parent = tree.parent;
-  function put(c, theta, half, d) {
+  const hub = (v) => tree.links !== undefined && start[v + 1] - start[v] >= HUB_CHILDREN;
+  function put(c, theta, half, step0) {
+    const d = hub(c) ? hub_step(half, step0) : step0;
     const s = Math.tanh(d / 2);
     angle[c] = theta;
     share[c] = half;
@@ -157,7 +185,7 @@ export function create_layout(tree) {
     const first = start[v], end = start[v + 1];
     if (first === end) return;
     const w = wedge[v];
-    if (v !== 0 && tree.links && end - first >= HUB_CHILDREN &&
+    if (v !== 0 && hub(v) &&
         Math.asinh(LAYOUT_SPACING * (end - first) / (2 * w)) > HUB_STEP) {
       place_hub(v, first, end);
       return;

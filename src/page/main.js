@@ -86,6 +86,8 @@ async function start() {
     view.on("hover", hover.show);
     view.on("hovermove", hover.move);
     view.on("hoverend", hover.hide);
+    // a hub's children not drawn: its panel lists its neighbours
+    view.on("group", (u) => panel.open(u));
     view.on("focus", (u) => {
       trail(u);
       announce(u);
@@ -146,6 +148,10 @@ async function start() {
         return p;
       },
       labels: () => last.labels.slice(),
+      // the labels' boxes [x0, y0, x1, y1], in the order of labels()
+      labelBoxes: () => last.labelBoxes.map((b) => b.slice()),
+      // the badge of the centred node's children not drawn: {node, count, text, box}
+      group: () => (last.group === null ? null : {...last.group, node: drawn(last.group.node)}),
       steps: navigation.steps,
       hidden: () => navigation.scene().hidden,
       panel: () => page(panel.shown()),

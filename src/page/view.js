@@ -13,8 +13,9 @@ import {first_step} from "./graph.js";
 import {css_color} from "./colors.js";
 import {NODE_RADIUS_MIN} from "./layout.js";
 import {paint_labels} from "./labels.js";
-import {MAX_NON_TREE_DRAWN, node_links, paint_disk, paint_node_links, paint_nodes, paint_non_tree,
-        paint_path_label, paint_root_path, paint_tree_links, path_label_box} from "./paint.js";
+import {MAX_NON_TREE_DRAWN, children_group, node_links, paint_disk, paint_group, paint_node_links,
+        paint_nodes, paint_non_tree, paint_path_label, paint_root_path, paint_tree_links,
+        path_label_box} from "./paint.js";
 
 const CENTRE_SECONDS = 0.3;
 const DISK_SHARE = 0.48;  // the disk's radius at zoom 1, of the canvas's smaller side
@@ -35,6 +36,8 @@ const FOCUS_STYLE = {width: 1.5, color: "rgba(255, 170, 60, 0.85)"};
 //                               links: what paint_node_links drew)
 //   "hovermove" (x, y)          the pointer moved over the same node
 //   "hoverend" ()               no node under the mouse any more
+//   "group" (u)                 the badge of u's children not drawn was
+//                               clicked (openGroupAt)
 // and whenDrawn(f) calls f once, after the next frame is drawn.
 export function create_view(canvas, firstScene, byDepth) {
   const ctx = canvas.getContext("2d");
@@ -58,7 +61,7 @@ export function create_view(canvas, firstScene, byDepth) {
   const drawnOf = (u) => (scene.local === null ? u : scene.local[u]);
   // What the last frame drew besides the nodes, for the page's test window.
   const last = {nonTree: 0, focus: -1, path: null, pathLabel: null, focusLinks: null,
-                hoverLinks: null, labels: []};
+                hoverLinks: null, labels: [], labelBoxes: [], group: null};
   const frameLog = [];
   let width = 0, height = 0, cx = 0, cy = 0, radius = 1;
   let pending = false;
@@ -67,7 +70,7 @@ export function create_view(canvas, firstScene, byDepth) {
   let pointer = null;  // a mouse over the canvas: {x, y, clientX, clientY}
   let shownHover = {node: -1, more: -1, x: -1, y: -1};
   const steps = new Map();  // node -> first steps of its non-tree links (first_step)
-  const listeners = {focus: [], hover: [], hovermove: [], hoverend: []};
+  const listeners = {focus: [], hover: [], hovermove: [], hoverend: [], group: []};
   const tell = (type, ...args) => {
     for (const f of listeners[type]) f(...args);
   };
@@ -190,10 +193,16 @@ export function create_view(canvas, firstScene, byDepth) {
     paint_nodes(c, walk, colors, state.hover);
     const pathLabel = path_label_box(c, walk, tree, scene.names, last.path, width, height);
     last.pathLabel = pathLabel;
-    last.labels = paint_labels(c, walk, scene.names, width, height,
-                               pathLabel === null ? [] : [pathLabel.box],
-                               pathLabel === null ? -1 : last.path.parent.node);
+    // the centred node's children not drawn, as a badge
+    const group = Math.hypot(walk.x[focusEntry] - cx, walk.y[focusEntry] - cy) <= 2
+        ? children_group(c, walk, tree, focusEntry) : null;
+    last.group = group;
+    const reserved = [pathLabel, group].filter((b) => b !== null).map((b) => b.box);
+    last.labelBoxes = [];
+    last.labels = paint_labels(c, walk, scene.names, width, height, reserved,
+                               pathLabel === null ? -1 : last.path.parent.node, last.labelBoxes);
     paint_path_label(c, pathLabel);
+    paint_group(c, group);
   }
 
   function reanchor(k) {
@@ -371,6 +380,14 @@ export function create_view(canvas, firstScene, byDepth) {
     toDisk,
     // the node under a point (4 pixels round a disc unless slop says)
     nodeAt: (px, py, slop = 4) => number(drawnAt(px, py, slop)),
+    // Tells "group" when a point is on the badge of the children not drawn;
+    // returns whether it was.
+    openGroupAt(px, py) {
+      const g = last.group;
+      if (g === null || px < g.box[0] || px > g.box[2] || py < g.box[1] || py > g.box[3]) return false;
+      tell("group", number(g.node));
+      return true;
+    },
     isCentred,
     centreOn,
     show,
