@@ -148,8 +148,9 @@ async function start() {
         return p;
       },
       labels: () => last.labels.slice(),
-      // the labels' boxes [x0, y0, x1, y1], in the order of labels()
-      labelBoxes: () => last.labelBoxes.map((b) => b.slice()),
+      // the labels' boxes [x0, y0, x1, y1] and nodes, in the order of labels()
+      labelBoxes: () => last.labelBoxes.map(([x0, y0, x1, y1, u]) => ({box: [x0, y0, x1, y1],
+                                                                       node: drawn(u)})),
       // the badge of the centred node's children not drawn: {node, count, text, box}
       group: () => (last.group === null ? null : {...last.group, node: drawn(last.group.node)}),
       steps: navigation.steps,

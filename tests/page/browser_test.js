@@ -24,7 +24,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 
-const {hub_graph, LONG_NAME, RLO_NAME} = require("./hub_graph.js");
+const {hub_graph, big_hub_graph, LONG_NAME, RLO_NAME} = require("./hub_graph.js");
 const {graph_facts, stats_of, page_session, shot_file, launch, open_page, small_node,
        close_running} = require("./session.js");
 const {scenario_explore} = require("./explore.js");
@@ -345,15 +345,16 @@ async function check_trail_and_path(s, h) {
   await s.settle();
   await s.assertCentred(h.node("c2"), "a click on the trail");
   assert.strictEqual(await s.eval("return p.steps();"), steps + 1);
-  // a parent out of sight: the path goes on to the rim toward it
-  await s.find("far-5");
+  // a parent out of sight: the path goes on to the rim toward it (a hub
+  // sits far from its parent, here c3, itself a hub, for its rings' room)
+  await s.find("hub");
   path = await s.eval("return p.path();");
-  assert.strictEqual(path.parent.node, h.node("c1"));
-  assert.strictEqual(path.parent.entry, -1, "c1 is too far away to be drawn");
+  assert.strictEqual(path.parent.node, h.node("c3"));
+  assert.strictEqual(path.parent.entry, -1, "c3 is too far away to be drawn");
   const end = path.points[path.points.length - 1];
   const off = Math.hypot(end[0] - c.x, end[1] - c.y) - c.radius;
   assert.ok(Math.abs(off) < 1, `the path ends ${off} px from the rim`);
-  assert.strictEqual(path.label.text, "\u2191 c1");
+  assert.strictEqual(path.label.text, "\u2191 c3");
 }
 
 async function check_stubs(s, h) {
@@ -518,6 +519,7 @@ async function check_legend(s, a, h) {
 }
 
 async function scenario_hub(a, dir) {
+  await check_big_hub(a, dir);
   const h = await open_hub_graph(a, dir);
   const s = h.s;
   await check_search_keys(s, h);
@@ -542,6 +544,69 @@ async function scenario_hub(a, dir) {
   await s.settle();
   await s.b.screenshot(shot_file(a, "hub"));
   return s;
+}
+
+// The labels that count for node u's children: text at least 11 px high,
+// wholly inside the disk, over no other label and no disc but its node's.
+async function children_labelled(s, u, facts) {
+  const c = await s.eval("return p.centre();");
+  const nodes = await s.nodes();
+  const labels = await s.eval("return p.labelBoxes();");
+  const inside = (x, y) => Math.hypot(x - c.x, y - c.y) <= c.radius;
+  const meets = (a, b) => a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+  const covers = ([x0, y0, x1, y1], d) => Math.hypot(Math.max(x0, Math.min(d.x, x1)) - d.x,
+                                                     Math.max(y0, Math.min(d.y, y1)) - d.y) < d.r;
+  return labels.filter(({box, node}, i) => facts.parent[node] === u && box[3] - box[1] >= 11 &&
+      inside(box[0], box[1]) && inside(box[2], box[1]) && inside(box[0], box[3]) &&
+      inside(box[2], box[3]) && labels.every((l, j) => j === i || !meets(box, l.box)) &&
+      nodes.every((d) => d.node === node || d.r < 0.5 || !covers(box, d))).length;
+}
+
+// Every child of the centred node u drawn 2 px across inside the disk, or
+// counted in its group.
+async function assert_children_shown(s, u, facts, what) {
+  const c = await s.eval("return p.centre();");
+  const drawn = (await s.nodes()).filter((d) => facts.parent[d.node] === u && 2 * d.r >= 2 &&
+                                             Math.hypot(d.x - c.x, d.y - c.y) + d.r <= c.radius);
+  const group = await s.eval("return p.group();");
+  const children = facts.parent.filter((p) => p === u).length;
+  assert.strictEqual(drawn.length + (group === null ? 0 : group.count), children,
+                     `${what}: ${drawn.length} drawn and ${group && group.count} grouped`);
+  assert.ok(group === null || group.node === u, `${what}: the group is the centre's`);
+}
+
+// A hub of 3,000 children deep under the first name, centred by search:
+// each child drawn or grouped, the best linked named, at 1280 by 800 and
+// on a phone; and the page made with --root opening on it.
+async function check_big_hub(a, dir) {
+  const csv = path.join(dir, "big.csv"), html = path.join(dir, "big.html");
+  fs.writeFileSync(csv, big_hub_graph(3000));
+  const facts = graph_facts(execFileSync(a.spantree, [csv]).toString());
+  for (const [args, size, least] of [[[], {width: 1280, height: 800}, 20],
+                                     [[], {width: 390, height: 844}, 8],
+                                     [["--root", "big-hub"], null, 20]]) {
+    const what = `${args.join(" ")} ${size ? size.width + "x" + size.height : ""}`;
+    execFileSync(a.spantree, ["--html", ...args, "-o", html, csv]);
+    const b = await launch(a, fs.mkdtempSync(path.join(dir, "big-")), size || undefined);
+    await b.open("file://" + html);
+    const s = new page_session(b);
+    await s.settle();
+    const hub = await s.eval(`return Array.from({length: ${facts.n}}, (_, i) => p.names(i))
+                                  .indexOf("big-hub");`);
+    if (args.length === 0) {
+      await s.find("big-hub");
+      await s.settle();
+    }
+    // --root: the page opens on the first root named, its own numbers those of that walk
+    const u = await s.eval("return p.focus();");
+    assert.strictEqual(await s.eval(`return p.names(${u});`), "big-hub", what);
+    const f = args.length === 0 ? facts : graph_facts(execFileSync(a.spantree, [...args, csv]).toString());
+    assert.ok(args.length > 0 || u === hub);
+    await assert_children_shown(s, u, f, what);
+    const named = await children_labelled(s, u, f);
+    assert.ok(named >= least, `${what}: ${named} children labelled`);
+    await close_running();
+  }
 }
 
 // A drawn node r_min to r_max px in radius, away from the centre and the
