@@ -165,6 +165,13 @@ export function start_node(g, tree) {
   return roots.find((r) => componentNodes[component[r]] === counts.largestNodes);
 }
 
+// Node u's depth as the page tells it, and as --stats counts it: a
+// component's root at 0 (u > 0; node 0 stands apart). tree.depth counts
+// from node 0.
+export function level(tree, u) {
+  return tree.depth[u] - 1;
+}
+
 // A count as the page writes every count: 1,234,567.
 export function format_number(v) {
   return v.toLocaleString("en-US");

@@ -65,7 +65,7 @@ async function check_common(s, a, csv, facts) {
   await s.settle();
   const name = await s.eval(`return p.names(${h.node});`);
   const links = facts.degree[h.node];
-  assert.strictEqual(await s.text("hover"), `${name}depth ${f(facts.depth[h.node])} \u00b7 ` +
+  assert.strictEqual(await s.text("hover"), `${name}depth ${f(facts.depth[h.node] - 1)} \u00b7 ` +
                                                 `${f(links)} link${links === 1 ? "" : "s"}`);
   await s.b.mouse("mouseMoved", 2, 2 * c.y - 2);
   await s.settle();
@@ -99,7 +99,7 @@ async function scenario_example(a, dir) {
   for (const mode of ["component", "depth"]) {
     const expected = palette(big.map((d) =>
       mode === "component" ? `c:${facts.component[d.node]}`
-                           : `d:${facts.depth[d.node]}:${facts.deepest}`));
+                           : level_key(facts.depth[d.node], facts.deepest)));
     for (let i = 0; i < big.length; ++i) {
       const d = big[i];
       assert.strictEqual(await s.eval(`return p.colorOf(${d.node});`), expected[i],
@@ -282,7 +282,7 @@ async function check_search_keys(s, h) {
   await s.search("dep-7");
   assert.strictEqual(await s.eval("return p.focus();"), h.facts.start, "typing centres nothing");
   assert.strictEqual(await s.text("found"), `${order.length} matches`);
-  const depth = (name) => "depth " + h.facts.depth[h.node(name)];
+  const depth = (name) => "depth " + (h.facts.depth[h.node(name)] - 1);
   assert.deepStrictEqual(await listed(s), order.slice(0, 10).map((n) => [n, depth(n), false]));
   const expect = async (i, what) => {
     await s.assertCentred(h.node(order[i]), what);
@@ -504,16 +504,19 @@ async function check_legend(s, a, h) {
   assert.deepStrictEqual(r.map((e) => e[0]), palette(largest.map((k) => "c:" + k)));
   assert.deepStrictEqual(r.map((e) => Number(/^([\d,]+) nodes/.exec(e[1])[1].replace(/,/g, ""))),
                          largest.map((k) => sizes[k]));
-  // by depth: the ramp's colours at depths from 1 to the deepest, numbered
+  // by depth: the page's colours at depths from 0 (a component's root) to
+  // the deepest, numbered
   await s.b.key("c", "KeyC");
   await s.settle();
   r = await rows();
   const depths = r.map((e) => Number(/^depth (\d+)$/.exec(e[1])[1]));
-  assert.strictEqual(depths[0], 1);
-  assert.strictEqual(depths[depths.length - 1], h.facts.deepest);
+  assert.strictEqual(depths[0], 0);
+  assert.strictEqual(depths[depths.length - 1], h.facts.deepest - 1);
+  assert.strictEqual(depths[depths.length - 1], stats_of(a.spantree, h.csv, path.dirname(h.csv)).deepest,
+                     "the deepest depth as --stats counts it");
   assert.ok(depths.every((d, i) => i === 0 || d > depths[i - 1]));
   assert.deepStrictEqual(r.map((e) => e[0]),
-                         palette(depths.map((d) => `d:${d}:${h.facts.deepest}`)));
+                         palette(depths.map((d) => level_key(d + 1, h.facts.deepest))));
   await s.b.key("c", "KeyC");
   await s.settle();
 }
@@ -544,6 +547,14 @@ async function scenario_hub(a, dir) {
   await s.settle();
   await s.b.screenshot(shot_file(a, "hub"));
   return s;
+}
+
+// The palette_print key of the page's colour of a node at depth (from node
+// 0) of a tree deepest deep: the depth from its component's root along the
+// 256 colours of the ramp by its logarithm (colors.js level_color).
+function level_key(depth, deepest) {
+  const index = deepest <= 1 ? 0 : Math.round(255 * Math.log1p(depth - 1) / Math.log1p(deepest - 1));
+  return `d:${index + 1}:256`;
 }
 
 // The labels that count for node u's children: text at least 11 px high,

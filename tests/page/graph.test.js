@@ -125,13 +125,25 @@ test("colours follow palette.h's integer formulas at every size of number", () =
     const index = Number((BigInt(k) * 2654435769n) % 2n ** 32n >> 24n);
     assert.strictEqual(p.component_color(g, k), g.hues[index], `component ${k}`);
   }
-  const deep = 3000000;
-  for (const [depth, deepest] of [[1, 1], [1, 5], [5, 5], [3, 5], [deep - 1, deep], [12345, deep]]) {
-    const index = deepest <= 1 ? 0n : BigInt(depth - 1) * 255n / BigInt(deepest - 1);
-    assert.strictEqual(p.depth_color(g, depth, deepest), g.ramp[Number(index)],
-                       `depth ${depth} of ${deepest}`);
-  }
   assert.strictEqual(p.css_color(0x0a0b0c), "#0a0b0c");
+});
+
+test("the page's depth colours: the ramp's ends at the first and last level, the first levels apart", () => {
+  const g = palette_tables();
+  const at = (c) => g.ramp.indexOf(c);
+  for (const deepest of [0, 1, 5, 30, 3000000]) {
+    assert.strictEqual(p.level_color(g, 0, deepest), g.ramp[0], `level 0 of ${deepest}`);
+    if (deepest > 0) assert.strictEqual(p.level_color(g, deepest, deepest), g.ramp[255]);
+    let previous = -1;
+    for (let level = 0; level <= Math.min(deepest, 1000); ++level) {
+      const i = at(p.level_color(g, level, deepest));
+      assert.ok(i >= previous, `level ${level} of ${deepest} darker than the one before`);
+      previous = i;
+    }
+  }
+  // levels 0 to 3 of a tree 30 deep at least 20 of the ramp's 256 colours apart
+  const first = [0, 1, 2, 3].map((level) => at(p.level_color(g, level, 30)));
+  for (let i = 1; i < 4; ++i) assert.ok(first[i] - first[i - 1] >= 20, `${first}`);
 });
 
 test("node colours: the root grey, then by component or by depth", () => {

@@ -27,14 +27,14 @@ test("the hover box: the name cut to fit, depth and links, the links drawn and n
   const hover = p.create_hover_box(box, base);
   const cases = [
     // [what, node, links (paint_node_links's), the box's lines]
-    ["the root", 0, null, ["root", "depth 0 \u00b7 0 links"]],
-    ["no link", 6, null, ["f", "depth 1 \u00b7 0 links"]],
+    ["the root", 0, null, ["root", "0 links"]],
+    ["no link", 6, null, ["f", "depth 0 \u00b7 0 links"]],
     ["a node with every link drawn", 2, {total: 4, more: 0},
-     ["b", "depth 2 \u00b7 4 links"]],
+     ["b", "depth 1 \u00b7 4 links"]],
     ["a node with links not drawn", 4, {total: 1234, more: 1000},
-     [long.slice(0, 159) + "\u2026", "depth 3 \u00b7 3 links",
+     [long.slice(0, 159) + "\u2026", "depth 2 \u00b7 3 links",
       "234 non-tree links drawn, and 1,000 more"]],
-    ["one link drawn", 1, {total: 1, more: 0}, ["a", "depth 1 \u00b7 2 links"]],
+    ["one link drawn", 1, {total: 1, more: 0}, ["a", "depth 0 \u00b7 2 links"]],
   ];
   for (const [what, u, links, lines] of cases) {
     hover.show(u, 10, 20, links);
@@ -67,13 +67,13 @@ test("the node's panel: the whole name, its counts, and actions at that node", (
   ]);
   const cases = [
     // [node, the panel's lines, its buttons' texts and titles]
-    [2, ["\u00d7", "b", "depth 2 \u00b7 4 links", "2 children \u00b7 1 non-tree", "Centre",
+    [2, ["\u00d7", "b", "depth 1 \u00b7 4 links", "2 children \u00b7 1 non-tree", "Centre",
          "Narrow"], [["Centre", undefined], ["Narrow", "Narrow (n)"]]],
-    [4, ["\u00d7", long, "depth 3 \u00b7 3 links", "0 children \u00b7 2 non-tree", "Centre",
+    [4, ["\u00d7", long, "depth 2 \u00b7 3 links", "0 children \u00b7 2 non-tree", "Centre",
          "Narrow"], [["Centre", undefined], ["Narrow", "Narrow (n)"]]],
-    [3, ["\u00d7", "c", "depth 2 \u00b7 2 links", "0 children \u00b7 1 non-tree", "Centre",
+    [3, ["\u00d7", "c", "depth 1 \u00b7 2 links", "0 children \u00b7 1 non-tree", "Centre",
          "Narrow"], [["Centre", undefined], ["Narrow", "Narrow (n)"]]],
-    [0, ["\u00d7", "root", "depth 0 \u00b7 0 links", "2 children \u00b7 0 non-tree", "Centre"],
+    [0, ["\u00d7", "root", "0 links", "2 children \u00b7 0 non-tree", "Centre"],
      [["Centre", undefined]]],  // the root's: only the first
   ];
   for (const [u, lines, buttons] of cases) {
@@ -101,10 +101,10 @@ test("the node's panel: the whole name, its counts, and actions at that node", (
 });
 
 test("the sentence announced for the centred node", () => {
-  const cases = [[0, "root, 2 components"], [1, "a, depth 1, 2 links"],
-                 [6, "f, depth 1, 0 links"], [5, "e, depth 3, 2 links"]];
+  const cases = [[0, "root, 2 components"], [1, "a, depth 0, 2 links"],
+                 [6, "f, depth 0, 0 links"], [5, "e, depth 2, 2 links"]];
   for (const [u, text] of cases) assert.strictEqual(p.announce_text(g, tree, u), text);
   const one = p.read_graph(encode({parents: [0, 1], names: ["x", "y"]}));
   assert.strictEqual(p.announce_text(one, p.build_tree(one), 0), "root, 1 component");
-  assert.strictEqual(p.announce_text(one, p.build_tree(one), 1), "x, depth 1, 1 link");
+  assert.strictEqual(p.announce_text(one, p.build_tree(one), 1), "x, depth 0, 1 link");
 });

@@ -50,7 +50,7 @@ function stats_of(bin, csv, dir) {
   const largest = /largest component: (\d+) nodes, (\d+) links/.exec(err);
   return {nodes: number("distinct names"), links: number("links"),
           components: number("components"), largestNodes: Number(largest[1]),
-          largestLinks: Number(largest[2])};
+          largestLinks: Number(largest[2]), deepest: number("deepest tree depth")};
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
