@@ -72,6 +72,32 @@ test("the program's page of a part carries its cut", (t) => {
   assert.strictEqual(p.read_graph(whole.data).cut.size, 0);
 });
 
+test("the page starts on the first --root, else the root of a component of most nodes, else node 0", (t) => {
+  if (!SPANTREE) return t.skip("SPANTREE_BINARY is not set (ctest sets it to the program's path)");
+  // a's component: a b c d, 4 of 7 names; x's: x y z
+  const edges = "a,b\nb,c\nc,d\nx,y\ny,z\n";
+  const cases = [
+    ["no --root, a component of 4 of 7", edges, [], "a", 0],
+    ["no --root, no component of most", edges + "p,q\nq,r\nr,s\n", [], "", 0],
+    ["--root in the smaller component", edges, ["--root", "z"], "z", 8],
+    ["--root twice: the first", edges, ["--root", "c", "--root", "y"], "c", 8],
+    ["--root kept in a part", edges, ["--root", "y", "--max-nodes", "3"], "y", 8 | 4],
+  ];
+  for (const [what, text, args, name, flags] of cases) {
+    const page = program_page(text, args);
+    assert.strictEqual(page.status, 0, page.stderr);
+    const g = p.read_graph(page.data);
+    assert.strictEqual(new DataView(page.data.buffer, page.data.byteOffset).getUint32(12, true),
+                       flags, what);
+    const u = p.start_node(g, p.build_tree(g));
+    assert.strictEqual(u === 0 ? "" : g.names[u], name, what);
+  }
+  // the start as the data says it, else the page's choice; one past the nodes is damaged data
+  const g = p.read_graph(encode({...example, start: 5}));
+  assert.strictEqual(p.start_node(g, p.build_tree(g)), 5);
+  assert.throws(() => p.read_graph(encode({...example, start: 8})), /no such start node/);
+});
+
 test("damaged data is refused with a reason", () => {
   const good = encode(example);
   const longOrder = encode({...example, order: new Array(100).fill(0)});
