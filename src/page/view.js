@@ -11,7 +11,7 @@ import {disk_toward, mobius_compose, mobius_identity, mobius_moving, mobius_norm
         mobius_origin} from "./hyperbolic.js";
 import {first_step} from "./graph.js";
 import {css_color} from "./colors.js";
-import {NODE_RADIUS_MIN} from "./layout.js";
+import {NODE_RADIUS_MAX} from "./layout.js";
 import {paint_labels} from "./labels.js";
 import {MAX_NON_TREE_DRAWN, children_group, node_links, paint_disk, paint_group, paint_node_links,
         paint_nodes, paint_non_tree, paint_path_label, paint_root_path, paint_tree_links,
@@ -20,10 +20,10 @@ import {MAX_NON_TREE_DRAWN, children_group, node_links, paint_disk, paint_group,
 const CENTRE_SECONDS = 0.3;
 const DISK_SHARE = 0.48;  // the disk's radius at zoom 1, of the canvas's smaller side
 export const MIN_ZOOM = 0.25;
-// The zoom stops where a node of one link at the centre would be this
-// share of the canvas's smaller side in radius.
-const MAX_NODE_SHARE = 0.075;
-export const MAX_ZOOM = MAX_NODE_SHARE / (DISK_SHARE * Math.tanh(NODE_RADIUS_MIN / 2));
+// The zoom stops where the largest disc at the centre would be this share
+// of the canvas's smaller side in radius.
+const MAX_NODE_SHARE = 0.125;
+export const MAX_ZOOM = MAX_NODE_SHARE / (DISK_SHARE * Math.tanh(NODE_RADIUS_MAX / 2));
 const HOVER_STYLE = {width: 1.5, color: "rgba(255, 230, 150, 0.9)"};
 const FOCUS_STYLE = {width: 1.5, color: "rgba(255, 170, 60, 0.85)"};
 

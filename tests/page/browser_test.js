@@ -616,6 +616,13 @@ async function check_big_hub(a, dir) {
     await assert_children_shown(s, u, f, what);
     const named = await children_labelled(s, u, f);
     assert.ok(named >= least, `${what}: ${named} children labelled`);
+    // zoomed in as far as it goes, the hub's disc, the largest, an eighth of the window
+    const c = await s.eval("return p.centre();");
+    for (let i = 0; i < 10; ++i) await s.b.mouse("mouseWheel", c.x, c.y, {deltaX: 0, deltaY: -500});
+    await s.settle();
+    const r = (await s.at(u)).r;
+    assert.ok(r <= Math.min(c.x, c.y) * 2 / 8 + 1e-6 && r >= Math.min(c.x, c.y) * 2 / 8 - 1,
+              `${what}: the hub ${r} px in radius at the largest zoom`);
     await close_running();
   }
 }
