@@ -32,6 +32,9 @@
 // the decompressed bytes gave, or fails as the plain transcription refuses
 // the roots, or gives the bytes of the plain transcription of those bytes,
 // and a graph file must parse back into a spanning tree rooted at node 0.
+// Half the graph files, by a hash of the whole input, are made again with
+// one or two further breadth-first trees (--tree), each of which must be
+// such a tree too.
 // Text without compressed framing, or inside a whole stream, must come back
 // as it is. A decoded text past 256 KiB (kLargestText) is only decoded.
 #include <cstdint>
@@ -50,6 +53,7 @@
 #include "input/input_source.h"
 #include "oracle.h"
 #include "run/convert.h"
+#include "run/tree_rule.h"
 
 namespace {
 
@@ -68,23 +72,13 @@ long long number_after(const std::string& text, const char* key, size_t* at) {
   return strtoll(text.c_str() + *at, nullptr, 10);
 }
 
-void check_graph_file(const std::string& g, bool labels) {
-  size_t at = 0;
-  long long n = number_after(g, "\t@numNodes=", &at);
-  long long l = number_after(g, "\t@numLinks=", &at);
-  require(n >= 1, "at least the root");
-  std::vector<std::pair<long long, long long>> links;
-  for (long long i = 0; i < l; ++i) {
-    long long s = number_after(g, "{ @source=", &at);
-    long long d = number_after(g, "@destination=", &at);
-    require(s >= 0 && s < n && d >= 0 && d < n, "link ends below the node count");
-    links.emplace_back(s, d);
-  }
-  size_t linksEnd = g.find("\t];\n\t@paths=;");
-  require(linksEnd != std::string::npos && g.find("{ @source=", at) > linksEnd,
-          "as many link lines as counted");
-  at = g.find("@name=$tree_link;");
+// The tree-link attribute that begins at `at`: n - 1 tree links, each
+// leading from a node already reached to a new one, in the order a walk
+// from the root takes them, reach every node.
+void check_tree(const std::string& g, const std::vector<std::pair<long long, long long>>& links,
+                long long n, size_t at) {
   require(at != std::string::npos, "tree-link attribute");
+  const auto l = static_cast<long long>(links.size());
   size_t end = g.find("\t\t\t];", at);
   std::vector<long long> tree;
   for (;;) {
@@ -96,8 +90,6 @@ void check_graph_file(const std::string& g, bool labels) {
     require(tree.empty() || p > tree.back(), "tree-link positions strictly ascending");
     tree.push_back(p);
   }
-  // n - 1 tree links, each leading from a node already reached to a new
-  // one, in the order a walk from the root takes them, reach every node.
   require(static_cast<long long>(tree.size()) == n - 1, "n - 1 tree links");
   std::vector<char> reached(static_cast<size_t>(n), 0);
   reached[0] = 1;
@@ -119,11 +111,36 @@ void check_graph_file(const std::string& g, bool labels) {
     }
   }
   require(seen == n, "the tree links span the graph from the root");
+}
+
+// With trees, the spanning trees' tree-link attributes $tree_link,
+// $tree_link_2, ... each checked as the first one is.
+void check_graph_file(const std::string& g, bool labels, size_t trees = 1) {
+  size_t at = 0;
+  long long n = number_after(g, "\t@numNodes=", &at);
+  long long l = number_after(g, "\t@numLinks=", &at);
+  require(n >= 1, "at least the root");
+  std::vector<std::pair<long long, long long>> links;
+  for (long long i = 0; i < l; ++i) {
+    long long s = number_after(g, "{ @source=", &at);
+    long long d = number_after(g, "@destination=", &at);
+    require(s >= 0 && s < n && d >= 0 && d < n, "link ends below the node count");
+    links.emplace_back(s, d);
+  }
+  size_t linksEnd = g.find("\t];\n\t@paths=;");
+  require(linksEnd != std::string::npos && g.find("{ @source=", at) > linksEnd,
+          "as many link lines as counted");
+  for (size_t k = 1; k <= trees; ++k) {
+    const std::string name =
+        "@name=$tree_link" + (k == 1 ? std::string() : "_" + std::to_string(k)) + ";";
+    check_tree(g, links, n, g.find(name));
+  }
   if (labels) {
     size_t names = g.find("@name=$name;");
     require(names != std::string::npos, "name attribute");
+    const size_t namesEnd = g.find("\t\t\t];", names);
     long long last = 0;
-    for (size_t p = names; (p = g.find("\t\t\t\t{ @id=", p)) != std::string::npos; ++last) {
+    for (size_t p = names; (p = g.find("\t\t\t\t{ @id=", p)) < namesEnd; ++last) {
       p += 10;
       require(strtoll(g.c_str() + p, nullptr, 10) == last + 1, "one name per node, in order");
     }
@@ -320,6 +337,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out = out.substr(0, at) + out.substr(end + 4);
   }
   require(out == expected, "the transcription's bytes");
-  if (!o.report) check_graph_file(out, o.labels);
+  if (o.report) return 0;
+  check_graph_file(out, o.labels);
+
+  // Half the graph files again with one or two further breadth-first
+  // trees, drawn by a hash of the input so that the choices above stay as
+  // they were.
+  const uLong hash = crc32(0, data, static_cast<uInt>(size));
+  if (hash % 2 != 0) return 0;
+  static const char* const kFurther[] = {"bfs:degree", "bfs:first:degree", "bfs:degree:degree",
+                                         "bfs:first"};
+  std::vector<tree_rule> trees(1 + 1 + (hash >> 1) % 2);
+  require(parse_tree_rule("bfs", &trees[0], &err), "bfs is a rule");
+  for (size_t k = 1; k < trees.size(); ++k) {
+    require(parse_tree_rule(kFurther[(hash >> (2 + 2 * k)) % 4], &trees[k], &err), "a rule");
+  }
+  if (!resolve_tree_rules(&trees, o.roots, o.rootBy, o.parentBy, &err)) return 0;
+  settings.trees = trees;
+  std::string more;
+  output moreSink(&more, 4096);
+  convert_counts moreCounts;
+  input_source again = framed_source(bytes, readSize);
+  require(convert({again}, settings, moreSink, &moreCounts, &err), "converts with further trees");
+  if (color != color_mode::none) {
+    parsed_graph g;
+    require(read_graph_file(more, &g, &err), "the coloured graph file reads back");
+    require(check_colors(g, color, &err), "every node and link has its colour");
+  }
+  check_graph_file(more, o.labels, trees.size());
   return 0;
 }

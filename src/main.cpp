@@ -82,6 +82,19 @@ void print_stats(const convert_counts& c, bool cut, double seconds) {
   fprintf(stderr, "spantree: mean tree depth: %.2f\n",
           nodes > 0 ? static_cast<double>(c.depthSum) / static_cast<double>(nodes) : 0.0);
   line("self-loops", static_cast<long long>(c.load.selfLoops));
+  // --tree: the first tree's figures are those above; every further
+  // tree's depths, and the weight of a max or min one.
+  for (size_t t = 0; t < c.trees.size(); ++t) {
+    const convert_counts::tree_count& tree = c.trees[t];
+    fprintf(stderr, "spantree: tree %zu (%s): deepest depth %d, mean depth %.2f", t + 2,
+            escape_message(tree.rule).c_str(), tree.deepest,
+            c.names > 0 ? static_cast<double>(tree.depthSum) / static_cast<double>(c.names) : 0.0);
+    if (tree.weighted && tree.integer)
+      fprintf(stderr, ", weight %lld", static_cast<long long>(tree.intWeight));
+    if (tree.weighted && !tree.integer) fprintf(stderr, ", weight %.17g", tree.weight);
+    fputc('\n', stderr);
+  }
+  if (!c.trees.empty()) line("links written for the further trees", c.treeLinksAdded);
   for (const attribute_count& a : c.attributes) {
     fprintf(stderr, "spantree: %s attribute $%s: %s, %llu values, %llu distinct\n",
             a.node ? "node" : "link", a.identifier.c_str(),

@@ -70,6 +70,14 @@ const char kUsage[] =
     "                          largest first, each level by level\n"
     "      --max-links M       the same, stopping before the input links between the\n"
     "                          nodes kept would pass M\n"
+    "      --tree RULE         write one spanning tree by RULE (may be given several\n"
+    "                          times, each tree under a name of its own in Walrus's\n"
+    "                          Spanning Tree menu; the first, a bfs one, numbers the\n"
+    "                          nodes): 'bfs[:ROOTS[:PARENTS]]' breadth-first, ROOTS\n"
+    "                          'first', 'degree' or '=NAME', PARENTS 'first' or\n"
+    "                          'degree' (default: as --root, --root-by and\n"
+    "                          --parent-by say); 'max:ATTR' or 'min:ATTR' the\n"
+    "                          heaviest or lightest by the number --link-attr ATTR\n"
     "  -r, --report            print the tree report of every component instead\n"
     "      --html              write a page that shows the graph in a browser instead\n"
     "      --title TEXT        the page's title and its pictures' names (default: the\n"
@@ -150,7 +158,8 @@ enum : int {
   kMaxNodes,
   kMaxLinks,
   kNodes,
-  kColorBy
+  kColorBy,
+  kTree
 };
 
 // A number as every numeric option takes it: decimal digits only (no sign,
@@ -241,6 +250,33 @@ bool parse_keep(int code, const char* arg, keep_rules* keep, std::string* err) {
   }
 }
 
+// Resolves the --tree rules and makes the first one the walk's: its roots
+// and parents replace --root, --root-by and --parent-by.
+bool apply_tree_rules(convert_settings* s, std::string* err) {
+  if (!resolve_tree_rules(&s->trees, s->roots, s->rootBy, s->parentBy, err)) return false;
+  const tree_rule& first = s->trees[0];
+  if (first.kind != tree_kind::bfs) {
+    *err = "--tree '" + first.given +
+           "': the first tree numbers the nodes, and must be a bfs one; give it after one";
+    return false;
+  }
+  if (s->page && s->trees.size() > 1) {
+    *err = "--html draws one tree: --tree can be given once with it";
+    return false;
+  }
+  // A part cut from the graph keeps the first tree's links alone.
+  if (!s->keep.keepsAll() && s->trees.size() > 1) {
+    *err =
+        "--keep, --depth, --max-nodes and --max-links cut the first tree: --tree can be "
+        "given once with them";
+    return false;
+  }
+  s->roots = first.rootNames;
+  s->rootBy = first.rootBy;
+  s->parentBy = first.parentBy;
+  return true;
+}
+
 }  // namespace
 
 int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::string* err) {
@@ -271,6 +307,7 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
       {"link-attr", required_argument, nullptr, 'a'},
       {"nodes", required_argument, nullptr, kNodes},
       {"color-by", required_argument, nullptr, kColorBy},
+      {"tree", required_argument, nullptr, kTree},
       {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
@@ -394,6 +431,9 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
         }
         o->nodeTables.push_back(optarg);
         break;
+      case kTree:
+        if (!parse_tree_rule(optarg, &s.trees.emplace_back(), err)) return 2;
+        break;
       case 'h': o->what = options::action::help; return 0;
       case 'V': o->what = options::action::version; return 0;
       case ':':
@@ -435,6 +475,7 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
       return 2;
     }
   }
+  if (!s.trees.empty() && !apply_tree_rules(&s, err)) return 2;
   // The named roots' components are kept first: --keep must take them all.
   std::vector<std::string> named = s.roots;
   std::sort(named.begin(), named.end());

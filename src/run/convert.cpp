@@ -14,6 +14,7 @@
 #include "graph/link_ranks.h"
 #include "graph/wtree.h"
 #include "load/name_shards.h"
+#include "run/further_trees.h"
 #include "run/input_values.h"
 #include "write/attributes.h"
 #include "write/page.h"
@@ -59,11 +60,50 @@ bool find_roots(const name_shards& names, const std::vector<std::string>& given,
   return true;
 }
 
+// The roots named for the trees after the first, each tree's as
+// find_roots finds them.
+bool find_tree_roots(const name_shards& names, const std::vector<tree_rule>& rules,
+                     std::vector<std::vector<named_root>>* roots, std::string* err) {
+  roots->resize(rules.size());
+  for (size_t t = 1; t < rules.size(); ++t) {
+    if (!find_roots(names, rules[t].rootNames, &(*roots)[t], err)) {
+      if (rules[t].rootsGiven) *err = "--tree '" + rules[t].given + "': no such name in the input";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Grows the trees after the first into merged, origins fitted with them
+// when given, and counts them.
+bool grow_further_trees(const convert_settings& settings, link_pool& pool,
+                        const std::vector<std::vector<named_root>>& treeRoots,
+                        const attribute_columns* linkValues, wtree* merged, link_origins* origins,
+                        std::vector<grown_tree>* trees, convert_counts* counts, std::string* err) {
+  std::vector<std::vector<named_node>> named(treeRoots.size());
+  for (size_t t = 0; t < treeRoots.size(); ++t) {
+    for (const named_root& r : treeRoots[t]) named[t].push_back({r.name, pool.nodeIndex(r.id)});
+  }
+  std::vector<tree_weight> weights;
+  if (!grow_trees(settings.trees, named, linkValues, settings.threads, merged, origins, trees,
+                  &weights, &counts->treeLinksAdded, err)) {
+    return false;
+  }
+  for (size_t t = 0; t < trees->size(); ++t) {
+    const grown_tree& g = (*trees)[t];
+    const tree_weight& w = weights[t];
+    counts->trees.push_back({settings.trees[t + 1].given, g.deepest, g.depthSum, w.weighted,
+                             w.integer, w.intWeight, w.weight});
+  }
+  return true;
+}
+
 // Loads every input into pool, opening each at its turn, and finds the
 // root names in *roots; the name table is handed on in *kept only when the
 // names are written.
 bool load_all(const input_list& inputs, const convert_settings& settings, progress& meter,
-              link_pool* pool, std::vector<named_root>* roots, std::unique_ptr<name_shards>* kept,
+              link_pool* pool, std::vector<named_root>* roots,
+              std::vector<std::vector<named_root>>* treeRoots, std::unique_ptr<name_shards>* kept,
               input_values* taken, convert_counts* counts, std::string* err) {
   std::unique_ptr<attribute_columns>* values = &taken->links;
   const bool attributes = !settings.linkAttributes.empty() && !settings.report;
@@ -99,6 +139,7 @@ bool load_all(const input_list& inputs, const convert_settings& settings, progre
   counts->links = static_cast<int64_t>(pool->links.size());
   counts->names = names->size();
   if (!find_roots(*names, settings.roots, roots, err)) return false;
+  if (!find_tree_roots(*names, settings.trees, treeRoots, err)) return false;
   if (!settings.report) {
     input_value_settings how;
     how.load = &settings.load;
@@ -173,9 +214,10 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
 
   link_pool pool;
   std::vector<named_root> roots;
+  std::vector<std::vector<named_root>> treeRoots;
   std::unique_ptr<name_shards> names;
   input_values values;
-  if (!load_all(inputs, settings, meter, &pool, &roots, &names, &values, counts, err)) {
+  if (!load_all(inputs, settings, meter, &pool, &roots, &treeRoots, &names, &values, counts, err)) {
     return false;
   }
   // Every component adds a root link to the merged tree.
@@ -186,10 +228,15 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   pool.buildIndex(static_cast<int32_t>(counts->names), settings.threads);
 
   wtree merged;
-  // The link attributes are looked up by each link's input link.
+  // The link attributes are looked up by each link's input link, and the
+  // max and min trees weigh the links by them.
+  const bool further = settings.trees.size() > 1 && !settings.report;
+  const bool weighted =
+      further && std::any_of(settings.trees.begin(), settings.trees.end(),
+                             [](const tree_rule& r) { return r.kind != tree_kind::bfs; });
   link_origins origins;
-  if (!walk_all(&pool, roots, settings, meter, &merged, values.links ? &origins : nullptr, counts,
-                err)) {
+  if (!walk_all(&pool, roots, settings, meter, &merged,
+                values.links || weighted ? &origins : nullptr, counts, err)) {
     return false;
   }
   // The part kept: for the page before the pool goes, as its ranks are read
@@ -202,6 +249,12 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   // pool's links before they go.
   link_ranks ranks;
   if (settings.page) ranks = rank_links(pool, merged);
+  std::vector<grown_tree> trees;
+  if (further &&
+      !grow_further_trees(settings, pool, treeRoots, values.links.get(), &merged,
+                          values.links || weighted ? &origins : nullptr, &trees, counts, err)) {
+    return false;
+  }
   pool.release();
   if (cut && !settings.page) {
     huge_vector<int32_t> beforeCut;
@@ -252,6 +305,7 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
                                       &merged.nodes};
     if (values.links || values.nodes) how.attributes = &attributes;
     how.title = settings.title;
+    how.trees = trees.empty() ? nullptr : &trees;
     how.threads = settings.threads;
     how.written = &written;
     ok = merged.outputWalrusFormat(out, how, err);

@@ -16,6 +16,7 @@
 #include "load/attribute_columns.h"
 #include "load/loader.h"
 #include "run/input_values.h"
+#include "run/tree_rule.h"
 #include "write/graph_file.h"
 #include "write/node_colors.h"
 
@@ -57,6 +58,11 @@ struct convert_settings {
   // --keep, --depth, --max-nodes and --max-links: only this part of the
   // walked graph is written (graph/keep.h); every writer sees it alone.
   keep_rules keep;
+  // --tree: every spanning tree written, resolved (graph/tree_rule.h); the
+  // first is the walk's, whose roots and parents the three above are then,
+  // and the others are grown after it (graph/forest_links.h). Empty: the
+  // walk's alone.
+  std::vector<tree_rule> trees;
   progress* meter = nullptr;
   // Threads for the phases that use them (1 to kMaxThreads); the bytes
   // written are the same for every count.
@@ -83,6 +89,19 @@ struct convert_counts {
   // greatest.
   int64_t depthSum = 0;
   int32_t deepest = 0;
+  // --tree: the trees after the first, in order (graph/forest_links.h),
+  // and the links written for them besides the input's and the first
+  // tree's root links.
+  struct tree_count {
+    std::string rule;  // as given
+    int32_t deepest;
+    int64_t depthSum;
+    bool weighted, integer;
+    int64_t intWeight;
+    double weight;
+  };
+  std::vector<tree_count> trees;
+  int64_t treeLinksAdded = 0;
   uint64_t namesReplaced = 0;  // labels with bytes 0x00-0x02 written as '?'
   // Each attribute taken from the input, the links' first.
   std::vector<attribute_count> attributes;

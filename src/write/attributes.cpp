@@ -168,3 +168,10 @@ void put_input_attributes(output& out, const input_attributes& attributes, const
     }
   }
 }
+
+size_t input_attribute_count(const input_attributes& attributes) {
+  size_t count = 0;
+  if (attributes.links != nullptr) count += attributes.links->size() + 1;  // and $reversed
+  if (attributes.nodes != nullptr) count += attributes.nodes->size();
+  return count;
+}

@@ -38,3 +38,6 @@ struct input_attributes {
 // are formatted as how says.
 void put_input_attributes(output& out, const input_attributes& attributes, const wlink* links,
                           size_t count, const list_format& how);
+
+// How many definitions put_input_attributes puts.
+size_t input_attribute_count(const input_attributes& attributes);

@@ -11,6 +11,7 @@
 #include "write/chunk_writer.h"
 #include "write/libsea_text.h"
 #include "write/node_colors.h"
+#include "write/spanning_trees.h"
 
 namespace {
 
@@ -102,7 +103,8 @@ constexpr std::string_view kCutsOpen =
     "\t\t\t@default=;\n"
     "\t\t\t@nodeValues=[\n";
 
-constexpr std::string_view kTail =
+// The first tree's qualifier; those of further trees follow it.
+constexpr std::string_view kQualifiers =
     "\n"
     "\t];\n"
     "\t@qualifiers=[\n"
@@ -114,7 +116,10 @@ constexpr std::string_view kTail =
     "\t\t\t\t{ @attribute=0; @alias=$root; },\n"
     "\t\t\t\t{ @attribute=1; @alias=$tree_link; }\n"
     "\t\t\t];\n"
-    "\t\t}\n"
+    "\t\t}";
+
+constexpr std::string_view kTail =
+    "\n"
     "\t];\n"
     "\n"
     "\t### visualization hints ###\n"
@@ -131,10 +136,9 @@ constexpr std::string_view kTail =
     "\t@attributeMenus=;\n"
     "}\n";
 
-// The longest link, tree-link and colour lines: two numbers of at most 10
+// The longest link and colour lines: two numbers of at most 10
 // digits and their text.
 constexpr size_t kLinkLine = 64;
-constexpr size_t kTreeLinkLine = 48;
 constexpr size_t kColorLine = 48;
 
 // One value line of an int attribute: "{ @id=ID; @value=VALUE; }".
@@ -185,6 +189,17 @@ void put_cuts(output& out, const std::vector<node_cut>& cuts) {
   out.put(kNodeValuesClose);
 }
 
+// The attributes written before those of the further trees: $root,
+// $tree_link, then the optional ones in their order.
+size_t attribute_count(const graph_file_options& how) {
+  size_t count = 2;
+  if (how.names != nullptr) ++count;
+  if (how.colors != nullptr) ++count;
+  if (how.cuts != nullptr && !how.cuts->empty()) ++count;
+  if (how.attributes != nullptr) count += input_attribute_count(*how.attributes);
+  return count;
+}
+
 }  // namespace
 
 bool write_graph_file(output& out, const wtree& tree, const graph_file_options& how,
@@ -221,17 +236,7 @@ bool write_graph_file(output& out, const wtree& tree, const graph_file_options& 
                });
 
   out.put(kTreeLinksOpen);
-  write_chunks(out, how.threads, treeLinks.size(), how.chunkLines,
-               [&treeLinks](size_t begin, size_t end, chunk_buffer& buffer) {
-                 char* p = buffer.reserve(kTreeLinkLine * (end - begin));
-                 for (size_t i = begin, count = treeLinks.size(); i < end; ++i) {
-                   p = append(p, "\t\t\t\t{ @id=");
-                   p = append(p, treeLinks[i]);
-                   p = append(p, "; @value=T; }");
-                   p = end_item(p, i, count);
-                 }
-                 buffer.commit(p);
-               });
+  put_tree_link_values(out, treeLinks.data(), treeLinks.size(), {how.threads, how.chunkLines});
   out.put(kTreeLinksClose);
 
   if (how.names != nullptr) {
@@ -263,6 +268,11 @@ bool write_graph_file(output& out, const wtree& tree, const graph_file_options& 
     put_input_attributes(out, *how.attributes, links.data(), links.size(),
                          {how.threads, how.chunkLines});
   }
+  if (how.trees != nullptr) {
+    put_tree_link_attributes(out, *how.trees, {how.threads, how.chunkLines});
+  }
+  out.put(kQualifiers);
+  if (how.trees != nullptr) put_tree_qualifiers(out, *how.trees, attribute_count(how));
   out.put(kTail);
   return out.finish(err);
 }

@@ -14,6 +14,7 @@
 class name_shards;
 class output;
 class wtree;
+struct grown_tree;
 struct node_cut;
 struct input_attributes;
 
@@ -43,6 +44,9 @@ struct graph_file_options : tuning {
   const input_attributes* attributes = nullptr;
   // --title: the graph's @name, a string; empty: @name is left empty.
   std::string_view title;
+  // --tree: the spanning trees after the first (write/spanning_trees.h),
+  // their link attributes after all of the above.
+  const std::vector<grown_tree>* trees = nullptr;
   int threads = 1;
   // When given, counts the names that had to be changed.
   label_counts* written = nullptr;

@@ -97,6 +97,29 @@ TEST(ParseOptions, UsageErrorsNameTheProblem) {
       {{"-w", "-c", " #", f},
        "with --whitespace, the comment prefix ' #' can never match: it begins with a blank, and "
        "blanks at the start of a line are skipped"},
+      {{"--tree", "dfs", f}, "--tree 'dfs': a rule is bfs[:ROOTS[:PARENTS]], max:ATTR or min:ATTR"},
+      {{"--tree", "bfs:hub", f},
+       "--tree 'bfs:hub': ROOTS is 'first', 'degree' or '=NAME', not 'hub'"},
+      {{"--tree", "bfs:degree:hub", f},
+       "--tree 'bfs:degree:hub': PARENTS is 'first' or 'degree', not 'hub'"},
+      {{"--tree", "bfs:=", f}, "--tree 'bfs:=': ROOTS is 'first', 'degree' or '=NAME', not '='"},
+      {{"--tree", "max:", f},
+       "--tree 'max:': 'max:' needs the name of a numeric --link-attr attribute"},
+      {{"--tree", "max:w", "--tree", "bfs", f},
+       "--tree 'max:w': the first tree numbers the nodes, and must be a bfs one; give it after "
+       "one"},
+      // the same forest twice, however it is spelt
+      {{"--tree", "bfs", "--tree", "bfs:first:first", f},
+       "--tree 'bfs' and --tree 'bfs:first:first' ask for the same spanning tree"},
+      {{"--root-by", "degree", "--tree", "bfs:degree", "--tree", "bfs", f},
+       "--tree 'bfs:degree' and --tree 'bfs' ask for the same spanning tree"},
+      {{"--tree", "bfs", "--tree", "min:w", "--tree", "min:w", f},
+       "--tree 'min:w' and --tree 'min:w' ask for the same spanning tree"},
+      {{"--html", "--tree", "bfs", "--tree", "bfs:degree", f},
+       "--html draws one tree: --tree can be given once with it"},
+      {{"--max-nodes", "9", "--tree", "bfs", "--tree", "bfs:degree", f},
+       "--keep, --depth, --max-nodes and --max-links cut the first tree: --tree can be given "
+       "once with them"},
       {{"-c", "%", "--comment=\\t", "--whitespace", f},
        "with --whitespace, the comment prefix '\t' can never match: it begins with a blank, and "
        "blanks at the start of a line are skipped"},
@@ -161,6 +184,52 @@ TEST(ParseOptions, EveryOptionReachesTheSettingsOfTheRun) {
   EXPECT_EQ(c.o.settings.load.separator, "::");
   EXPECT_TRUE(c.o.settings.color == color_mode::component);
   EXPECT_TRUE(c.o.settings.parentBy == parent_rule::first);
+}
+
+TEST(ParseOptions, TreeRulesTakeWhatTheyLeaveOutFromTheRootOptions) {
+  parsed p({"--root",   "x",      "--root-by",    "degree",    "--parent-by",
+            "degree",   "--tree", "bfs:=a:first", "--tree",    "bfs",
+            "--tree",   "max:w",  "--tree",       "bfs:first", "--tree",
+            "bfs:=a:b", "--tree", "bfs:=a_b",     "--tree",    "bfs:=a:b:first",
+            "f.csv"});
+  ASSERT_EQ(p.status, 0) << p.err;
+  const convert_settings& s = p.o.settings;
+  // The first tree is the walk's.
+  EXPECT_EQ(s.roots, (std::vector<string>{"a"}));
+  EXPECT_TRUE(s.rootBy == root_rule::degree);
+  EXPECT_TRUE(s.parentBy == parent_rule::first);
+  ASSERT_EQ(s.trees.size(), 7u);
+  struct expected {
+    tree_kind kind;
+    std::vector<string> names;
+    root_rule roots;
+    parent_rule parents;
+  };
+  const expected want[] = {
+      {tree_kind::bfs, {"a"}, root_rule::degree, parent_rule::first},
+      {tree_kind::bfs, {"x"}, root_rule::degree, parent_rule::degree},
+      {tree_kind::max, {"x"}, root_rule::degree, parent_rule::degree},
+      {tree_kind::bfs, {}, root_rule::first, parent_rule::degree},
+      {tree_kind::bfs, {"a:b"}, root_rule::degree, parent_rule::degree},
+      {tree_kind::bfs, {"a_b"}, root_rule::degree, parent_rule::degree},
+      {tree_kind::bfs, {"a:b"}, root_rule::degree, parent_rule::first},
+  };
+  for (size_t k = 0; k < 7; ++k) {
+    SCOPED_TRACE(s.trees[k].given);
+    EXPECT_TRUE(s.trees[k].kind == want[k].kind);
+    EXPECT_EQ(s.trees[k].rootNames, want[k].names);
+    EXPECT_TRUE(s.trees[k].rootBy == want[k].roots);
+    if (s.trees[k].kind == tree_kind::bfs) {
+      EXPECT_TRUE(s.trees[k].parentBy == want[k].parents);
+    }
+  }
+  EXPECT_EQ(s.trees[2].attribute, "w");
+  // Names as LibSea identifiers, a name that an earlier tree has made
+  // unique by its place.
+  EXPECT_EQ(
+      tree_names(s.trees),
+      (std::vector<string>{"sample_spanning_tree", "bfs_degree_degree", "max_w", "bfs_first_degree",
+                           "bfs_at_a_b_degree", "bfs_at_a_b_degree_6", "bfs_at_a_b_first"}));
 }
 
 // Every numeric option reads decimal digits, leading zeros and all: a zero

@@ -17,16 +17,6 @@ namespace {
 
 using std::string;
 
-line_rules rules_of(std::string_view separator, bool whitespace, std::vector<int> columns) {
-  line_rules r;
-  r.separator = separator;
-  r.whitespace = whitespace;
-  r.sourceField = 1;
-  r.destinationField = 2;
-  r.valueColumns = std::move(columns);
-  return r;
-}
-
 TEST(AttributeColumns, OptionArgumentsGiveColumnNameAndType) {
   const struct {
     const char* arg;
@@ -158,7 +148,7 @@ bool append_blocks(const std::vector<string>& blocks, const line_rules& rules,
 
 TEST(AttributeColumns, ValuesFollowTheLinksInInputOrderWithoutTheHeader) {
   // Split at the first tab, a blank line gives a link, before the header.
-  line_rules rules = rules_of("\t", false, {3, 4});
+  line_rules rules = cell_rules("\t", false, {3, 4});
   rules.sourceField = rules.destinationField = 0;
   rules.header = true;
   attribute_columns values({{3, "w", attribute_type::none}, {4, "s", attribute_type::none}});
@@ -193,7 +183,7 @@ TEST(AttributeColumns, ValuesFollowTheLinksInInputOrderWithoutTheHeader) {
 }
 
 TEST(AttributeColumns, AValueNotOfItsForcedTypeFailsWithItsLine) {
-  line_rules rules = rules_of(",", false, {3});
+  line_rules rules = cell_rules(",", false, {3});
   rules.header = true;
   rules.comment = "#";
   // The header's cell is not an int, and is no value.
@@ -207,7 +197,7 @@ TEST(AttributeColumns, AValueNotOfItsForcedTypeFailsWithItsLine) {
 
 TEST(AttributeColumns, TheHeaderIsReadAheadAndItsBytesReadAgain) {
   const string text = "\xEF\xBB\xBF# note\n \r\nfrom,to,w\r\na,b,1\n";
-  line_rules rules = rules_of(",", false, {3});
+  line_rules rules = cell_rules(",", false, {3});
   rules.comment = "#";
   for (size_t chunk : {size_t{1}, size_t{5}, size_t{1} << 20}) {
     SCOPED_TRACE(chunk);
@@ -257,7 +247,7 @@ TEST(AttributeColumns, IntsTakeTheFewestBytesThatHoldEveryValue) {
     attribute_columns values({{3, "v", attribute_type::none}});
     values.beginInput("'x'", false);
     string err;
-    ASSERT_TRUE(append_blocks({c.text}, rules_of(",", false, {3}), &values, &err)) << err;
+    ASSERT_TRUE(append_blocks({c.text}, cell_rules(",", false, {3}), &values, &err)) << err;
     values.finish(c.numbers.size());
     EXPECT_EQ(values[0].width, c.width);
     for (size_t i = 0; i < c.numbers.size(); ++i) EXPECT_EQ(values[0].number(i), c.numbers[i]);

@@ -5,19 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace {
 
 using std::string;
-
-line_rules rules_of(std::string_view separator, bool whitespace, std::vector<int> columns) {
-  line_rules r;
-  r.separator = separator;
-  r.whitespace = whitespace;
-  r.sourceField = 1;
-  r.destinationField = 2;
-  r.valueColumns = std::move(columns);
-  return r;
-}
 
 TEST(BlockCells, CellsAreTheLinesColumnsSplitAtEverySeparator) {
   const struct {
@@ -27,17 +19,17 @@ TEST(BlockCells, CellsAreTheLinesColumnsSplitAtEverySeparator) {
     std::vector<string> cells;
   } kCases[] = {
       {"columns in any order, one twice",
-       rules_of(",", false, {4, 3, 4}),
+       cell_rules(",", false, {4, 3, 4}),
        "a,b,c,d",
        {"d", "c", "d"}},
-      {"a missing column and an empty one", rules_of(",", false, {3, 5}), "a,b,,d", {"", ""}},
-      {"a separator of two bytes", rules_of("::", false, {3}), "a::b::c:d::e", {"c:d"}},
-      {"a name column", rules_of("|", false, {1, 3}), "1|11537|-1", {"1", "-1"}},
+      {"a missing column and an empty one", cell_rules(",", false, {3, 5}), "a,b,,d", {"", ""}},
+      {"a separator of two bytes", cell_rules("::", false, {3}), "a::b::c:d::e", {"c:d"}},
+      {"a name column", cell_rules("|", false, {1, 3}), "1|11537|-1", {"1", "-1"}},
       {"runs of blanks, blanks at the ends",
-       rules_of(",", true, {3, 4}),
+       cell_rules(",", true, {3, 4}),
        " \ta  b\t\tc ",
        {"c", ""}},
-      {"bytes kept as given", rules_of("\t", false, {3}), "a\tb\t \"x\\y\" ", {" \"x\\y\" "}},
+      {"bytes kept as given", cell_rules("\t", false, {3}), "a\tb\t \"x\\y\" ", {" \"x\\y\" "}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -47,7 +39,7 @@ TEST(BlockCells, CellsAreTheLinesColumnsSplitAtEverySeparator) {
     for (size_t k = 0; k < c.cells.size(); ++k) EXPECT_EQ(out.byColumn[k], c.cells[k] + "\n");
     EXPECT_EQ(out.lines, std::vector<uint32_t>{7});
   }
-  EXPECT_EQ(split_cells("src,dst,,w", rules_of(",", false, {1})),
+  EXPECT_EQ(split_cells("src,dst,,w", cell_rules(",", false, {1})),
             (std::vector<std::string_view>{"src", "dst", "", "w"}));
 }
 

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "graph_reader.h"
 #include "oracle.h"
+#include "run/tree_rule.h"
 #include "test_support.h"
 
 namespace {
@@ -222,6 +224,65 @@ void draw_roots(const std::vector<string>& inputs, oracle_settings* o, std::mt19
   }
 }
 
+// A --tree list drawn by rng for a run of o: its first rule the walk's own
+// as o asks for it, spelt in full or left to the defaults, then one to
+// three further trees, by the breadth-first rules and, when o takes
+// attributes, by the first one's values (a usage error, or an attribute
+// that is no number, only fails the run).
+std::vector<tree_rule> draw_trees(const oracle_settings& o, std::mt19937& rng) {
+  const char* const kRoots[] = {"first", "degree"};
+  const char* const kParents[] = {"first", "degree"};
+  std::vector<string> given;
+  if (rng() % 2 || !o.roots.empty()) {
+    given.push_back("bfs");
+  } else {
+    given.push_back(string("bfs:") + kRoots[o.rootBy == root_rule::degree] + ":" +
+                    kParents[o.parentBy == parent_rule::degree]);
+  }
+  std::vector<string> further = {"bfs:degree", "bfs:first:degree", "bfs:degree:degree",
+                                 "bfs:first"};
+  if (!o.valueColumns.empty()) further.insert(further.end(), {"max:v1", "min:v1"});
+  std::shuffle(further.begin(), further.end(), rng);
+  further.resize(1 + rng() % 3);
+  given.insert(given.end(), further.begin(), further.end());
+  std::vector<tree_rule> rules(given.size());
+  string err;
+  for (size_t k = 0; k < given.size(); ++k) parse_tree_rule(given[k].c_str(), &rules[k], &err);
+  if (!resolve_tree_rules(&rules, o.roots, o.rootBy, o.parentBy, &err)) rules.resize(1);
+  return rules;
+}
+
+// The run of inputs with further trees: the same outcome on every thread
+// count, and a graph file that reads back with a spanning tree qualifier
+// for every rule.
+void expect_trees_alike(const std::vector<string>& texts, const oracle_settings& o,
+                        const std::vector<tree_rule>& rules) {
+  converted first;
+  for (int threads : {1, 2, 7}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads, with --tree");
+    convert_settings settings = real_settings(o);
+    settings.threads = threads;
+    settings.trees = rules;
+    settings.tune.wideLevelEntries = 1;
+    settings.tune.smallComponentLinks = 3;
+    std::vector<input_source> inputs;
+    for (const string& t : texts) inputs.push_back(string_source(t));
+    converted c = convert_sources(inputs, settings);
+    if (threads == 1) {
+      first = c;
+      if (!c.ok) continue;
+      parsed_graph g;
+      string err;
+      ASSERT_TRUE(read_graph_file(c.bytes, &g, &err)) << err;
+      ASSERT_EQ(g.qualifiers.size(), rules.size());
+      continue;
+    }
+    ASSERT_EQ(c.ok, first.ok);
+    ASSERT_EQ(c.err, first.err);
+    ASSERT_EQ(c.bytes, first.bytes);
+  }
+}
+
 TEST(Differential, RandomEdgeListsGiveTheOraclesBytes) {
   const char* const kSeparators[] = {",", "\t", "::"};
   const std::vector<string> kComments[] = {{}, {"#"}, {"#", "%"}, {"//", "#"}};
@@ -291,6 +352,14 @@ TEST(Differential, RandomEdgeListsGiveTheOraclesBytes) {
     std::mt19937 parentRng(seed + 3000);
     if (parentRng() % 2) o.parentBy = parent_rule::degree;
     expect_oracles_bytes(inputs, o, chunk, outputBuffer, chunkLines, read, walk);
+    if (HasFatalFailure()) return;
+    // A quarter of the runs that write a graph file again with further
+    // trees. Drawn apart, as the roots are.
+    std::mt19937 treeRng(seed + 4000);
+    string refusal;
+    oracle_convert(inputs, o, &refusal);
+    if (o.report || !refusal.empty() || treeRng() % 4 != 0) continue;
+    expect_trees_alike(inputs, o, draw_trees(o, treeRng));
     if (HasFatalFailure()) return;
   }
 }

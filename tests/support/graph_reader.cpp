@@ -256,13 +256,35 @@ bool read_graph_file(const std::string& text, parsed_graph* g, std::string* err)
 
   for (const record& q : top.values[10].items) {
     if (!has_keys(q, {"type", "name", "description", "attributes"}, "qualifier", err)) return false;
+    graph_qualifier& qualifier = g->qualifiers.emplace_back();
+    qualifier.type = q.values[0].scalar;
+    qualifier.name = q.values[1].scalar;
     for (const record& r : q.values[3].items) {
       int64_t index;
       if (!has_keys(r, {"attribute", "alias"}, "qualifier attribute", err)) return false;
       if (!is_integer(r.values[0].scalar, 0, static_cast<int64_t>(g->attributes.size()) - 1,
-                      &index) ||
-          g->attributes[static_cast<size_t>(index)].name != r.values[1].scalar) {
+                      &index)) {
         return fail(err, "qualifier names a missing attribute");
+      }
+      // Walrus finds a spanning tree's attributes by their aliases, $root
+      // and $tree_link, whatever their names, and takes only bools.
+      const graph_attribute& a = g->attributes[static_cast<size_t>(index)];
+      const std::string& alias = r.values[1].scalar;
+      if (qualifier.type == "$spanning_tree"
+              ? (alias != "$root" && alias != "$tree_link") || a.type != "bool"
+              : a.name != alias) {
+        return fail(err, "qualifier alias " + alias + " does not fit attribute " + a.name);
+      }
+      qualifier.attributes.emplace_back(alias, static_cast<size_t>(index));
+    }
+    if (qualifier.type == "$spanning_tree" && qualifier.attributes.size() != 2) {
+      return fail(err, "spanning tree qualifier " + qualifier.name + " needs $root and $tree_link");
+    }
+  }
+  for (size_t i = 0; i < g->qualifiers.size(); ++i) {
+    for (size_t e = 0; e < i; ++e) {
+      if (g->qualifiers[e].name == g->qualifiers[i].name) {
+        return fail(err, "two qualifiers named " + g->qualifiers[i].name);
       }
     }
   }

@@ -20,10 +20,17 @@ struct graph_attribute {
   std::vector<std::pair<int64_t, std::string>> nodeValues, linkValues;
 };
 
+// A qualifier: its name and its attributes' (alias, attribute index).
+struct graph_qualifier {
+  std::string type, name;  // with their '$'
+  std::vector<std::pair<std::string, size_t>> attributes;
+};
+
 struct parsed_graph {
   int64_t numNodes = 0;
   std::vector<std::pair<int64_t, int64_t>> links;  // (source, destination)
   std::vector<graph_attribute> attributes;
+  std::vector<graph_qualifier> qualifiers;
   // The attribute called name, or nullptr.
   const graph_attribute* attribute(const std::string& name) const;
 };

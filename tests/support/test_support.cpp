@@ -147,3 +147,13 @@ std::string read_file(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+line_rules cell_rules(std::string_view separator, bool whitespace, std::vector<int> columns) {
+  line_rules r;
+  r.separator = separator;
+  r.whitespace = whitespace;
+  r.sourceField = 1;
+  r.destinationField = 2;
+  r.valueColumns = std::move(columns);
+  return r;
+}

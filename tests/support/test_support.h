@@ -85,3 +85,8 @@ class temp_dir {
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& content);
+
+// The line rules of an edge list whose names are columns 1 and 2 and whose
+// link cells are the given columns, split at every separator or, with
+// whitespace, at runs of blanks.
+line_rules cell_rules(std::string_view separator, bool whitespace, std::vector<int> columns);

@@ -15,12 +15,18 @@
 //     --pick         middle-click drawn nodes until the status bar shows a
 //                    node's attributes other than the root's
 //     --window       save the whole window rather than the canvas
+//     --trees NODE   after the first drawing, choose every item of the
+//                    Spanning Tree menu in turn, Rendering -> Update, and
+//                    tell where Walrus's layout puts the file's node NODE
 //
 // Walrus's own output, and any exception, goes to LOG. The report goes to
 // standard output: "pixels DRAWN MATCHED SEEN COLOURS" (pixels brighter than
 // the background; those that are one of the --colors, shaded; how many of
 // those colours occur; their number) and, with --pick, "picked TEXT" (the
-// status bar). Exit status 0 when every step was done; 1 with the reason.
+// status bar) and, with --trees, per tree "tree NAME depth D at X Y Z" (the
+// node's depth in Walrus's tree, its parents followed up to the root, and
+// its layout coordinates). Exit status 0 when every step was done; 1 with
+// the reason.
 import java.awt.Component;
 import java.awt.Container;
 import java.awt.Frame;
@@ -64,6 +70,7 @@ public final class WalrusDriver {
   private static String rgb, label, colors;
   private static boolean axes = true, pick, window;
   private static int zoom;
+  private static int treesNode = -1;
 
   public static void main(String[] args) throws Exception {
     report = System.out;
@@ -77,6 +84,7 @@ public final class WalrusDriver {
         case "--colors": colors = args[++i]; break;
         case "--pick": pick = true; break;
         case "--window": window = true; break;
+        case "--trees": treesNode = Integer.parseInt(args[++i]); break;
         default: fail("unknown option " + args[i]);
       }
     }
@@ -141,6 +149,38 @@ public final class WalrusDriver {
     if (pick) pickNode(robot, frame, canvas, shot);
     report.println("pixels " + pixelReport(shot));
     ImageIO.write(window ? capture(robot, frame) : shot, "png", png);
+    if (treesNode >= 0) reportTrees(robot, frame, canvas);
+  }
+
+  // Chooses each spanning tree of the menu in turn, lays the graph out
+  // again along it (Rendering -> Update) and reports where treesNode is.
+  private static void reportTrees(Robot robot, JFrame frame, Component canvas) throws Exception {
+    List<String> names = new ArrayList<>();
+    JMenu menu = (JMenu) item(frame, "Spanning Tree");
+    SwingUtilities.invokeAndWait(() -> {
+      for (int i = 0; i < menu.getItemCount(); i++) names.add(menu.getItem(i).getText());
+    });
+    if (names.isEmpty()) fail("the Spanning Tree menu is empty");
+    for (String name : names) {
+      JMenuItem tree = item(frame, "Spanning Tree", name);
+      click(tree);
+      if (!tree.isSelected()) fail("Spanning Tree -> " + name + " is off");
+      clickLater(item(frame, "Rendering", "Update"));
+      Thread.sleep(200);
+      waitForDrawing(robot, canvas);
+      H3Graph graph = (H3Graph) field(walrus, "m_graph");
+      int node = -1;
+      for (int n = 0; n < graph.getNumNodes(); n++) {
+        if (graph.getNodeID(n) == treesNode) node = n;
+      }
+      if (node < 0) fail("Walrus has no node " + treesNode);
+      int depth = 0;
+      for (int n = node; graph.getNodeParent(n) != -1; n = graph.getNodeParent(n)) depth++;
+      javax.vecmath.Point3d at = new javax.vecmath.Point3d();
+      graph.getNodeLayoutCoordinates(node, at);
+      report.println(
+          String.format("tree %s depth %d at %.6f %.6f %.6f", name, depth, at.x, at.y, at.z));
+    }
   }
 
   // The canvas once the render loop is idle with something drawn, and two

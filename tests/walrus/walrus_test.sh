@@ -15,10 +15,14 @@
 #     powerlaw-100k: bench's generator, 100,000 links) with the OPTIONs and
 #     opens it in Walrus on an X display of its own (open_in_walrus.sh), set
 #     up as the README tells a user: the colour menus on RGB with the file's
-#     colours, Node Label on its names. Checks that it loads and renders
+#     colours, Node Label on its names; with several spanning trees, each
+#     chosen in turn in the Spanning Tree menu. Checks that it loads and renders
 #     without a Java exception, that Walrus counts the file's nodes and
 #     links, that the drawing is there in the file's colours (or Walrus's
-#     own), and that a middle click on a node shows one of the input's names.
+#     own), that a middle click on a node shows one of the input's names,
+#     and that every tree is listed by its name and, chosen, puts a node
+#     whose depth differs between the trees at its depth in that tree, in
+#     more than one place.
 #
 # Exit status 0 passed, 1 failed, 77 skipped.
 set -eu
@@ -111,6 +115,37 @@ else
   printf '16776960\n2004505\n11711154\n' >"$tmp/colors"
 fi
 if has name; then set -- "$@" --label name --pick; fi
+# With several spanning trees: their names in the file's order, and every
+# node's depth in each, read from the links and each tree's link flags
+# ($tree_link, then $tree_link_2, ...); the node asked about is the first
+# whose depth is not the same in every tree.
+qualifiers=$(sed -n 's/^\t\t\t@type=\$spanning_tree;$/q/p; s/^\t\t\t@name=\$\(.*\);$/\1/p' "$graph" |
+  awk '$0 == "q" { q = 1; next } q { printf "%s%s", sep, $0; sep = " "; q = 0 }')
+if [ "$(echo "$qualifiers" | wc -w)" -gt 1 ]; then
+  awk '/^\t@links=\[/ { l = 1; next }
+       l && /@source=/ { s = $0; sub(/.*@source=/, "", s); sub(/;.*/, "", s)
+                         d = $0; sub(/.*@destination=/, "", d); sub(/;.*/, "", d)
+                         src[n] = s; dst[n++] = d }
+       l && /^\t\];/ { l = 0 }
+       /^\t\t\t@name=\$tree_link(_[0-9]+)?;$/ { t++; a = 1; next }
+       a && /@value=T;/ { i = $0; sub(/.*@id=/, "", i); sub(/;.*/, "", i); up[t, dst[i]] = src[i] }
+       a && /^\t\t}/ { a = 0 }
+       /^\t@numNodes=/ { nodes = $0; gsub(/[^0-9]/, "", nodes); nodes += 0 }
+       END {
+         for (v = 1; v < nodes; v++) {
+           line = v
+           for (k = 1; k <= t; k++) {
+             depth = 0
+             for (u = v; u != 0 && depth <= nodes; u = up[k, u]) depth++
+             line = line " " depth
+           }
+           print line
+         }
+       }' "$graph" >"$tmp/depths"
+  node=$(awk '{ for (k = 3; k <= NF; k++) if ($k != $2) { print $1; exit } }' "$tmp/depths")
+  [ -n "$node" ] || fail "no node has different depths in the file's trees"
+  set -- "$@" --trees "$node"
+fi
 
 log=$tmp/walrus.log
 if ! sh "$src/tests/walrus/open_in_walrus.sh" "$dir" "$graph" "$tmp/shot.png" "$log" \
@@ -127,7 +162,9 @@ if grep -n 'Exception\|Error' "$log" >"$tmp/exceptions"; then
   head -20 "$tmp/exceptions"
   fail "Walrus reported an exception"
 fi
-logged() { sed -n "s/^$1 = \([0-9]*\)$/\1/p" "$log"; }
+# Each tree chosen logs its counts again; the first lines are those of the
+# tree drawn first (every tree has as many tree links).
+logged() { sed -n "s/^$1 = \([0-9]*\)$/\1/p" "$log" | head -1; }
 walrus_nodes=$(logged numNodes)
 walrus_tree=$(logged numTreeLinks)
 walrus_nontree=$(logged numNontreeLinks)
@@ -147,6 +184,23 @@ set -- $(sed -n 's/^pixels //p' "$tmp/report")
 [ $(($2 * 10)) -ge $(($1 * 9)) ] || fail "only $2 of $1 drawn pixels have the expected colours"
 [ $(($3 * 2)) -ge "$4" ] || fail "only $3 of the $4 expected colours seen"
 
+if [ -n "${node:-}" ]; then
+  # Walrus lists every tree by its name, sorted (H3GraphLoader sorts them),
+  # and each one chosen lays the graph out again with the node at its depth
+  # in that tree.
+  listed=$(sed -n 's/^tree \([^ ]*\) .*/\1/p' "$tmp/report" | tr '\n' ' ' | sed 's/ $//')
+  sorted=$(echo "$qualifiers" | tr ' ' '\n' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+  [ "$listed" = "$sorted" ] || fail "Walrus lists the trees '$listed', the file '$sorted'"
+  k=1
+  for name in $qualifiers; do
+    k=$((k + 1))
+    want=$(awk -v v="$node" -v k="$k" '$1 == v { print $k }' "$tmp/depths")
+    got=$(sed -n "s/^tree $name depth \([0-9]*\) .*/\1/p" "$tmp/report")
+    [ "$got" = "$want" ] || fail "node $node is at depth '$got' of $name in Walrus, $want in the file"
+  done
+  places=$(sed -n 's/^tree [^ ]* depth [0-9]* at //p' "$tmp/report" | sort -u | wc -l)
+  [ "$places" -gt 1 ] || fail "node $node stays in one place in every tree"
+fi
 if has name; then
   picked=$(sed -n 's/^picked name: "\(.*\)"$/\1/p' "$tmp/report")
   [ -n "$picked" ] || fail "no name shown for the picked node"

@@ -1,0 +1,267 @@
+#include "graph/spanning_forest.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "base/parallel.h"
+#include "graph/link_origins.h"
+#include "graph/wtree.h"
+
+namespace {
+
+// The lists of the links at the positions which holds, or of every link
+// but the root links when which is null, on up to threads threads: each
+// owns a range of nodes and goes over every link for the ends in its range,
+// so that every list is in the links' order whatever the count. At 10 M
+// powerlaw links 15 threads took 0.23 s against 0.28 s on one: reading
+// every link on every thread is bound by the memory's bandwidth.
+link_lists build_lists(const wtree& merged, const std::vector<uint32_t>* which, int threads) {
+  const huge_vector<wlink>& links = merged.links;
+  const size_t n = static_cast<size_t>(merged.numNodes);
+  const size_t count = which != nullptr ? which->size() : links.size();
+  auto at = [&](size_t i) { return which != nullptr ? (*which)[i] : static_cast<uint32_t>(i); };
+  link_lists l;
+  l.start.assign(n + 1, 0);
+  const int parts = count < (size_t{1} << 16) ? 1 : threads;
+  // Calls f(end, j) for every end of a listed link j in [lo, hi).
+  auto each = [&](size_t lo, size_t hi, auto&& f) {
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t j = at(i);
+      const wlink& w = links[j];
+      if (w.source == 0) continue;
+      const auto s = static_cast<size_t>(w.source), d = static_cast<size_t>(w.destination);
+      if (s >= lo && s < hi) f(s, j);
+      if (d != s && d >= lo && d < hi) f(d, j);
+    }
+  };
+  run_parallel(parts, [&](int part) {
+    size_t lo, hi;
+    split_range(n, parts, part, &lo, &hi);
+    each(lo, hi, [&](size_t v, uint32_t) { ++l.start[v + 1]; });
+  });
+  for (size_t v = 0; v < n; ++v) l.start[v + 1] += l.start[v];
+  l.entries.resize(l.start[n]);
+  run_parallel(parts, [&](int part) {
+    size_t lo, hi;
+    split_range(n, parts, part, &lo, &hi);
+    std::vector<uint32_t> next(l.start.begin() + static_cast<long>(lo),
+                               l.start.begin() + static_cast<long>(hi));
+    each(lo, hi, [&](size_t v, uint32_t j) { l.entries[next[v - lo]++] = j; });
+  });
+  return l;
+}
+
+int32_t other_end(const wlink& l, int32_t n) { return l.source == n ? l.destination : l.source; }
+
+// The breadth-first forest over lists from roots, each node hung from the
+// first node whose links reach it; depth[n] is left set for every node.
+forest walk_forest(const wtree& merged, const link_lists& lists, const std::vector<int32_t>& roots,
+                   std::vector<int32_t>* depth) {
+  const size_t n = static_cast<size_t>(merged.numNodes);
+  forest f;
+  f.parent.assign(n, 0);
+  f.parentLink.assign(n, -1);
+  depth->assign(n, -1);
+  std::vector<int32_t> queue;
+  queue.reserve(n);
+  for (int32_t root : roots) {
+    size_t i = queue.size();
+    queue.push_back(root);
+    (*depth)[static_cast<size_t>(root)] = 0;
+    for (; i < queue.size(); ++i) {
+      const int32_t u = queue[i];
+      const int32_t below = (*depth)[static_cast<size_t>(u)] + 1;
+      for (uint32_t e = lists.start[static_cast<size_t>(u)];
+           e < lists.start[static_cast<size_t>(u) + 1]; ++e) {
+        const uint32_t j = lists.entries[e];
+        const int32_t v = other_end(merged.links[j], u);
+        int32_t& d = (*depth)[static_cast<size_t>(v)];
+        if (d >= 0) continue;
+        d = below;
+        f.parent[static_cast<size_t>(v)] = u;
+        f.parentLink[static_cast<size_t>(v)] = static_cast<int32_t>(j);
+        queue.push_back(v);
+        f.deepest = std::max(f.deepest, below);
+        f.depthSum += below;
+      }
+    }
+  }
+  return f;
+}
+
+// An input link in the order the weighted forest takes links: its value's
+// order, and its written link.
+struct link_key {
+  uint64_t value;
+  uint32_t link;
+};
+
+// Sorts keys by value, stably, in place: those of kNoValue put after the
+// others in one pass, then the others by a radix sort over the bytes of
+// their values, least significant first, a byte that is the same in every
+// value skipped (the ints of int_order never have more than four).
+void sort_keys(huge_unset_vector<link_key>* keys) {
+  huge_unset_vector<link_key> other(keys->size());
+  size_t valued = 0;
+  for (const link_key& k : *keys) valued += k.value != kNoValue;
+  size_t front = 0, back = valued;
+  for (const link_key& k : *keys) other[k.value != kNoValue ? front++ : back++] = k;
+  keys->swap(other);
+  // The bits in which some value differs from the first.
+  uint64_t differ = 0;
+  for (size_t i = 1; i < valued; ++i) differ |= (*keys)[i].value ^ (*keys)[0].value;
+  for (size_t b = 0; b < 8; ++b) {
+    if (((differ >> (8 * b)) & 255) == 0) continue;
+    std::array<size_t, 256> c;
+    c.fill(0);
+    for (size_t i = 0; i < valued; ++i) ++c[((*keys)[i].value >> (8 * b)) & 255];
+    size_t at = 0;
+    for (size_t& n : c) at += std::exchange(n, at);
+    for (size_t i = 0; i < valued; ++i) {
+      const link_key& k = (*keys)[i];
+      other[c[(k.value >> (8 * b)) & 255]++] = k;
+    }
+    // The ones without a value stay where they are, after.
+    std::copy(keys->begin() + static_cast<long>(valued), keys->end(),
+              other.begin() + static_cast<long>(valued));
+    keys->swap(other);
+  }
+}
+
+int32_t find_set(std::vector<int32_t>& up, int32_t v) {
+  while (up[static_cast<size_t>(v)] != v) {
+    up[static_cast<size_t>(v)] = up[static_cast<size_t>(up[static_cast<size_t>(v)])];
+    v = up[static_cast<size_t>(v)];
+  }
+  return v;
+}
+
+}  // namespace
+
+link_lists list_links(const wtree& merged, int threads) {
+  return build_lists(merged, nullptr, threads);
+}
+
+bool component_roots(const wtree& merged, const link_lists& lists, root_rule rule,
+                     const std::vector<named_node>& named, std::vector<int32_t>* roots,
+                     std::string* err) {
+  const size_t count = merged.components.size();
+  roots->assign(count, -1);
+  std::vector<const std::string*> by(count, nullptr);
+  for (const named_node& r : named) {
+    const auto c = static_cast<size_t>(
+        std::upper_bound(merged.components.begin(), merged.components.end(), r.number,
+                         [](int32_t n, const component_span& s) { return n < s.firstNode; }) -
+        merged.components.begin() - 1);
+    if (by[c] != nullptr) {
+      *err = "--root '" + *by[c] + "' and --root '" + *r.name + "' are in one component";
+      return false;
+    }
+    (*roots)[c] = r.number;
+    by[c] = r.name;
+  }
+  for (size_t c = 0; c < count; ++c) {
+    if ((*roots)[c] >= 0) continue;
+    const component_span& s = merged.components[c];
+    int32_t best = s.firstNode;
+    auto id = [&merged](int32_t n) { return merged.nodes[static_cast<size_t>(n) - 1]; };
+    for (int32_t v = s.firstNode + 1; v < s.firstNode + s.nodes; ++v) {
+      const bool better = rule == root_rule::first
+                              ? id(v) < id(best)
+                              : lists.degree(v) > lists.degree(best) ||
+                                    (lists.degree(v) == lists.degree(best) && id(v) < id(best));
+      if (better) best = v;
+    }
+    (*roots)[c] = best;
+  }
+  return true;
+}
+
+forest bfs_forest(const wtree& merged, const link_lists& lists, const std::vector<int32_t>& roots,
+                  parent_rule parents) {
+  std::vector<int32_t> depth;
+  forest f = walk_forest(merged, lists, roots, &depth);
+  if (parents == parent_rule::first) return f;
+  for (int32_t v = 1; v < merged.numNodes; ++v) {
+    const int32_t up = depth[static_cast<size_t>(v)] - 1;
+    if (up < 0) continue;
+    int32_t best = -1;
+    for (uint32_t e = lists.start[static_cast<size_t>(v)];
+         e < lists.start[static_cast<size_t>(v) + 1]; ++e) {
+      const uint32_t j = lists.entries[e];
+      const int32_t u = other_end(merged.links[j], v);
+      if (depth[static_cast<size_t>(u)] != up) continue;
+      if (best >= 0 && !better_parent(lists.degree(u), u, lists.degree(best), best)) continue;
+      best = u;
+      f.parent[static_cast<size_t>(v)] = u;
+      f.parentLink[static_cast<size_t>(v)] = static_cast<int32_t>(j);
+    }
+  }
+  return f;
+}
+
+uint64_t int_order(int32_t value, bool maximum) {
+  const uint32_t v = static_cast<uint32_t>(value) ^ (uint32_t{1} << 31);
+  return maximum ? UINT32_MAX - v : v;
+}
+
+uint64_t real_order(double value, bool maximum) {
+  // The bits as an unsigned number in the order of the doubles, -0 as 0.
+  if (value == 0) value = 0;
+  uint64_t b;
+  memcpy(&b, &value, sizeof b);
+  const uint64_t v = (b >> 63) != 0 ? ~b : b | (uint64_t{1} << 63);
+  return maximum ? kNoValue - 1 - v : v;
+}
+
+forest weighted_forest(const wtree& merged, const link_origins& origins,
+                       const huge_unset_vector<uint64_t>& order, const std::vector<int32_t>& roots,
+                       int threads, std::vector<uint32_t>* taken) {
+  const huge_vector<wlink>& links = merged.links;
+  // The keys in input order, from each input link's written link: ties
+  // then stay in input order through the stable sort. Unset until the
+  // threads write them: clearing them first would be a pass of its own on
+  // one thread.
+  huge_unset_vector<uint32_t> written(order.size());
+  run_parallel(threads, [&](int part) {
+    size_t lo, hi;
+    split_range(links.size(), threads, part, &lo, &hi);
+    for (size_t j = lo; j < hi; ++j) {
+      if (links[j].source != 0) written[origins.position[j]] = static_cast<uint32_t>(j);
+    }
+  });
+  huge_unset_vector<link_key> keys(order.size());
+  run_parallel(threads, [&](int part) {
+    size_t lo, hi;
+    split_range(order.size(), threads, part, &lo, &hi);
+    for (size_t i = lo; i < hi; ++i) keys[i] = {order[i], written[i]};
+  });
+  sort_keys(&keys);
+
+  std::vector<int32_t> up(static_cast<size_t>(merged.numNodes));
+  for (size_t v = 0; v < up.size(); ++v) up[v] = static_cast<int32_t>(v);
+  taken->clear();
+  taken->reserve(merged.nodes.size());
+  // The links come in no order of their ends: each one's ends and their
+  // sets are prefetched some links ahead.
+  constexpr size_t kAhead = 16;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (i + kAhead < keys.size()) __builtin_prefetch(&links[keys[i + kAhead].link]);
+    if (i + kAhead / 2 < keys.size()) {
+      const wlink& next = links[keys[i + kAhead / 2].link];
+      __builtin_prefetch(&up[static_cast<size_t>(next.source)]);
+      __builtin_prefetch(&up[static_cast<size_t>(next.destination)]);
+    }
+    const link_key& key = keys[i];
+    const wlink& l = links[key.link];
+    const int32_t a = find_set(up, l.source), b = find_set(up, l.destination);
+    if (a == b) continue;
+    up[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+    taken->push_back(key.link);
+  }
+  const link_lists tree = build_lists(merged, taken, threads);
+  std::vector<int32_t> depth;
+  return walk_forest(merged, tree, roots, &depth);
+}

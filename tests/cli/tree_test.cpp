@@ -1,0 +1,110 @@
+// --tree through the executable: the rules that ask for the walk's own tree
+// write what the options they stand for write, a file with several trees
+// opens as every reader of it must, and what cannot be grown fails with
+// nothing written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graph_reader.h"
+#include "run_tool.h"
+#include "test_support.h"
+
+namespace {
+
+using std::string;
+
+// Two components, a hub, a repeated link and a self-loop.
+const char kLinks[] = "a,b,4\nb,c,1\nc,a,2\nc,d,7\nd,d,1\nb,c,9\nx,y,3\ny,z,\nc,e,5\n";
+
+TEST(Tree, AFirstRuleWritesWhatItsOptionsWrite) {
+  temp_file f(kLinks);
+  const struct {
+    std::vector<string> tree, options;
+  } cases[] = {
+      {{"--tree", "bfs"}, {}},
+      {{"--tree", "bfs:first:first"}, {}},
+      {{"--tree", "bfs:degree:degree"}, {"--root-by", "degree", "--parent-by", "degree"}},
+      {{"--tree", "bfs:=d"}, {"--root", "d"}},
+      {{"--root", "d", "--tree", "bfs"}, {"--root", "d"}},
+      {{"--root-by", "degree", "--tree", "bfs:first"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tree[1]);
+    for (const std::vector<string>& more :
+         {std::vector<string>{"-l", "--color=depth"}, std::vector<string>{"-r", "-l"},
+          std::vector<string>{"-a", "3=w", "-s"}}) {
+      std::vector<string> with = c.tree, without = c.options;
+      for (std::vector<string>* args : {&with, &without}) {
+        args->insert(args->end(), more.begin(), more.end());
+        args->push_back(f.path());
+      }
+      tool_run a = run_tool(tool_setup(with)), b = run_tool(tool_setup(without));
+      EXPECT_EQ(a.status, 0) << a.err;
+      EXPECT_EQ(a.out, b.out);
+      const size_t time = a.err.find("spantree: wall time");
+      EXPECT_EQ(a.err.substr(0, time), b.err.substr(0, b.err.find("spantree: wall time")));
+    }
+  }
+}
+
+TEST(Tree, SeveralTreesAreListedAndCounted) {
+  temp_file f(kLinks);
+  tool_run r =
+      run_tool(tool_setup({"-l", "-a", "3=w", "--color=component", "-s", "--tree", "bfs", "--tree",
+                           "bfs:degree", "--tree", "max:w", "--tree", "min:w", f.path()}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  parsed_graph g;
+  string err;
+  ASSERT_TRUE(read_graph_file(r.out, &g, &err)) << err;
+  std::vector<string> names;
+  for (const graph_qualifier& q : g.qualifiers) {
+    names.push_back(q.name);
+    EXPECT_EQ(q.attributes[1].first, "$tree_link");
+  }
+  EXPECT_EQ(names, (std::vector<string>{"$sample_spanning_tree", "$bfs_degree_first", "$max_w",
+                                        "$min_w"}));
+  EXPECT_EQ(g.attributes[g.qualifiers[3].attributes[1].second].name, "$tree_link_4");
+  // Every link and node has its colour, the links written for the trees too.
+  EXPECT_TRUE(check_colors(g, color_mode::component, &err)) << err;
+  // max: 9 + 7 + 5 + 4 and 3 (y,z has no value), from a down to d and e at
+  // depth 3; min: 1 + 2 + 5 + 7 and 3.
+  EXPECT_NE(r.err.find("spantree: tree 3 (max:w): deepest depth 3, mean depth 1.50, weight 28\n"),
+            string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(", weight 18\n"), string::npos) << r.err;
+  EXPECT_NE(r.err.find("spantree: tree 2 (bfs:degree): deepest depth 1, mean depth 0.75\n"),
+            string::npos)
+      << r.err;
+}
+
+TEST(Tree, TreesThatCannotBeGrownWriteNothing) {
+  temp_file f("a,b,x,1.5\nb,c,y,2.5\nx,y,z,1.0\n");
+  temp_dir d;
+  const string target = d.path() + "/g.graph";
+  const struct {
+    std::vector<string> args;
+    const char* message;
+  } cases[] = {
+      {{"--tree", "bfs", "--tree", "max:w"},
+       "spantree: --tree 'max:w': no --link-attr column gives the attribute 'w'\n"},
+      {{"-a", "3=s", "--tree", "bfs", "--tree", "min:s"},
+       "spantree: --tree 'min:s': the attribute $s is string, not a number\n"},
+      {{"-a", "4=r", "--tree", "bfs", "--tree", "bfs:=q"},
+       "spantree: --tree 'bfs:=q': no such name in the input\n"},
+      {{"-a", "4=r", "--tree", "bfs:first", "--tree", "bfs", "--root", "a", "--root", "c"},
+       "spantree: --root 'a' and --root 'c' are in one component\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<string> args = c.args;
+    args.insert(args.end(), {"-o", target, f.path()});
+    tool_run r = run_tool(tool_setup(args));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_EQ(d.entries(), std::vector<string>{});
+  }
+}
+
+}  // namespace

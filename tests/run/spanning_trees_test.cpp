@@ -1,0 +1,330 @@
+// --tree checked independently of how the trees are grown: on seeded random
+// edge lists with repeated links, self-loops, links without a weight and
+// several components, every qualifier's links must form a tree from node 0
+// that leads away from it, a max: or min: tree must weigh what a plain
+// Kruskal over the input's links finds, a bfs: tree must give every node
+// its distance from its component's root by the rule, and every thread
+// count must write the same bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <random>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/options.h"
+#include "graph_reader.h"
+#include "test_support.h"
+
+namespace {
+
+using std::string;
+
+struct input_link {
+  string a, b;
+  bool weighted;
+  int w;
+};
+
+// Components of a few names each, links drawn inside them: repeats,
+// self-loops, and about one in six links without a weight.
+std::vector<input_link> random_links(std::mt19937& rng) {
+  std::vector<input_link> links;
+  const int groups = 1 + static_cast<int>(rng() % 4);
+  const int count = 1 + static_cast<int>(rng() % 40);
+  for (int i = 0; i < count; ++i) {
+    const int g = static_cast<int>(rng() % static_cast<unsigned>(groups));
+    const unsigned size = 2 + static_cast<unsigned>(g) * 3;
+    string a = "g" + std::to_string(g) + "n" + std::to_string(rng() % size);
+    string b = rng() % 8 == 0 ? a : "g" + std::to_string(g) + "n" + std::to_string(rng() % size);
+    const bool weighted = rng() % 6 != 0;
+    links.push_back({a, b, weighted, static_cast<int>(rng() % 7) - 3});
+    if (rng() % 5 == 0) links.push_back(links.back());
+  }
+  return links;
+}
+
+string edge_list(const std::vector<input_link>& links) {
+  string text;
+  for (const input_link& l : links) {
+    text += l.a + "," + l.b + "," + (l.weighted ? std::to_string(l.w) : "") + "\n";
+  }
+  return text;
+}
+
+// The input graph by name: each name's neighbours with the links' count.
+struct input_graph {
+  std::vector<string> order;  // names as they first appear
+  std::map<string, std::vector<string>> next;
+  std::map<string, int> degree;        // a self-loop once, repeats each time
+  std::map<string, string> component;  // a name's component, by its first name
+
+  explicit input_graph(const std::vector<input_link>& links) {
+    std::map<string, string> up;
+    std::function<string(const string&)> find = [&](const string& v) {
+      return up[v] == v ? v : up[v] = find(up[v]);
+    };
+    for (const input_link& l : links) {
+      for (const string& n : {l.a, l.b}) {
+        if (up.count(n) == 0) {
+          up[n] = n;
+          order.push_back(n);
+        }
+      }
+      next[l.a].push_back(l.b);
+      next[l.b].push_back(l.a);
+      ++degree[l.a];
+      if (l.b != l.a) ++degree[l.b];
+      string ra = find(l.a), rb = find(l.b);
+      if (ra == rb) continue;
+      // The earlier name stays the representative.
+      auto ia = std::find(order.begin(), order.end(), ra) - order.begin();
+      auto ib = std::find(order.begin(), order.end(), rb) - order.begin();
+      if (ia < ib) {
+        up[rb] = ra;
+      } else {
+        up[ra] = rb;
+      }
+    }
+    for (const string& n : order) component[n] = find(n);
+  }
+  size_t components() const {
+    std::set<string> c;
+    for (const auto& e : component) c.insert(e.second);
+    return c.size();
+  }
+  std::map<string, int> distances(const string& root) const {
+    std::map<string, int> d{{root, 0}};
+    std::vector<string> queue{root};
+    for (size_t i = 0; i < queue.size(); ++i) {
+      for (const string& o : next.at(queue[i])) {
+        if (d.count(o) == 0) {
+          d[o] = d[queue[i]] + 1;
+          queue.push_back(o);
+        }
+      }
+    }
+    return d;
+  }
+};
+
+// The total weight of the maximum (minimum) spanning forest: Kruskal over
+// the weighted links, then the others, which weigh nothing.
+long kruskal_weight(const std::vector<input_link>& links, bool maximum) {
+  std::vector<input_link> sorted = links;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [maximum](const input_link& x, const input_link& y) {
+                     if (x.weighted != y.weighted) return x.weighted;
+                     return maximum ? x.w > y.w : x.w < y.w;
+                   });
+  std::map<string, string> up;
+  std::function<string(const string&)> find = [&](const string& v) {
+    if (up.count(v) == 0) up[v] = v;
+    return up[v] == v ? v : up[v] = find(up[v]);
+  };
+  long total = 0;
+  for (const input_link& l : sorted) {
+    string ra = find(l.a), rb = find(l.b);
+    if (ra == rb) continue;
+    up[ra] = rb;
+    if (l.weighted) total += l.w;
+  }
+  return total;
+}
+
+converted run_with(const std::vector<string>& words, const string& text) {
+  std::vector<string> args = {"spantree"};
+  args.insert(args.end(), words.begin(), words.end());
+  args.push_back("-");
+  std::vector<char*> argv;
+  for (string& a : args) argv.push_back(a.data());
+  options o;
+  string err;
+  EXPECT_EQ(parse_options(static_cast<int>(argv.size()), argv.data(), false, &o, &err), 0) << err;
+  return convert_sources({string_source(text)}, o.settings);
+}
+
+// One tree of g, by its qualifier: every node's parent link, checked to
+// be a tree from node 0 whose links lead away from it.
+struct file_tree {
+  std::vector<int64_t> parentLink;  // by node, -1 for node 0
+  std::vector<int> depth;
+};
+
+file_tree tree_of(const parsed_graph& g, const graph_qualifier& q) {
+  file_tree t;
+  t.parentLink.assign(static_cast<size_t>(g.numNodes), -1);
+  EXPECT_EQ(q.attributes[0].first, "$root");
+  EXPECT_EQ(q.attributes[0].second, 0u) << "every tree's root is the one $root";
+  const graph_attribute& links = g.attributes[q.attributes[1].second];
+  EXPECT_EQ(static_cast<int64_t>(links.linkValues.size()), g.numNodes - 1) << q.name;
+  for (const auto& v : links.linkValues) {
+    EXPECT_EQ(v.second, "T");
+    const int64_t child = g.links[static_cast<size_t>(v.first)].second;
+    EXPECT_EQ(t.parentLink[static_cast<size_t>(child)], -1) << q.name << ": two parents";
+    t.parentLink[static_cast<size_t>(child)] = v.first;
+  }
+  t.depth.assign(static_cast<size_t>(g.numNodes), -1);
+  t.depth[0] = 0;
+  for (int64_t n = 1; n < g.numNodes; ++n) {
+    // Up to node 0, in fewer steps than there are nodes.
+    int64_t at = n;
+    int steps = 0;
+    while (at != 0 && steps <= g.numNodes && t.parentLink[static_cast<size_t>(at)] >= 0) {
+      at = g.links[static_cast<size_t>(t.parentLink[static_cast<size_t>(at)])].first;
+      ++steps;
+    }
+    EXPECT_EQ(at, 0) << q.name << ": node " << n << " does not hang from node 0";
+    t.depth[static_cast<size_t>(n)] = steps;
+  }
+  return t;
+}
+
+TEST(SpanningTrees, EveryTreeIsTheForestItsRuleAsksFor) {
+  const std::vector<std::vector<string>> lists = {
+      {"--tree", "bfs", "--tree", "max:w", "--tree", "min:w"},
+      {"--tree", "bfs:degree", "--tree", "bfs", "--tree", "bfs:first:degree", "--tree", "max:w"},
+      {"--root-by", "degree", "--tree", "bfs:first", "--tree", "min:w", "--tree", "bfs"},
+      {"--tree", "bfs:degree:degree", "--tree", "bfs:=g0n1", "--tree", "max:w"},
+  };
+  std::mt19937 rng(20270103);
+  for (int round = 0; round < 60; ++round) {
+    std::vector<input_link> links = random_links(rng);
+    if (std::none_of(links.begin(), links.end(),
+                     [](const input_link& l) { return l.a == "g0n1" || l.b == "g0n1"; })) {
+      links.push_back({"g0n0", "g0n1", true, 2});
+    }
+    const string text = edge_list(links);
+    const input_graph in(links);
+    for (const std::vector<string>& list : lists) {
+      SCOPED_TRACE(text + "with " +
+                   std::accumulate(list.begin(), list.end(), string(),
+                                   [](string s, const string& w) { return s + w + " "; }));
+      std::vector<string> words = {"-l", "-a", "3=w", "-j", "1"};
+      words.insert(words.end(), list.begin(), list.end());
+      converted c = run_with(words, text);
+      ASSERT_TRUE(c.ok) << c.err;
+      for (const char* threads : {"2", "5"}) {
+        words[4] = threads;
+        EXPECT_EQ(run_with(words, text).bytes, c.bytes) << "-j " << threads;
+      }
+      parsed_graph g;
+      string err;
+      ASSERT_TRUE(read_graph_file(c.bytes, &g, &err)) << err;
+      std::vector<string> name(static_cast<size_t>(g.numNodes));
+      for (const auto& v : g.attribute("$name")->nodeValues) {
+        name[static_cast<size_t>(v.first)] = v.second.substr(1, v.second.size() - 2);
+      }
+      std::map<int64_t, string> weight, reversed;
+      for (const auto& v : g.attribute("$w")->linkValues) weight[v.first] = v.second;
+      for (const auto& v : g.attribute("$reversed")->linkValues) reversed[v.first] = v.second;
+
+      // The input's links, each with its direction and weight, are all
+      // written, and what else is written is node 0's links and copies of
+      // input links.
+      std::multiset<std::tuple<string, string, string>> written, given;
+      for (const input_link& l : links)
+        given.insert({l.a, l.b, l.weighted ? std::to_string(l.w) : ""});
+      int64_t rootLinks = 0;
+      for (size_t j = 0; j < g.links.size(); ++j) {
+        if (g.links[j].first == 0) {
+          ++rootLinks;
+          continue;
+        }
+        string s = name[static_cast<size_t>(g.links[j].first)];
+        string d = name[static_cast<size_t>(g.links[j].second)];
+        if (reversed.count(static_cast<int64_t>(j)) > 0) std::swap(s, d);
+        const auto w = weight.find(static_cast<int64_t>(j));
+        written.insert({s, d, w != weight.end() ? w->second : ""});
+      }
+      for (const auto& l : given) {
+        auto at = written.find(l);
+        ASSERT_NE(at, written.end()) << std::get<0>(l) << "," << std::get<1>(l) << " lost";
+        written.erase(at);
+      }
+      for (const auto& l : written) EXPECT_GE(given.count(l), 1u) << "not a copy";
+      EXPECT_EQ(
+          static_cast<int64_t>(written.size()) + rootLinks - static_cast<int64_t>(in.components()),
+          c.counts.treeLinksAdded);
+
+      ASSERT_EQ(g.qualifiers.size(), (list.size() - (list[0] == "--root-by" ? 2 : 0)) / 2);
+      size_t q = 0;
+      for (size_t w = 0; w + 1 < list.size(); w += 2) {
+        if (list[w] != "--tree") continue;
+        const string rule = list[w + 1];
+        const graph_qualifier& qualifier = g.qualifiers[q++];
+        SCOPED_TRACE(rule);
+        EXPECT_EQ(qualifier.type, "$spanning_tree");
+        file_tree t = tree_of(g, qualifier);
+        int64_t roots = 0;
+        long total = 0;
+        for (int64_t n = 1; n < g.numNodes; ++n) {
+          const auto& l = g.links[static_cast<size_t>(t.parentLink[static_cast<size_t>(n)])];
+          if (l.first == 0) {
+            ++roots;
+            continue;
+          }
+          const auto at = weight.find(t.parentLink[static_cast<size_t>(n)]);
+          if (at != weight.end()) total += std::stol(at->second);
+        }
+        EXPECT_EQ(roots, static_cast<int64_t>(in.components())) << "one root link a component";
+        if (rule == "max:w" || rule == "min:w") {
+          EXPECT_EQ(total, kruskal_weight(links, rule == "max:w"));
+          continue;
+        }
+        // A breadth-first tree from its root: every node at its distance.
+        const bool degreeRoots =
+            rule.rfind("bfs:degree", 0) == 0 || (rule == "bfs" && list[0] == "--root-by");
+        for (int64_t n = 1; n < g.numNodes; ++n) {
+          if (g.links[static_cast<size_t>(t.parentLink[static_cast<size_t>(n)])].first != 0) {
+            continue;
+          }
+          const string& root = name[static_cast<size_t>(n)];
+          const string& first = in.component.at(root);
+          if (rule == "bfs:=g0n1" && first == in.component.at("g0n1")) {
+            EXPECT_EQ(root, "g0n1");
+          } else if (degreeRoots) {
+            for (const auto& e : in.degree) {
+              if (in.component.at(e.first) == first) {
+                EXPECT_LE(e.second, in.degree.at(root));
+              }
+            }
+          } else {
+            EXPECT_EQ(root, first);
+          }
+          const std::map<string, int> d = in.distances(root);
+          for (int64_t m = 1; m < g.numNodes; ++m) {
+            const string& other = name[static_cast<size_t>(m)];
+            if (in.component.at(other) != first) continue;
+            EXPECT_EQ(t.depth[static_cast<size_t>(m)] - 1, d.at(other)) << other;
+          }
+        }
+        const bool degreeParents = std::count(rule.begin(), rule.end(), ':') == 2 &&
+                                   rule.substr(rule.size() - 7) == ":degree";
+        if (!degreeParents) continue;
+        // Each node's parent has the most links of its neighbours one level up.
+        for (int64_t n = 1; n < g.numNodes; ++n) {
+          const auto& l = g.links[static_cast<size_t>(t.parentLink[static_cast<size_t>(n)])];
+          if (l.first == 0) continue;
+          const string& me = name[static_cast<size_t>(n)];
+          for (int64_t m = 1; m < g.numNodes; ++m) {
+            const string& other = name[static_cast<size_t>(m)];
+            const auto& mine = in.next.at(me);
+            if (t.depth[static_cast<size_t>(m)] + 1 != t.depth[static_cast<size_t>(n)] ||
+                std::find(mine.begin(), mine.end(), other) == mine.end()) {
+              continue;
+            }
+            EXPECT_LE(in.degree.at(other), in.degree.at(name[static_cast<size_t>(l.first)]));
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
