@@ -1,9 +1,11 @@
 // Makes the pictures of the page (README, doc/page.md) in headless Chromium:
 // doc/page.png, the bundled example with non-tree links shown and one node
-// hovered; doc/page-hub.png, a generated graph shaped like a package
-// archive's dependencies, centred on its hub with the hub hovered.
+// hovered; doc/page-hub.png, Debian's package dependencies (DEPS_CSV, as
+// bench/debian-deps makes them: "package,dependency" a line) centred on the
+// hub python3, or without DEPS_CSV a generated graph shaped like them,
+// centred on its hub with the hub hovered and non-tree links shown.
 //
-//   node doc/screenshot.js SPANTREE_BINARY
+//   node doc/screenshot.js SPANTREE_BINARY [DEPS_CSV]
 "use strict";
 
 const {execFileSync} = require("node:child_process");
@@ -66,9 +68,11 @@ async function main() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "spantree-screenshot-"));
   const example = path.join(dir, "network.html");
   execFileSync(process.argv[2], ["--html", "-o", example, path.join(root, "examples", "network.csv")]);
-  const packages = path.join(dir, "packages.csv"), hub = path.join(dir, "packages.html");
-  fs.writeFileSync(packages, package_graph());
-  execFileSync(process.argv[2], ["--html", "-o", hub, packages]);
+  const deps = process.argv[3];
+  const packages = deps || path.join(dir, "packages.csv"), hub = path.join(dir, "packages.html");
+  if (!deps) fs.writeFileSync(packages, package_graph());
+  execFileSync(process.argv[2], [...(deps ? ["--root-by", "degree", "--parent-by", "degree"] : []),
+                                 "--html", "-o", hub, packages]);
   const b = await browser.launch(dir, {width: 900, height: 640});
   try {
     await shoot(b, example, path.join(root, "doc", "page.png"), async () => {
@@ -84,7 +88,9 @@ async function main() {
       await b.insertText("python3");
       await b.key("Enter");
       await b.key("Escape");  // the list of matches closed, python3 still centred
-      await b.eval(`document.activeElement.blur(); document.getElementById("nontree").click()`);
+      await b.eval(`document.activeElement.blur()`);
+      if (deps) return;  // its children, their names and the badge of those not drawn
+      await b.eval(`document.getElementById("nontree").click()`);
       await b.eval(settle);
       await b.mouse("mouseMoved", 450, 320);
     });

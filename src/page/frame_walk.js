@@ -3,14 +3,15 @@
 // The picture is anchored at one node: the view is the motion from the
 // anchor's frame to the disk. The walk goes through the tree outward from
 // the anchor, composing each node's place, and stops where a node would be
-// less than MIN_NODE_PX across, since everything beyond it is smaller
-// still; of a node's children it looks only at those within that reach of
-// the centre (for_children_near). What it drew stays in its arrays until
-// the next walk: entry k is node[k] at (x[k], y[k]) in CSS pixels, r[k]
-// across, reached from entry from[k] (-1 for the anchor), with the motion
-// m[4k .. 4k + 3] from its frame to the disk.
+// less than MIN_NODE_PX across, since everything beyond it is about as
+// small or smaller; of a node's children it looks only at those within
+// reach of the centre of the largest disc (for_children_near). What it drew
+// stays in its arrays until the next walk: entry k is node[k] at (x[k],
+// y[k]) in CSS pixels, r[k] across, reached from entry from[k] (-1 for the
+// anchor), with the motion m[4k .. 4k + 3] from its frame to the disk;
+// kids[k] of node[k]'s children are drawn (its parent not counted).
 import {mobius_compose, mobius_compose_into, mobius_inverse} from "./hyperbolic.js";
-import {NODE_RADIUS, children_by_step, for_children_near} from "./layout.js";
+import {NODE_RADIUS_MAX, children_by_step, for_children_near} from "./layout.js";
 
 export const MIN_NODE_PX = 0.35;
 const MAX_PATH_STEPS = 64;
@@ -19,8 +20,11 @@ export function create_frame_walk(tree, layout) {
   const n = tree.numNodes;
   const place = layout.place;
   const parent = tree.parent;
-  const {start: childStart, list: childList} = tree.children;
-  const tanhRadius = Math.tanh(NODE_RADIUS / 2);
+  const childStart = tree.children.start;
+  const tanhRadius = Math.tanh(NODE_RADIUS_MAX / 2);
+  // each node's disc radius, as it enters the drawn size: tanh(radius / 2)
+  const tanhOf = layout.radius.map((r) => Math.tanh(r / 2));
+  const childList = layout.list;
   const angle = layout.angle;
   const step = layout.step;
   const byStep = children_by_step(tree, layout);
@@ -37,6 +41,7 @@ export function create_frame_walk(tree, layout) {
     x: new Float64Array(cap),
     y: new Float64Array(cap),
     r: new Float64Array(cap),
+    kids: new Int32Array(cap),
     m: new Float64Array(4 * cap),
     at: new Int32Array(n),
     angle,  // the layout's: a child's direction in its parent's frame
@@ -57,6 +62,7 @@ export function create_frame_walk(tree, layout) {
     w.x = more(w.x, 1);
     w.y = more(w.y, 1);
     w.r = more(w.r, 1);
+    w.kids = more(w.kids, 1);
     w.m = more(w.m, 4);
   }
 
@@ -93,8 +99,8 @@ export function create_frame_walk(tree, layout) {
     w.cy = cy;
     w.radius = radius;
     top = 0;
-    // A node is drawn when radius (1 - |z|^2) tanh(NODE_RADIUS / 2) >= MIN_NODE_PX,
-    // |z| = tanh(D / 2) at distance D from the centre: so within reach.
+    // A node is drawn when radius (1 - |z|^2) tanh(its radius / 2) >= MIN_NODE_PX,
+    // |z| = tanh(D / 2) at distance D from the centre: the largest within reach.
     const reach = 2 * Math.acosh(Math.sqrt(Math.max(1, radius * tanhRadius / MIN_NODE_PX))) + 1e-9;
     const frame = w.frame;
     const first = slot(anchor, -1);
@@ -106,7 +112,7 @@ export function create_frame_walk(tree, layout) {
       const br = stackM[4 * top + 2], bi = stackM[4 * top + 3];
       const q = ar * ar + ai * ai;
       const zx = (br * ar - bi * ai) / q, zy = (bi * ar + br * ai) / q;
-      const r = radius * (1 - zx * zx - zy * zy) * tanhRadius;
+      const r = radius * (1 - zx * zx - zy * zy) * tanhOf[u];
       if (r < MIN_NODE_PX && from >= 0) continue;
       if (w.drawn === cap) grow();
       const k = w.drawn++;
@@ -115,6 +121,8 @@ export function create_frame_walk(tree, layout) {
       w.x[k] = cx + radius * zx;
       w.y[k] = cy + radius * zy;
       w.r[k] = r;
+      w.kids[k] = 0;
+      if (from >= 0 && parent[u] === w.node[from]) ++w.kids[from];
       w.m[4 * k] = ar;
       w.m[4 * k + 1] = ai;
       w.m[4 * k + 2] = br;

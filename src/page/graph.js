@@ -68,6 +68,10 @@ export function read_graph(bytes) {
       cut.set(v, unsigned());
     }
   }
+  // The node the page opens on (flags bit 3): the first root named; 0 when
+  // the page chooses (start_node).
+  const start = flags & 8 ? unsigned() : 0;
+  if (start >= numNodes) throw new Error("the page's data names no such start node");
   // The directions: a bit per link, tree links by their nodes, then the
   // non-tree links, set where the link is written against its input.
   const directionBytes = Math.ceil((numNodes - 1 + numNonTree) / 8);
@@ -84,7 +88,7 @@ export function read_graph(bytes) {
   names[names.length - 1] = "";
   names.unshift(names.pop());  // names[i] is node i's; the root has none
   return {numNodes, parent, nonTree, order, names, depthFirst: (flags & 1) !== 0,
-          parentsByDegree: (flags & 2) !== 0, rootColor, hues, ramp, cut, against, title};
+          parentsByDegree: (flags & 2) !== 0, rootColor, hues, ramp, cut, start, against, title};
 }
 
 // Whether a link is written against its input direction: node v's tree
@@ -169,6 +173,24 @@ export function build_tree(g) {
   };
   return {numNodes: n, parent, children, depth, deepest, component, componentNodes, links,
           nonTreeOf, counts};
+}
+
+// The node the page opens on: the root named first (g.start), else the
+// root of the largest component where it holds more than half of the
+// nodes, else node 0.
+export function start_node(g, tree) {
+  if (g.start > 0) return g.start;
+  const {counts, componentNodes, component, children} = tree;
+  if (2 * counts.largestNodes <= counts.nodes) return 0;
+  const roots = children.list.subarray(children.start[0], children.start[1]);
+  return roots.find((r) => componentNodes[component[r]] === counts.largestNodes);
+}
+
+// Node u's depth as the page tells it, and as --stats counts it: a
+// component's root at 0 (u > 0; node 0 stands apart). tree.depth counts
+// from node 0.
+export function level(tree, u) {
+  return tree.depth[u] - 1;
 }
 
 // A count as the page writes every count: 1,234,567.

@@ -6,7 +6,7 @@
 // isolates its direction. Nodes are the base's shown (base() gives its
 // graph and tree: scene.js); neighbours is create_neighbours's over the
 // page's own graph, whose numbers page_number gives.
-import {format_number} from "./graph.js";
+import {format_number, level} from "./graph.js";
 import {cut_text} from "./labels.js";
 import {node_of_page, page_number} from "./reroot.js";
 import {create_neighbour_list} from "./neighbour_list.js";
@@ -15,7 +15,7 @@ const HOVER_NAME_CHARS = 160;
 
 function links_text(tree, u) {
   const k = tree.links[u];
-  return "depth " + format_number(tree.depth[u]) + " \u00b7 " + format_number(k) +
+  return (u === 0 ? "" : "depth " + format_number(level(tree, u)) + " \u00b7 ") + format_number(k) +
       (k === 1 ? " link" : " links");
 }
 
@@ -33,7 +33,7 @@ export function announce_text(g, tree, u) {
     return "root, " + format_number(c) + (c === 1 ? " component" : " components");
   }
   const k = tree.links[u];
-  return g.names[u] + ", depth " + format_number(tree.depth[u]) + ", " + format_number(k) +
+  return g.names[u] + ", depth " + format_number(level(tree, u)) + ", " + format_number(k) +
       (k === 1 ? " link" : " links");
 }
 

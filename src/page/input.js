@@ -97,7 +97,7 @@ export function wire_input(canvas, view, navigation, panel) {
     canvas.classList.remove("dragging");
     // after the frame that shows where the drag ended
     if (dragged) view.whenDrawn(navigation.moved);
-    if (!tap) return;
+    if (!tap || view.openGroupAt(event.offsetX, event.offsetY)) return;
     const u = pick(event.offsetX, event.offsetY, touch);
     if (u < 0) return;
     if (event.shiftKey) {

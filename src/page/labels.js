@@ -25,8 +25,9 @@ export function label_text(names, u) {
 // LABEL_CELL_PX cells. Each label is a text of its own, so that no name
 // reorders its neighbours. No label covers a box of reserved ([x0, y0,
 // x1, y1] each), and node skip (-1: none) gets none. Returns the texts
-// drawn.
-export function paint_labels(ctx, walk, names, width, height, reserved, skip) {
+// drawn; boxes, when given, gets each one's box and node [x0, y0, x1, y1,
+// node].
+export function paint_labels(ctx, walk, names, width, height, reserved, skip, boxes = []) {
   const {x: nodeX, y: nodeY, r: nodeR} = walk;
   const order = [];
   for (let k = 0; k < walk.drawn; ++k) {
@@ -81,6 +82,7 @@ export function paint_labels(ctx, walk, names, width, height, reserved, skip) {
       if (!free) continue;
       add([x, y, x + w, y + h, -1]);
       drawn.push(text);
+      boxes.push([x, y, x + w, y + h, walk.node[k]]);
       ctx.strokeText(text, x, y + h / 2);
       ctx.fillText(text, x, y + h / 2);
       break;

@@ -10,6 +10,15 @@
 // is; each child sits on the bisector of its share, as far out as gives it
 // about LAYOUT_SPACING of room across (at least LAYOUT_MIN_STEP from its
 // parent). Disjoint shares keep subtrees apart.
+//
+// A hub, a node (not the root) with HUB_CHILDREN children or more, so
+// many that they would sit beyond HUB_STEP that way, out of sight when it is centred, has them in
+// rings instead (hub_rings): the children with the most links first, on
+// the nearest ring, each ring as full as its nodes' discs allow, so that
+// a centred hub shows as many of its children as the disk has room for,
+// its best-linked ones the largest. So that the rings go nearly all round,
+// a hub sits as far from its parent as gives it a wedge of HUB_WEDGE
+// (hub_step): deep in a tree, shares are narrow.
 import {inner_half_angle} from "./hyperbolic.js";
 
 const LAYOUT_SPACING = 1.0;
@@ -17,9 +26,84 @@ const LAYOUT_MIN_STEP = 1.0;
 const LAYOUT_MAX_STEP = 30;
 // Below a half-turn, so that the link back to the parent stays clear.
 const LAYOUT_MAX_WEDGE = 0.9 * Math.PI;
-// Every node is a disc of this hyperbolic radius; siblings are about
-// LAYOUT_SPACING apart, so neighbours never touch.
-export const NODE_RADIUS = 0.2;
+// A disc's hyperbolic radius grows with the logarithm of its node's links,
+// from NODE_RADIUS_MIN (one link, and node 0, which stands for no data) to
+// NODE_RADIUS_MAX (about 800 links): a hub looks like one wherever it is.
+// Siblings are about LAYOUT_SPACING apart, more than two of the largest
+// discs, so neighbours never touch.
+export const NODE_RADIUS_MIN = 0.1;
+export const NODE_RADIUS_MAX = 0.3;
+const NODE_RADIUS_PER_LOG = 0.03;
+// Hub rings: the first LAYOUT_MIN_STEP out; discs on a ring and rings
+// HUB_GAP apart besides their discs' radii.
+const HUB_STEP = 3;
+const HUB_CHILDREN = 50;
+const HUB_WEDGE = 0.8 * Math.PI;
+const HUB_GAP = 0.08;
+// Near the hub, rings and their discs further apart by the room of a label
+// of HUB_LABEL_PX on a disk of HUB_DISK_PX in radius (1280 by 800 pixels),
+// as long as that is at most HUB_LABEL_GAP: names of the best linked.
+const HUB_LABEL_PX = 60;
+const HUB_DISK_PX = 384;
+const HUB_LABEL_GAP = 1.0;
+
+// The least distance from d up to LAYOUT_MAX_STEP at which a node with a
+// share of half-angle `half` gets a wedge of HUB_WEDGE: a hub sits that far
+// from its parent, however narrow its share, since the wedge seen from a
+// point of a share widens towards the share's end.
+function hub_step(half, d) {
+  if (inner_half_angle(half, Math.tanh(d / 2)) >= HUB_WEDGE) return d;
+  let lo = d, hi = LAYOUT_MAX_STEP;
+  for (let i = 0; i < 60; ++i) {
+    const mid = (lo + hi) / 2;
+    if (inner_half_angle(half, Math.tanh(mid / 2)) >= HUB_WEDGE) hi = mid; else lo = mid;
+  }
+  return hi;
+}
+
+// The hyperbolic radius of the disc of a node with `links` links.
+export function node_radius(links) {
+  return links <= 1 ? NODE_RADIUS_MIN
+      : Math.min(NODE_RADIUS_MAX, NODE_RADIUS_MIN + NODE_RADIUS_PER_LOG * Math.log(links));
+}
+
+// Every node's disc radius (node 0's the smallest); tree.links (build_tree)
+// gives the links, a tree without them has discs of one link.
+export function node_radii(tree) {
+  const radius = new Float64Array(tree.numNodes).fill(NODE_RADIUS_MIN);
+  if (tree.links) for (let i = 1; i < tree.numNodes; ++i) radius[i] = node_radius(tree.links[i]);
+  return radius;
+}
+
+// The rings of k children ranked by links (radius[rank[i]] not rising),
+// in a wedge of half-angle w, the first ring at distance first: for each
+// child rank[i], its distance and angle. A ring at distance d holds as many discs as fit with HUB_GAP
+// between them, all the ring's discs as wide as its first; the next ring is
+// its discs' radii and HUB_GAP further out. The discs of a ring spread
+// evenly over the wedge, each ring's turned from the last by a golden
+// fraction of its gap so that rings' children seldom line up. Returns the
+// last ring's distance.
+function hub_rings(rank, radius, w, first, distance, angle) {
+  const k = rank.length;
+  let d = first, i = 0, ring = 0, last = d;
+  while (i < k) {
+    last = d;
+    const r = radius[rank[i]];
+    // a length on the disk at distance d is (1 - tanh(d / 2)^2) / 2 of its radius
+    const label = 2 * HUB_LABEL_PX * Math.cosh(d / 2) ** 2 / HUB_DISK_PX;
+    const room = HUB_GAP + (label <= HUB_LABEL_GAP ? label : 0);
+    const gap = 2 * Math.asin(Math.min(1, Math.sinh(r + room / 2) / Math.sinh(d)));
+    const count = Math.min(k - i, Math.max(1, Math.floor(2 * w / gap)));
+    const turn = (0.5 + 0.618034 * ring) % 1;
+    for (let j = 0; j < count; ++j, ++i) {
+      distance[i] = d;
+      angle[i] = -w + (2 * w) * ((j + turn) / count);
+    }
+    ++ring;
+    d += r + (i < k ? radius[rank[i]] : 0) + room;
+  }
+  return last;
+}
 
 function subtree_sizes(tree) {
   const size = new Float64Array(tree.numNodes).fill(1);
@@ -40,31 +124,78 @@ function subtree_sizes(tree) {
 // a translation by distance step[i]. Its subtree lies in its share of the
 // parent's wedge, angles angle[i] +- share[i] at the parent. In its own
 // frame, a node's parent lies in the direction of angle pi and its children
-// in (-wedge[i], wedge[i]).
+// in (-wedge[i], wedge[i]); list holds tree.children's lists, each node's
+// in ascending angle once placed (a hub's are not in node order). radius[i]
+// is node i's disc (node_radii).
 export function create_layout(tree) {
   const n = tree.numNodes;
   const size = subtree_sizes(tree);
+  const radius = node_radii(tree);
   const place = new Float64Array(4 * n);
   const angle = new Float64Array(n);
   const step = new Float64Array(n);
   const share = new Float64Array(n);
   const wedge = new Float64Array(n);
   const placed = new Uint8Array(n);  // whether a node's children are placed
+  // the least step of a node's children: a hub's child's go past its rings
+  const beyond = new Float64Array(n);
   place[0] = 1;
   wedge[0] = Math.PI;
-  const {start, list} = tree.children;
+  const start = tree.children.start;
+  const list = tree.children.list.slice();
   const parent = tree.parent;
+  const hub = (v) => tree.links !== undefined && start[v + 1] - start[v] >= HUB_CHILDREN;
+  function put(c, theta, half, step0) {
+    const d = hub(c) ? hub_step(half, step0) : step0;
+    const s = Math.tanh(d / 2);
+    angle[c] = theta;
+    share[c] = half;
+    step[c] = d;
+    wedge[c] = Math.min(LAYOUT_MAX_WEDGE, inner_half_angle(half, s));
+    // rotation(theta) after translation(s):
+    // a = e^{i theta/2} cosh(d/2), b = e^{i theta/2} sinh(d/2)
+    const ch = Math.cosh(d / 2), sh = Math.sinh(d / 2);
+    const cr = Math.cos(theta / 2), ci = Math.sin(theta / 2);
+    place[4 * c] = cr * ch;
+    place[4 * c + 1] = ci * ch;
+    place[4 * c + 2] = cr * sh;
+    place[4 * c + 3] = ci * sh;
+  }
+  // A hub's children on rings (hub_rings), then in ascending angle, each
+  // share reaching halfway to its neighbours' angles on the side nearer.
+  function place_hub(v, first, end) {
+    const k = end - first, w = wedge[v];
+    const links = tree.links;
+    const rank = Array.from(list.subarray(first, end));
+    rank.sort((a, b) => links[b] - links[a] || a - b);
+    const distance = new Float64Array(k), at = new Float64Array(k);
+    const last = hub_rings(rank, radius, w, Math.max(LAYOUT_MIN_STEP, beyond[v]), distance, at);
+    const order = Array.from(rank.keys()).sort((a, b) => at[a] - at[b]);
+    for (let j = 0; j < k; ++j) {
+      const i = order[j];
+      const lo = j === 0 ? -w : (at[order[j - 1]] + at[i]) / 2;
+      const hi = j === k - 1 ? w : (at[i] + at[order[j + 1]]) / 2;
+      put(rank[i], at[i], Math.max(1e-12, Math.min(at[i] - lo, hi - at[i])), distance[i]);
+      beyond[rank[i]] = last - distance[i] + 2 * NODE_RADIUS_MAX + HUB_GAP;
+      list[first + j] = rank[i];
+    }
+  }
   function place_children(v) {
     placed[v] = 1;
     const first = start[v], end = start[v + 1];
     if (first === end) return;
+    const w = wedge[v];
+    if (v !== 0 && hub(v) &&
+        Math.asinh(LAYOUT_SPACING * (end - first) / (2 * w)) > HUB_STEP) {
+      place_hub(v, first, end);
+      return;
+    }
     let total = 0;
     for (let j = first; j < end; ++j) total += size[list[j]];
     // The shares' bounds come from running sums of sizes: they never fall,
     // the first is -w and the last w, so that no rounding can take a share
     // out of the wedge or across a sibling's (a share of w * size / total
     // can round to more than w, which turned an only child's wedge inside out).
-    const w = wedge[v];
     let before = 0, lo = -w;
     for (let j = first; j < end; ++j) {
       const c = list[j];
@@ -73,21 +204,9 @@ export function create_layout(tree) {
       const half = (hi - lo) / 2;
       const theta = lo + half;
       lo = hi;
-      const d = Math.min(LAYOUT_MAX_STEP,
-                         Math.max(LAYOUT_MIN_STEP, Math.asinh(LAYOUT_SPACING / (2 * half))));
-      const s = Math.tanh(d / 2);
-      angle[c] = theta;
-      share[c] = half;
-      step[c] = d;
-      wedge[c] = Math.min(LAYOUT_MAX_WEDGE, inner_half_angle(half, s));
-      // rotation(theta) after translation(s):
-      // a = e^{i theta/2} cosh(d/2), b = e^{i theta/2} sinh(d/2)
-      const ch = Math.cosh(d / 2), sh = Math.sinh(d / 2);
-      const cr = Math.cos(theta / 2), ci = Math.sin(theta / 2);
-      place[4 * c] = cr * ch;
-      place[4 * c + 1] = ci * ch;
-      place[4 * c + 2] = cr * sh;
-      place[4 * c + 3] = ci * sh;
+      put(c, theta, half,
+          Math.min(LAYOUT_MAX_STEP, Math.max(LAYOUT_MIN_STEP, beyond[v],
+                                             Math.asinh(LAYOUT_SPACING / (2 * half)))));
     }
   }
   // A node's children are placed once its own wedge is known: once its
@@ -98,7 +217,7 @@ export function create_layout(tree) {
     for (let a = v; a !== 0 && !placed[parent[a]]; a = parent[a]) chain.push(parent[a]);
     for (let i = chain.length - 1; i >= 0; --i) place_children(chain[i]);
   }
-  return {place, angle, step, share, wedge, ready};
+  return {place, angle, step, share, wedge, radius, list, ready};
 }
 
 // The children of every node nearest first, each node's as it is asked
@@ -108,8 +227,8 @@ export function create_layout(tree) {
 // for the nodes it draws, so a new layout needs no sorting of every node's
 // children before its first picture.
 export function children_by_step(tree, layout) {
-  const {start, list} = tree.children;
-  const order = list.slice();
+  const start = tree.children.start;
+  const order = tree.children.list.slice();
   const sorted = new Uint8Array(tree.numNodes);
   const step = layout.step;
   return (v) => {

@@ -1,9 +1,10 @@
-// The legend: what the colours mean. By component, the largest components
-// with their colours and sizes; by depth, the ramp's colours at a few
-// depths, numbered, of the tree shown (base() gives its graph and tree:
-// scene.js).
+// The legend: what the colours and sizes mean. By component, the largest
+// components with their colours and sizes; by depth, the ramp's colours at
+// a few depths (a component's root at 0), numbered, of the tree shown
+// (base() gives its graph and tree: scene.js); and that a disc's size
+// tells its links.
 import {format_number} from "./graph.js";
-import {component_color, css_color, depth_color} from "./colors.js";
+import {component_color, css_color, level_color} from "./colors.js";
 
 const LEGEND_COMPONENTS = 5;
 const LEGEND_DEPTHS = 6;
@@ -15,13 +16,16 @@ function largest_components(tree, count) {
   return order.slice(0, count);
 }
 
-// The depths the legend shows: all from 1 to deepest when few, else
-// LEGEND_DEPTHS of them from 1 to deepest, evenly spread.
+// The depths the legend shows: all from 0 to deepest when few, else the
+// first LEGEND_FIRST and the rest of LEGEND_DEPTHS spread evenly on to
+// deepest.
+const LEGEND_FIRST = 4;
 function legend_depths(deepest) {
-  if (deepest <= LEGEND_DEPTHS) return Array.from({length: deepest}, (_, i) => i + 1);
-  const out = [];
-  for (let i = 0; i < LEGEND_DEPTHS; ++i) {
-    const d = 1 + Math.round(i * (deepest - 1) / (LEGEND_DEPTHS - 1));
+  if (deepest < LEGEND_DEPTHS) return Array.from({length: deepest + 1}, (_, i) => i);
+  const out = Array.from({length: LEGEND_FIRST}, (_, i) => i);
+  const more = LEGEND_DEPTHS - LEGEND_FIRST;
+  for (let i = 1; i <= more; ++i) {
+    const d = LEGEND_FIRST - 1 + Math.round(i * (deepest - LEGEND_FIRST + 1) / more);
     if (out[out.length - 1] !== d) out.push(d);
   }
   return out;
@@ -47,8 +51,9 @@ export function create_legend(element, base) {
     const parts = [title, list];
     if (byDepth) {
       title.textContent = "Colour by depth";
-      for (const d of legend_depths(tree.deepest)) {
-        list.append(row(depth_color(g, d, tree.deepest), "depth " + format_number(d)));
+      const deepest = tree.deepest - 1;
+      for (const d of legend_depths(deepest)) {
+        list.append(row(level_color(g, d, deepest), "depth " + format_number(d)));
       }
     } else {
       const n = tree.componentNodes.length;
@@ -66,6 +71,10 @@ export function create_legend(element, base) {
         parts.push(more);
       }
     }
+    const sizes = document.createElement("div");
+    sizes.className = "more";
+    sizes.textContent = "A disc's size tells its node's links";
+    parts.push(sizes);
     element.replaceChildren(...parts);
     element.hidden = tree.numNodes <= 1;
   };

@@ -131,6 +131,8 @@ async function start() {
     view.on("hover", hover.show);
     view.on("hovermove", hover.move);
     view.on("hoverend", hover.hide);
+    // a hub's children not drawn: its panel lists its neighbours
+    view.on("group", (u) => panel.open(u));
     view.on("focus", (u) => {
       trail(u);
       announce(u);
@@ -202,6 +204,11 @@ async function start() {
       labels: () => last.labels.slice(),
       // the middles of the arrowheads drawn, [x, y] each
       arrows: () => last.arrows.slice(),
+      // the labels' boxes [x0, y0, x1, y1] and nodes, in the order of labels()
+      labelBoxes: () => last.labelBoxes.map(([x0, y0, x1, y1, u]) => ({box: [x0, y0, x1, y1],
+                                                                       node: drawn(u)})),
+      // the badge of the centred node's children not drawn: {node, count, text, box}
+      group: () => (last.group === null ? null : {...last.group, node: drawn(last.group.node)}),
       steps: navigation.steps,
       hidden: () => navigation.scene().hidden,
       panel: () => page(panel.shown()),

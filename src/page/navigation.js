@@ -11,6 +11,7 @@ import {SHOW_ALL, ancestor_or_self, lone_prunes, narrow_to, prune_subtree, prune
         shown_ancestor, shown_view, widen_subtree, widen_toward_root} from "./visibility.js";
 import {create_history, format_fragment} from "./history.js";
 import {create_base, create_scene} from "./scene.js";
+import {start_node} from "./graph.js";
 
 // win: the window (its location, history and events); g, tree: the page's
 // graph and build_tree(g); open_view(scene, centre): makes the view, with
@@ -18,7 +19,7 @@ import {create_base, create_scene} from "./scene.js";
 // a view could not be made (a re-rooting on damaged data). onChanged(f)
 // has f(base, scene) called whenever another base or scene is shown.
 export function create_navigation(win, g, tree, open_view, failed) {
-  const start = {root: [], narrow: [], prune: [], depth: null, node: 0};
+  const start = {root: [], narrow: [], prune: [], depth: null, node: start_node(g, tree)};
   const own = create_base(g, tree);
   let rerooted = null;  // {key, base} of the last re-rooting, its roots joined by ","
   let read = null, order = null;  // the input order, as it is read

@@ -257,6 +257,45 @@ export function paint_node_links(ctx, walk, links, style) {
   ctx.textAlign = "left";
 }
 
+// The group of the children of drawn entry k's node that the frame does
+// not draw at least GROUP_MIN_PX across (a hub's children beyond its
+// rings, and any too small to see): {node, count, text, box} for a badge
+// below its disc, or null when every child is drawn so.
+const GROUP_MIN_PX = 2;
+export function children_group(ctx, walk, tree, k) {
+  const u = walk.node[k];
+  const {start} = tree.children;
+  let shown = 0;
+  for (let j = 0; j < walk.drawn; ++j) {
+    if (walk.from[j] === k && tree.parent[walk.node[j]] === u && 2 * walk.r[j] >= GROUP_MIN_PX) ++shown;
+  }
+  const count = start[u + 1] - start[u] - shown;
+  if (count <= 0) return null;
+  const text = "+" + format_number(count);
+  ctx.font = LABEL_FONT;
+  const w = ctx.measureText(text).width + 10, h = 16;
+  const x = walk.x[k] - w / 2, y = walk.y[k] + walk.r[k] + 4;
+  return {node: u, count, text, box: [x, y, x + w, y + h]};
+}
+
+export function paint_group(ctx, group) {
+  if (group === null) return;
+  const [x0, y0, x1, y1] = group.box;
+  ctx.fillStyle = "rgba(40, 44, 52, 0.92)";
+  ctx.strokeStyle = "rgba(200, 205, 215, 0.8)";
+  ctx.lineWidth = 1;
+  ctx.beginPath();
+  ctx.rect(x0, y0, x1 - x0, y1 - y0);
+  ctx.fill();
+  ctx.stroke();
+  ctx.font = LABEL_FONT;
+  ctx.textBaseline = "middle";
+  ctx.textAlign = "center";
+  ctx.fillStyle = "#e8e8e8";
+  ctx.fillText(group.text, (x0 + x1) / 2, (y0 + y1) / 2);
+  ctx.textAlign = "left";
+}
+
 // The drawn nodes in their colours (colors[node], 0xRRGGBB), one path and
 // one fill per colour, and a ring round the hovered node.
 export function paint_nodes(ctx, walk, colors, hover) {

@@ -37,8 +37,9 @@ export function create_base(graph, tree) {
 }
 
 // The scene of base with shown (shown_view(base.tree, ...)) shown:
-//   tree    {numNodes, parent, children, depth, nonTreeOf} of the drawn
-//           nodes (nonTreeOf: the non-tree links between them)
+//   tree    {numNodes, parent, children, depth, nonTreeOf, links} of the
+//           drawn nodes (nonTreeOf: the non-tree links between them; links:
+//           their links in the whole graph, which size their discs)
 //   layout  create_layout's, and walk, create_frame_walk's
 //   nodes   Int32Array: each drawn node's number in the base; local, the
 //           other way round, -1 where hidden (both null for the whole tree)
@@ -48,7 +49,8 @@ export function create_base(graph, tree) {
 export function create_scene(base, shown) {
   if (shown.all) return base.whole();
   const {nodes, local} = shown;
-  const tree = {...shown.tree, nonTreeOf: shown_links(base.tree.nonTreeOf, nodes, local)};
+  const tree = {...shown.tree, nonTreeOf: shown_links(base.tree.nonTreeOf, nodes, local),
+                links: Int32Array.from(nodes, (u) => base.tree.links[u])};
   const layout = create_layout(tree);
   const names = Array.from(nodes, (u) => base.graph.names[u]);
   const colors = [null, null];

@@ -6,7 +6,7 @@
 // box, opens it again. Every centring is a step of the navigation
 // (navigation.js). The names searched are the page's own (g's), whatever
 // is re-rooted; a match hidden is shown again to be centred.
-import {format_number} from "./graph.js";
+import {format_number, level} from "./graph.js";
 import {create_name_search} from "./search.js";
 import {node_of_page} from "./reroot.js";
 import {label_text} from "./labels.js";
@@ -51,7 +51,7 @@ export function wire_search(input, found, list, g, navigation) {
       const depth = document.createElement("span");
       depth.className = "depth";
       const {graph, tree} = navigation.base();
-      depth.textContent = "depth " + format_number(tree.depth[node_of_page(graph, u)]);
+      depth.textContent = "depth " + format_number(level(tree, node_of_page(graph, u)));
       item.append(name, depth);
       list.append(item);
     }

@@ -11,19 +11,20 @@ import {disk_toward, mobius_compose, mobius_identity, mobius_moving, mobius_norm
         mobius_origin} from "./hyperbolic.js";
 import {first_step} from "./graph.js";
 import {css_color} from "./colors.js";
-import {NODE_RADIUS} from "./layout.js";
+import {NODE_RADIUS_MAX} from "./layout.js";
 import {paint_labels} from "./labels.js";
 import {paint_link_arrows} from "./arrows.js";
-import {MAX_NON_TREE_DRAWN, node_links, paint_disk, paint_node_links, paint_nodes, paint_non_tree,
-        paint_path_label, paint_root_path, paint_tree_links, path_label_box} from "./paint.js";
+import {MAX_NON_TREE_DRAWN, children_group, node_links, paint_disk, paint_group, paint_node_links,
+        paint_nodes, paint_non_tree, paint_path_label, paint_root_path, paint_tree_links,
+        path_label_box} from "./paint.js";
 
 const CENTRE_SECONDS = 0.3;
 const DISK_SHARE = 0.48;  // the disk's radius at zoom 1, of the canvas's smaller side
 export const MIN_ZOOM = 0.25;
-// The zoom stops where a node at the centre would be this share of the
-// canvas's smaller side in radius.
+// The zoom stops where the largest disc at the centre would be this share
+// of the canvas's smaller side in radius.
 const MAX_NODE_SHARE = 0.125;
-export const MAX_ZOOM = MAX_NODE_SHARE / (DISK_SHARE * Math.tanh(NODE_RADIUS / 2));
+export const MAX_ZOOM = MAX_NODE_SHARE / (DISK_SHARE * Math.tanh(NODE_RADIUS_MAX / 2));
 const HOVER_STYLE = {width: 1.5, color: "rgba(255, 230, 150, 0.9)"};
 const FOCUS_STYLE = {width: 1.5, color: "rgba(255, 170, 60, 0.85)"};
 
@@ -36,6 +37,8 @@ const FOCUS_STYLE = {width: 1.5, color: "rgba(255, 170, 60, 0.85)"};
 //                               links: what paint_node_links drew)
 //   "hovermove" (x, y)          the pointer moved over the same node
 //   "hoverend" ()               no node under the mouse any more
+//   "group" (u)                 the badge of u's children not drawn was
+//                               clicked (openGroupAt)
 // and whenDrawn(f) calls f once, after the next frame is drawn.
 export function create_view(canvas, firstScene, byDepth) {
   const ctx = canvas.getContext("2d");
@@ -59,7 +62,7 @@ export function create_view(canvas, firstScene, byDepth) {
   const drawnOf = (u) => (scene.local === null ? u : scene.local[u]);
   // What the last frame drew besides the nodes, for the page's test window.
   const last = {nonTree: 0, focus: -1, path: null, pathLabel: null, focusLinks: null,
-                hoverLinks: null, arrows: [], labels: []};
+                hoverLinks: null, arrows: [], labels: [], labelBoxes: [], group: null};
   const frameLog = [];
   let width = 0, height = 0, cx = 0, cy = 0, radius = 1;
   let pending = false;
@@ -72,7 +75,7 @@ export function create_view(canvas, firstScene, byDepth) {
   // in the input (neighbours.js), for the arrowheads; null: none drawn
   let toward = null;
   const towards = new Map();  // node -> toward(node)
-  const listeners = {focus: [], hover: [], hovermove: [], hoverend: []};
+  const listeners = {focus: [], hover: [], hovermove: [], hoverend: [], group: []};
   const tell = (type, ...args) => {
     for (const f of listeners[type]) f(...args);
   };
@@ -214,10 +217,16 @@ export function create_view(canvas, firstScene, byDepth) {
     paint_nodes(c, walk, colors, state.hover);
     const pathLabel = path_label_box(c, walk, tree, scene.names, last.path, width, height);
     last.pathLabel = pathLabel;
-    last.labels = paint_labels(c, walk, scene.names, width, height,
-                               pathLabel === null ? [] : [pathLabel.box],
-                               pathLabel === null ? -1 : last.path.parent.node);
+    // the centred node's children not drawn, as a badge
+    const group = Math.hypot(walk.x[focusEntry] - cx, walk.y[focusEntry] - cy) <= 2
+        ? children_group(c, walk, tree, focusEntry) : null;
+    last.group = group;
+    const reserved = [pathLabel, group].filter((b) => b !== null).map((b) => b.box);
+    last.labelBoxes = [];
+    last.labels = paint_labels(c, walk, scene.names, width, height, reserved,
+                               pathLabel === null ? -1 : last.path.parent.node, last.labelBoxes);
     paint_path_label(c, pathLabel);
+    paint_group(c, group);
   }
 
   function reanchor(k) {
@@ -396,6 +405,14 @@ export function create_view(canvas, firstScene, byDepth) {
     toDisk,
     // the node under a point (4 pixels round a disc unless slop says)
     nodeAt: (px, py, slop = 4) => number(drawnAt(px, py, slop)),
+    // Tells "group" when a point is on the badge of the children not drawn;
+    // returns whether it was.
+    openGroupAt(px, py) {
+      const g = last.group;
+      if (g === null || px < g.box[0] || px > g.box[2] || py < g.box[1] || py > g.box[3]) return false;
+      tell("group", number(g.node));
+      return true;
+    },
     isCentred,
     centreOn,
     show,

@@ -282,6 +282,12 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
     page.cuts = &kept.cuts;
     page.title = settings.pageTitle;
     page.meter = &meter;
+    // the first root named: nodes[i - 1] is node i's identifier
+    if (!roots.empty()) {
+      auto at = std::find(merged.nodes.begin(), merged.nodes.end(), roots.front().id);
+      if (at != merged.nodes.end())
+        page.startNode = static_cast<int32_t>(at - merged.nodes.begin()) + 1;
+    }
     ok = write_page(out, merged, ranks, *names, page, err);
   } else {
     label_counts written;

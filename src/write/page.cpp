@@ -262,7 +262,7 @@ std::string page_data(const wtree& merged, const link_ranks& ranks, const name_s
   put_u32(&d, static_cast<uint32_t>(nonTree));
   const bool cut = settings.cuts != nullptr && !settings.cuts->empty();
   put_u32(&d, (settings.depthColors ? 1u : 0u) | (settings.parentsByDegree ? 2u : 0u) |
-                  (cut ? 4u : 0u));
+                  (cut ? 4u : 0u) | (settings.startNode > 0 ? 8u : 0u));
   put_u32(&d, kRootColor);
   put_u32(&d, kComponentHueCount);
   for (uint32_t c : kComponentHues) put_u32(&d, c);
@@ -289,6 +289,7 @@ std::string page_data(const wtree& merged, const link_ranks& ranks, const name_s
       previous = c.node;
     }
   }
+  if (settings.startNode > 0) put_varint(&d, static_cast<uint64_t>(settings.startNode));
   // The directions: one bit per link, the tree links by their nodes, then
   // the non-tree links.
   std::string bits((n - 1 + nonTree + 7) / 8, '\0');

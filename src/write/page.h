@@ -6,7 +6,8 @@
 // The data before deflating, all numbers little-endian:
 //   "SPT1"  u32 numNodes  u32 numNonTreeLinks  u32 flags (bit 0: depth colours first,
 //           bit 1: parents by the degree rule, graph/parent_choice.h,
-//           bit 2: the cut follows the input order)
+//           bit 2: the cut follows the input order,
+//           bit 3: the start node follows the cut)
 //   u32 rootColor  u32 hueCount  u32 hues[hueCount]  u32 rampCount  u32 ramp[rampCount]
 //   nodes 1 .. numNodes-1:  varint zigzag(parent[i] - parent[i-1]), parent[0] read as 0
 //   every non-tree link:    varint zigzag(source - previous source)
@@ -27,6 +28,7 @@
 //   that lost tree children, then for each in ascending order varint its
 //   number less the one before (the first less 0), varint how many it lost
 //   (node 0: components)
+//   with flags bit 3, varint the node the page opens on (the first --root)
 //   the directions, ceil((numNodes - 1 + numNonTreeLinks) / 8) bytes, bit k
 //   of the data's bits at bit k % 8 of byte k / 8: for k < numNodes - 1,
 //   whether node k + 1's tree link is written against its input direction
@@ -73,6 +75,8 @@ struct page_settings : tuning {
   // A cut part's nodes that lost tree children (graph/keep.h); none when
   // null or empty.
   const std::vector<node_cut>* cuts = nullptr;
+  // The node the page opens on, the first root named; 0: the page chooses.
+  int32_t startNode = 0;
 };
 
 // Appends name as the page shows it, valid UTF-8 without control characters

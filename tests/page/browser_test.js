@@ -26,7 +26,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 
-const {hub_graph, LONG_NAME, RLO_NAME} = require("./hub_graph.js");
+const {hub_graph, big_hub_graph, LONG_NAME, RLO_NAME} = require("./hub_graph.js");
 const {graph_facts, stats_of, page_session, shot_file, launch, open_page, small_node,
        close_running, open_hub_graph, sleep} = require("./session.js");
 const {scenario_explore} = require("./explore.js");
@@ -50,10 +50,11 @@ async function check_click_centres(s, what) {
 }
 
 async function check_common(s, a, csv, facts) {
-  // the root at the centre, in its colour
+  // the start at the centre, in its colour
   const c = await s.eval("return p.centre();");
-  await s.assertCentred(0, "at start");
-  assert.strictEqual(await s.pixel(c.x, c.y), "#808080", "the root's grey at the centre");
+  await s.assertCentred(facts.start, "at start");
+  assert.strictEqual(await s.pixel(c.x, c.y), await s.eval(`return p.colorOf(${facts.start});`),
+                     "the start's colour at the centre");
   // the counts corner says what --stats says
   const st = stats_of(a.spantree, csv, path.dirname(csv));
   const f = (v) => v.toLocaleString("en-US");
@@ -72,7 +73,7 @@ async function check_common(s, a, csv, facts) {
   const treeLinks = (facts.parent[h.node] !== 0 ? 1 : 0) +
       facts.parent.filter((q, v) => v > 0 && q === h.node).length;
   assert.strictEqual(lines[0], name);
-  assert.strictEqual(lines[1], `depth ${f(facts.depth[h.node])} \u00b7 ` +
+  assert.strictEqual(lines[1], `depth ${f(facts.depth[h.node] - 1)} \u00b7 ` +
                                    `${f(links)} link${links === 1 ? "" : "s"}`);
   // in and out as the input has them (neighbours.test.js): here only their sum
   const [into, out] = /^in ([\d,]+) \u00b7 out ([\d,]+)$/.exec(lines[2]).slice(1)
@@ -111,7 +112,7 @@ async function scenario_example(a, dir) {
   for (const mode of ["component", "depth"]) {
     const expected = palette(big.map((d) =>
       mode === "component" ? `c:${facts.component[d.node]}`
-                           : `d:${facts.depth[d.node]}:${facts.deepest}`));
+                           : level_key(facts.depth[d.node], facts.deepest)));
     for (let i = 0; i < big.length; ++i) {
       const d = big[i];
       assert.strictEqual(await s.eval(`return p.colorOf(${d.node});`), expected[i],
@@ -277,9 +278,9 @@ async function check_search_keys(s, h) {
                  "x-dep-7"];
   const steps = await s.eval("return p.steps();");
   await s.search("dep-7");
-  assert.strictEqual(await s.eval("return p.focus();"), 0, "typing centres nothing");
+  assert.strictEqual(await s.eval("return p.focus();"), h.facts.start, "typing centres nothing");
   assert.strictEqual(await s.text("found"), `${order.length} matches`);
-  const depth = (name) => "depth " + h.facts.depth[h.node(name)];
+  const depth = (name) => "depth " + (h.facts.depth[h.node(name)] - 1);
   assert.deepStrictEqual(await listed(s), order.slice(0, 10).map((n) => [n, depth(n), false]));
   const expect = async (i, what) => {
     await s.assertCentred(h.node(order[i]), what);
@@ -342,15 +343,16 @@ async function check_trail_and_path(s, h) {
   await s.settle();
   await s.assertCentred(h.node("c2"), "a click on the trail");
   assert.strictEqual(await s.eval("return p.steps();"), steps + 1);
-  // a parent out of sight: the path goes on to the rim toward it
-  await s.find("far-5");
+  // a parent out of sight: the path goes on to the rim toward it (a hub
+  // sits far from its parent, here c3, itself a hub, for its rings' room)
+  await s.find("hub");
   path = await s.eval("return p.path();");
-  assert.strictEqual(path.parent.node, h.node("c1"));
-  assert.strictEqual(path.parent.entry, -1, "c1 is too far away to be drawn");
+  assert.strictEqual(path.parent.node, h.node("c3"));
+  assert.strictEqual(path.parent.entry, -1, "c3 is too far away to be drawn");
   const end = path.points[path.points.length - 1];
   const off = Math.hypot(end[0] - c.x, end[1] - c.y) - c.radius;
   assert.ok(Math.abs(off) < 1, `the path ends ${off} px from the rim`);
-  assert.strictEqual(path.label.text, "\u2191 c1");
+  assert.strictEqual(path.label.text, "\u2191 c3");
 }
 
 async function check_stubs(s, h) {
@@ -500,21 +502,25 @@ async function check_legend(s, a, h) {
   assert.deepStrictEqual(r.map((e) => e[0]), palette(largest.map((k) => "c:" + k)));
   assert.deepStrictEqual(r.map((e) => Number(/^([\d,]+) nodes/.exec(e[1])[1].replace(/,/g, ""))),
                          largest.map((k) => sizes[k]));
-  // by depth: the ramp's colours at depths from 1 to the deepest, numbered
+  // by depth: the page's colours at depths from 0 (a component's root) to
+  // the deepest, numbered
   await s.b.key("c", "KeyC");
   await s.settle();
   r = await rows();
   const depths = r.map((e) => Number(/^depth (\d+)$/.exec(e[1])[1]));
-  assert.strictEqual(depths[0], 1);
-  assert.strictEqual(depths[depths.length - 1], h.facts.deepest);
+  assert.strictEqual(depths[0], 0);
+  assert.strictEqual(depths[depths.length - 1], h.facts.deepest - 1);
+  assert.strictEqual(depths[depths.length - 1], stats_of(a.spantree, h.csv, path.dirname(h.csv)).deepest,
+                     "the deepest depth as --stats counts it");
   assert.ok(depths.every((d, i) => i === 0 || d > depths[i - 1]));
   assert.deepStrictEqual(r.map((e) => e[0]),
-                         palette(depths.map((d) => `d:${d}:${h.facts.deepest}`)));
+                         palette(depths.map((d) => level_key(d + 1, h.facts.deepest))));
   await s.b.key("c", "KeyC");
   await s.settle();
 }
 
 async function scenario_hub(a, dir) {
+  await check_big_hub(a, dir);
   const h = await open_hub_graph(a, dir);
   const s = h.s;
   await check_search_keys(s, h);
@@ -539,6 +545,84 @@ async function scenario_hub(a, dir) {
   await s.settle();
   await s.b.screenshot(shot_file(a, "hub"));
   return s;
+}
+
+// The palette_print key of the page's colour of a node at depth (from node
+// 0) of a tree deepest deep: the depth from its component's root along the
+// 256 colours of the ramp by its logarithm (colors.js level_color).
+function level_key(depth, deepest) {
+  const index = deepest <= 1 ? 0 : Math.round(255 * Math.log1p(depth - 1) / Math.log1p(deepest - 1));
+  return `d:${index + 1}:256`;
+}
+
+// The labels that count for node u's children: text at least 11 px high,
+// wholly inside the disk, over no other label and no disc but its node's.
+async function children_labelled(s, u, facts) {
+  const c = await s.eval("return p.centre();");
+  const nodes = await s.nodes();
+  const labels = await s.eval("return p.labelBoxes();");
+  const inside = (x, y) => Math.hypot(x - c.x, y - c.y) <= c.radius;
+  const meets = (a, b) => a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+  const covers = ([x0, y0, x1, y1], d) => Math.hypot(Math.max(x0, Math.min(d.x, x1)) - d.x,
+                                                     Math.max(y0, Math.min(d.y, y1)) - d.y) < d.r;
+  return labels.filter(({box, node}, i) => facts.parent[node] === u && box[3] - box[1] >= 11 &&
+      inside(box[0], box[1]) && inside(box[2], box[1]) && inside(box[0], box[3]) &&
+      inside(box[2], box[3]) && labels.every((l, j) => j === i || !meets(box, l.box)) &&
+      nodes.every((d) => d.node === node || d.r < 0.5 || !covers(box, d))).length;
+}
+
+// Every child of the centred node u drawn 2 px across inside the disk, or
+// counted in its group.
+async function assert_children_shown(s, u, facts, what) {
+  const c = await s.eval("return p.centre();");
+  const drawn = (await s.nodes()).filter((d) => facts.parent[d.node] === u && 2 * d.r >= 2 &&
+                                             Math.hypot(d.x - c.x, d.y - c.y) + d.r <= c.radius);
+  const group = await s.eval("return p.group();");
+  const children = facts.parent.filter((p) => p === u).length;
+  assert.strictEqual(drawn.length + (group === null ? 0 : group.count), children,
+                     `${what}: ${drawn.length} drawn and ${group && group.count} grouped`);
+  assert.ok(group === null || group.node === u, `${what}: the group is the centre's`);
+}
+
+// A hub of 3,000 children deep under the first name, centred by search:
+// each child drawn or grouped, the best linked named, at 1280 by 800 and
+// on a phone; and the page made with --root opening on it.
+async function check_big_hub(a, dir) {
+  const csv = path.join(dir, "big.csv"), html = path.join(dir, "big.html");
+  fs.writeFileSync(csv, big_hub_graph(3000));
+  const facts = graph_facts(execFileSync(a.spantree, [csv]).toString());
+  for (const [args, size, least] of [[[], {width: 1280, height: 800}, 20],
+                                     [[], {width: 390, height: 844}, 8],
+                                     [["--root", "big-hub"], null, 20]]) {
+    const what = `${args.join(" ")} ${size ? size.width + "x" + size.height : ""}`;
+    execFileSync(a.spantree, ["--html", ...args, "-o", html, csv]);
+    const b = await launch(a, fs.mkdtempSync(path.join(dir, "big-")), size || undefined);
+    await b.open("file://" + html);
+    const s = new page_session(b);
+    await s.settle();
+    const hub = await s.eval(`return Array.from({length: ${facts.n}}, (_, i) => p.names(i))
+                                  .indexOf("big-hub");`);
+    if (args.length === 0) {
+      await s.find("big-hub");
+      await s.settle();
+    }
+    // --root: the page opens on the first root named, its own numbers those of that walk
+    const u = await s.eval("return p.focus();");
+    assert.strictEqual(await s.eval(`return p.names(${u});`), "big-hub", what);
+    const f = args.length === 0 ? facts : graph_facts(execFileSync(a.spantree, [...args, csv]).toString());
+    assert.ok(args.length > 0 || u === hub);
+    await assert_children_shown(s, u, f, what);
+    const named = await children_labelled(s, u, f);
+    assert.ok(named >= least, `${what}: ${named} children labelled`);
+    // zoomed in as far as it goes, the hub's disc, the largest, an eighth of the window
+    const c = await s.eval("return p.centre();");
+    for (let i = 0; i < 10; ++i) await s.b.mouse("mouseWheel", c.x, c.y, {deltaX: 0, deltaY: -500});
+    await s.settle();
+    const r = (await s.at(u)).r;
+    assert.ok(r <= Math.min(c.x, c.y) * 2 / 8 + 1e-6 && r >= Math.min(c.x, c.y) * 2 / 8 - 1,
+              `${what}: the hub ${r} px in radius at the largest zoom`);
+    await close_running();
+  }
 }
 
 // A drawn node r_min to r_max px in radius, away from the centre and the
@@ -688,6 +772,10 @@ async function scenario_part(a, dir) {
   await s.settle();
   const cut = () => s.b.eval(`(() => { const e = document.querySelector("#node-panel .cut");
       return e === null ? null : e.textContent; })()`);
+  // the page opens on a's component, more than half of the nodes; r goes to the root
+  assert.strictEqual(await s.eval("return p.focus();"), 1, "the start");
+  await s.b.key("r");
+  await s.settle();
   const c = await s.eval("return p.centre();");
   await s.b.click(Math.round(c.x), Math.round(c.y));
   await s.settle();

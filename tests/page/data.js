@@ -40,13 +40,13 @@ function data_order(parents, nonTree) {
   return numbers;
 }
 
-// The data for parents, non-tree links, the input order, the cut, the
-// directions (against: a truth per link, as src/write/page.h orders them), the
-// title and names,
-// with small colour tables. The input order is given as its numbers, or else
-// made as if the links came in the order of the data.
+// The data for parents, non-tree links, the input order, the cut, the start
+// node, the directions (against: a truth per link, as src/write/page.h orders
+// them), the title and names, with small colour tables. The input order is
+// given as its numbers, or else made as if the links came in the order of the
+// data.
 function encode({parents, nonTree = [], names, order, flags = 0, hues = [0x111111, 0x222222],
-                 ramp = [0xa, 0xb, 0xc], cut = null, against = null, title = "t"}) {
+                 ramp = [0xa, 0xb, 0xc], cut = null, start = 0, against = null, title = "t"}) {
   const bytes = [..."SPT1"].map((c) => c.charCodeAt(0));
   const u32 = (v) => bytes.push(v & 0xff, (v >>> 8) & 0xff, (v >>> 16) & 0xff, v >>> 24);
   const varint = (v) => {
@@ -56,7 +56,7 @@ function encode({parents, nonTree = [], names, order, flags = 0, hues = [0x11111
   const signed = (v) => varint(v >= 0 ? 2 * v : -2 * v - 1);
   u32(parents.length + 1);
   u32(nonTree.length);
-  u32(flags | (cut !== null ? 4 : 0));
+  u32(flags | (cut !== null ? 4 : 0) | (start > 0 ? 8 : 0));
   u32(0x808080);
   u32(hues.length);
   hues.forEach(u32);
@@ -88,6 +88,7 @@ function encode({parents, nonTree = [], names, order, flags = 0, hues = [0x11111
       node = v;
     }
   }
+  if (start > 0) varint(start);
   // the directions: the bits of against, [tree links of nodes 1 .. n-1,
   // then non-tree links], none set unless given
   const bits = against || [];

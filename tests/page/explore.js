@@ -138,7 +138,7 @@ async function check_parent_and_history(x) {
   await x.centred("edge-fra1-b", "the browser's Back");
   assert.strictEqual(await s.eval("return p.steps();"), steps + 2, "Back and Forward are no steps");
   // the node centred is announced, with its depth and links, once it stays
-  const said = `edge-fra1-b, depth ${x.e.facts.depth[x.node("edge-fra1-b")]}, ` +
+  const said = `edge-fra1-b, depth ${x.e.facts.depth[x.node("edge-fra1-b")] - 1}, ` +
       `${x.e.facts.degree[x.node("edge-fra1-b")]} links`;
   for (let i = 0; i < 50 && await s.text("announce") !== said; ++i) await sleep(100);
   assert.strictEqual(await s.text("announce"), said);
@@ -299,7 +299,7 @@ async function check_fragments(x) {
   for (const bad of ["#node=abc", "#node=99999", `#narrow=${edge}`, "#node=1&node=2",
                      "#node=%zz", "#root=0&node=1", "#depth=-1&node=2", "#garbage"]) {
     await open(bad);
-    await x.centred("root", bad);
+    await x.s.assertCentred(x.e.facts.start, bad);
     assert.strictEqual(await x.hidden(), 0, bad);
   }
   // other keys are passed over

@@ -10,7 +10,6 @@ const {random, random_tree, tree_of} = require("./trees.js");
 
 const p = load_page("hyperbolic.js", "graph.js", "layout.js", "frame_walk.js");
 const MIN_NODE_PX = constant(p, "MIN_NODE_PX");
-const NODE_RADIUS = constant(p, "NODE_RADIUS");
 
 // The walk written plainly: every neighbour looked at, motions as arrays.
 // Returns node -> {x, y, r, from (the node it was reached from, -1)}.
@@ -21,7 +20,7 @@ function reference_walk(tree, layout, anchor, view, cx, cy, radius) {
   while (todo.length > 0) {
     const [u, from, m] = todo.pop();
     const [zx, zy] = p.mobius_origin(m);
-    const r = radius * (1 - zx * zx - zy * zy) * Math.tanh(NODE_RADIUS / 2);
+    const r = radius * (1 - zx * zx - zy * zy) * Math.tanh(layout.radius[u] / 2);
     if (r < MIN_NODE_PX && from >= 0) continue;
     out.set(u, {x: cx + radius * zx, y: cy + radius * zy, r, from});
     if (u !== 0 && tree.parent[u] !== from) {

@@ -72,6 +72,32 @@ test("the program's page of a part carries its cut", (t) => {
   assert.strictEqual(p.read_graph(whole.data).cut.size, 0);
 });
 
+test("the page starts on the first --root, else the root of a component of most nodes, else node 0", (t) => {
+  if (!SPANTREE) return t.skip("SPANTREE_BINARY is not set (ctest sets it to the program's path)");
+  // a's component: a b c d, 4 of 7 names; x's: x y z
+  const edges = "a,b\nb,c\nc,d\nx,y\ny,z\n";
+  const cases = [
+    ["no --root, a component of 4 of 7", edges, [], "a", 0],
+    ["no --root, no component of most", edges + "p,q\nq,r\nr,s\n", [], "", 0],
+    ["--root in the smaller component", edges, ["--root", "z"], "z", 8],
+    ["--root twice: the first", edges, ["--root", "c", "--root", "y"], "c", 8],
+    ["--root kept in a part", edges, ["--root", "y", "--max-nodes", "3"], "y", 8 | 4],
+  ];
+  for (const [what, text, args, name, flags] of cases) {
+    const page = program_page(text, args);
+    assert.strictEqual(page.status, 0, page.stderr);
+    const g = p.read_graph(page.data);
+    assert.strictEqual(new DataView(page.data.buffer, page.data.byteOffset).getUint32(12, true),
+                       flags, what);
+    const u = p.start_node(g, p.build_tree(g));
+    assert.strictEqual(u === 0 ? "" : g.names[u], name, what);
+  }
+  // the start as the data says it, else the page's choice; one past the nodes is damaged data
+  const g = p.read_graph(encode({...example, start: 5}));
+  assert.strictEqual(p.start_node(g, p.build_tree(g)), 5);
+  assert.throws(() => p.read_graph(encode({...example, start: 8})), /no such start node/);
+});
+
 test("damaged data is refused with a reason", () => {
   const good = encode(example);
   const longOrder = encode({...example, order: new Array(100).fill(0)});
@@ -125,13 +151,25 @@ test("colours follow palette.h's integer formulas at every size of number", () =
     const index = Number((BigInt(k) * 2654435769n) % 2n ** 32n >> 24n);
     assert.strictEqual(p.component_color(g, k), g.hues[index], `component ${k}`);
   }
-  const deep = 3000000;
-  for (const [depth, deepest] of [[1, 1], [1, 5], [5, 5], [3, 5], [deep - 1, deep], [12345, deep]]) {
-    const index = deepest <= 1 ? 0n : BigInt(depth - 1) * 255n / BigInt(deepest - 1);
-    assert.strictEqual(p.depth_color(g, depth, deepest), g.ramp[Number(index)],
-                       `depth ${depth} of ${deepest}`);
-  }
   assert.strictEqual(p.css_color(0x0a0b0c), "#0a0b0c");
+});
+
+test("the page's depth colours: the ramp's ends at the first and last level, the first levels apart", () => {
+  const g = palette_tables();
+  const at = (c) => g.ramp.indexOf(c);
+  for (const deepest of [0, 1, 5, 30, 3000000]) {
+    assert.strictEqual(p.level_color(g, 0, deepest), g.ramp[0], `level 0 of ${deepest}`);
+    if (deepest > 0) assert.strictEqual(p.level_color(g, deepest, deepest), g.ramp[255]);
+    let previous = -1;
+    for (let level = 0; level <= Math.min(deepest, 1000); ++level) {
+      const i = at(p.level_color(g, level, deepest));
+      assert.ok(i >= previous, `level ${level} of ${deepest} darker than the one before`);
+      previous = i;
+    }
+  }
+  // levels 0 to 3 of a tree 30 deep at least 20 of the ramp's 256 colours apart
+  const first = [0, 1, 2, 3].map((level) => at(p.level_color(g, level, 30)));
+  for (let i = 1; i < 4; ++i) assert.ok(first[i] - first[i - 1] >= 20, `${first}`);
 });
 
 test("node colours: the root grey, then by component or by depth", () => {

@@ -32,4 +32,17 @@ function hub_graph() {
   return lines.map(([a, b]) => a + "," + b + "\n").join("");
 }
 
-module.exports = {hub_graph, LONG_NAME, RLO_NAME};
+// A graph with a hub of `children` children four levels under the input's
+// first name: "big-hub" - "pkg-I"; pkg-I for I < 150 also links to 150 - I
+// later children, so that the best linked are not the first in node order.
+function big_hub_graph(children) {
+  const lines = [["top", "a1"], ["a1", "a2"], ["a2", "a3"], ["a3", "big-hub"]];
+  for (let k = 0; k < 40; ++k) lines.push(["a2", "side-" + k]);
+  for (let i = 0; i < children; ++i) lines.push(["big-hub", "pkg-" + i]);
+  for (let i = 0; i < 150; ++i) {
+    for (let j = 1; j <= 150 - i; ++j) lines.push(["pkg-" + (children - 1 - i), "pkg-" + j * 17 % children]);
+  }
+  return lines.map(([a, b]) => a + "," + b + "\n").join("");
+}
+
+module.exports = {hub_graph, big_hub_graph, LONG_NAME, RLO_NAME};

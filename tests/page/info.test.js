@@ -31,17 +31,17 @@ test("the hover box: the name cut to fit, depth and links, the links drawn and n
   const at = {x: 100, y: 100, reach: 10};
   const cases = [
     // [what, node, links (paint_node_links's), the box's lines]
-    ["the root", 0, null, ["root", "depth 0 \u00b7 0 links"]],
-    ["no link", 6, null, ["f", "depth 1 \u00b7 0 links", "in 0 \u00b7 out 0",
+    ["the root", 0, null, ["root", "0 links"]],
+    ["no link", 6, null, ["f", "depth 0 \u00b7 0 links", "in 0 \u00b7 out 0",
                           "tree 0 \u00b7 non-tree 0"]],
     ["a node with every link drawn", 2, {total: 4, more: 0, ...at},
-     ["b", "depth 2 \u00b7 4 links", "in 2 \u00b7 out 2", "tree 3 \u00b7 non-tree 1"]],
+     ["b", "depth 1 \u00b7 4 links", "in 2 \u00b7 out 2", "tree 3 \u00b7 non-tree 1"]],
     // the self-loop in and out
     ["a node with links not drawn", 4, {total: 1234, more: 1000, ...at},
-     [long.slice(0, 159) + "\u2026", "depth 3 \u00b7 3 links", "in 3 \u00b7 out 1",
+     [long.slice(0, 159) + "\u2026", "depth 2 \u00b7 3 links", "in 3 \u00b7 out 1",
       "tree 1 \u00b7 non-tree 2", "234 non-tree links drawn, and 1,000 more"]],
     ["a link against the tree's direction", 1, {total: 1, more: 0, ...at},
-     ["a", "depth 1 \u00b7 2 links", "in 1 \u00b7 out 1", "tree 2 \u00b7 non-tree 0"]],
+     ["a", "depth 0 \u00b7 2 links", "in 1 \u00b7 out 1", "tree 2 \u00b7 non-tree 0"]],
   ];
   for (const [what, u, links, lines] of cases) {
     hover.show(u, 10, 20, links);
@@ -88,18 +88,18 @@ test("the node's panel: the whole name, its counts, and actions at that node", (
   const cases = [
     // [node, the panel's lines, its buttons' texts and titles, the neighbours
     // listed: kind, name, direction, links]
-    [2, ["\u00d7", "b", "depth 2 \u00b7 4 links", "2 children \u00b7 1 non-tree", "in 2 \u00b7 out 2",
+    [2, ["\u00d7", "b", "depth 1 \u00b7 4 links", "2 children \u00b7 1 non-tree", "in 2 \u00b7 out 2",
          "Centre", "Narrow"], [["Centre", undefined], ["Narrow", "Narrow (n)"]],
      [["\u2193", long.slice(0, 39) + "\u2026", "linked from", "3 links"],
       ["\u2191", "a", "links to", "2 links"], ["\u2193", "e", "both", "2 links"]]],
-    [4, ["\u00d7", long, "depth 3 \u00b7 3 links", "0 children \u00b7 2 non-tree", "in 3 \u00b7 out 1",
+    [4, ["\u00d7", long, "depth 2 \u00b7 3 links", "0 children \u00b7 2 non-tree", "in 3 \u00b7 out 1",
          "Centre", "Narrow"], [["Centre", undefined], ["Narrow", "Narrow (n)"]],
      [["\u2191", "b", "links to", "4 links"], ["\u2194", "c", "links to", "2 links"]]],
-    [3, ["\u00d7", "c", "depth 2 \u00b7 2 links", "0 children \u00b7 1 non-tree", "in 0 \u00b7 out 2",
+    [3, ["\u00d7", "c", "depth 1 \u00b7 2 links", "0 children \u00b7 1 non-tree", "in 0 \u00b7 out 2",
          "Centre", "Narrow"], [["Centre", undefined], ["Narrow", "Narrow (n)"]],
      [["\u2194", long.slice(0, 39) + "\u2026", "linked from", "3 links"],
       ["\u2191", "a", "linked from", "2 links"]]],
-    [0, ["\u00d7", "root", "depth 0 \u00b7 0 links", "2 children \u00b7 0 non-tree", "Centre"],
+    [0, ["\u00d7", "root", "0 links", "2 children \u00b7 0 non-tree", "Centre"],
      [["Centre", undefined]],  // the root's: only the first
      [["\u2193", "a", "root link", "2 links"], ["\u2193", "f", "root link", "0 links"]]],
   ];
@@ -145,10 +145,10 @@ test("the node's panel: the whole name, its counts, and actions at that node", (
 });
 
 test("the sentence announced for the centred node", () => {
-  const cases = [[0, "root, 2 components"], [1, "a, depth 1, 2 links"],
-                 [6, "f, depth 1, 0 links"], [5, "e, depth 3, 2 links"]];
+  const cases = [[0, "root, 2 components"], [1, "a, depth 0, 2 links"],
+                 [6, "f, depth 0, 0 links"], [5, "e, depth 2, 2 links"]];
   for (const [u, text] of cases) assert.strictEqual(p.announce_text(g, tree, u), text);
   const one = p.read_graph(encode({parents: [0, 1], names: ["x", "y"]}));
   assert.strictEqual(p.announce_text(one, p.build_tree(one), 0), "root, 1 component");
-  assert.strictEqual(p.announce_text(one, p.build_tree(one), 1), "x, depth 1, 1 link");
+  assert.strictEqual(p.announce_text(one, p.build_tree(one), 1), "x, depth 0, 1 link");
 });

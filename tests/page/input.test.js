@@ -31,6 +31,8 @@ function wired() {
     },
     toDisk: (x, y) => [x / 1000, y / 1000],
     isCentred: (u) => u === 2,
+    // a badge of children not drawn round (300, 300)
+    openGroupAt: (x, y) => Math.hypot(x - 300, y - 300) <= 5 && calls.push(["group", x, y]) > 0,
     drag: record("drag"),
     zoomAt: record("zoomAt"),
     zoomBy: record("zoomBy"),
@@ -60,6 +62,8 @@ test("gestures: what each centres, opens, prunes or drags, and when the URL foll
   const cases = [
     // [what, steps, the calls after them (drags counted) and after a frame]
     ["a click on a node centres it", [down(101, 99), up(101, 99)], [["centre", 1]]],
+    ["a click on a badge of children opens them, and nothing else", [down(300, 300), up(300, 300)],
+     [["group", 300, 300]]],
     ["a click on the centred node opens its panel", [down(200, 200), up(200, 200)],
      [["open", 2]]],
     ["a click with Shift prunes", [down(100, 100), up(100, 100, {shiftKey: true})],

@@ -5,10 +5,9 @@ const test = require("node:test");
 const assert = require("node:assert");
 const {load_page, constant} = require("./load.js");
 const {layout_tree, mobius_rotation} = require("./whole.js");
-const {random, random_tree, tree_of: tree_in, distance} = require("./trees.js");
+const {random, random_tree, tree_of: tree_in, hub_tree, distance} = require("./trees.js");
 
 const p = load_page("hyperbolic.js", "graph.js", "layout.js");
-const NODE_RADIUS = constant(p, "NODE_RADIUS");
 const tree_of = (parents) => tree_in(p, parents);
 
 // The motion from every node's frame to the root's.
@@ -38,26 +37,27 @@ for (const seed of [1, 2, 3]) {
     }
     for (let u = 0; u < tree.numNodes; ++u) {
       for (let w = u + 1; w < tree.numNodes; ++w) {
-        assert.ok(distance(at[u], at[w]) >= 2 * NODE_RADIUS, `nodes ${u} and ${w} touch`);
+        assert.ok(distance(at[u], at[w]) >= layout.radius[u] + layout.radius[w],
+                  `nodes ${u} and ${w} touch`);
       }
     }
   });
 }
 
 // Every share inside its parent's wedge, siblings' shares apart, every
-// wedge and share positive; with `pairs`, no two nodes closer than two node
-// radii (every pair compared, so for small trees only).
+// wedge and share positive; with `pairs`, no two nodes' discs overlapping
+// (every pair compared, so for small trees only).
 function assert_layout_sound(tree, what, pairs) {
   const layout = layout_tree(tree);
-  const {angle, share, wedge} = layout;
-  const {start, list} = tree.children;
+  const {angle, share, wedge, list} = layout;
+  const {start} = tree.children;
   const slack = 1e-12;
   // messages made only on failure: this runs for millions of nodes
   const check = (ok, message) => ok || assert.fail(`${what}: ${message()}`);
   for (let v = 0; v < tree.numNodes; ++v) {
     check(wedge[v] > 0 && wedge[v] <= Math.PI, () => `node ${v} has wedge ${wedge[v]}`);
     let previous = -wedge[v];
-    // children in node order lie at rising angles, as the walk assumes
+    // children in the layout's order lie at rising angles, as the walk assumes
     for (let j = start[v]; j < start[v + 1]; ++j) {
       const c = list[j];
       check(share[c] > 0, () => `node ${c} has share ${share[c]}`);
@@ -71,7 +71,8 @@ function assert_layout_sound(tree, what, pairs) {
   const at = frames(tree, layout).map((m) => p.mobius_origin(m));
   for (let u = 0; u < tree.numNodes; ++u) {
     for (let w = u + 1; w < tree.numNodes; ++w) {
-      check(distance(at[u], at[w]) >= 2 * NODE_RADIUS, () => `nodes ${u} and ${w} touch`);
+      check(distance(at[u], at[w]) >= layout.radius[u] + layout.radius[w],
+            () => `nodes ${u} and ${w} touch`);
     }
   }
 }
@@ -95,6 +96,31 @@ test("shares stay in their wedges for forests, chains, stars and large trees", (
   ];
   for (const [name, parents, pairs] of cases) assert_layout_sound(tree_of(parents), name, pairs);
   for (const n of [65537, 1000003]) assert_layout_sound(one_component(n), `${n} nodes`, false);
+});
+
+test("a hub's children on rings: the best linked nearest, discs apart, shares in its wedge", () => {
+  for (const k of [70, 400, 3000]) {
+    const tree = hub_tree(p, k);
+    assert_layout_sound(tree, `hub of ${k}`, k <= 400);
+    const layout = layout_tree(tree);
+    const children = Array.from({length: k}, (_, i) => i + 2);
+    // nearer children have at least as many links, and the rings start one step out
+    const byStep = children.slice().sort((a, b) => layout.step[a] - layout.step[b]);
+    for (let i = 1; i < k; ++i) {
+      const [a, b] = [byStep[i - 1], byStep[i]];
+      assert.ok(layout.step[a] === layout.step[b] || tree.links[a] >= tree.links[b],
+                `hub of ${k}: child ${byStep[i]} nearer than one with fewer links`);
+    }
+    assert.strictEqual(layout.step[byStep[0]], 1);
+    // rings, not one circle far out: the farthest child where a disk of
+    // radius 400 px still draws it (tanh(d / 2) = 1 - 0.0015)
+    assert.ok(layout.step[byStep[k - 1]] < (k <= 400 ? 4.5 : 5.5),
+              `hub of ${k}: its last child ${layout.step[byStep[k - 1]]} out`);
+    // a disc grows with its links
+    const leaf = tree.numNodes - 1;  // one link; node 0 as small
+    assert.ok(layout.radius[1] > layout.radius[2] && layout.radius[2] > layout.radius[leaf]);
+    assert.strictEqual(layout.radius[0], layout.radius[leaf]);
+  }
 });
 
 test("siblings share their parent's wedge in proportion to subtree size", () => {

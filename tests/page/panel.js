@@ -38,7 +38,7 @@ async function scenario_panel(a, dir) {
       return {lines: Array.from(b.children, (e) => e.textContent), x0: r.left, y0: r.top,
               x1: r.right, y1: r.bottom}; })()`);
   assert.deepStrictEqual(box.lines.slice(1, 4),
-                         ["depth 5 \u00b7 1,151 links", "in 751 \u00b7 out 400",
+                         ["depth 4 \u00b7 1,151 links", "in 751 \u00b7 out 400",
                           "tree 401 \u00b7 non-tree 750"]);
   const links = (await s.eval("return p.nodeLinks();")).hover;
   assert.ok(links.stubs.length > 0 || links.lines > 0, "the hub's links drawn");
@@ -48,11 +48,18 @@ async function scenario_panel(a, dir) {
   }
   assert.ok(Math.max(box.x0 - c.x, c.x - box.x1, box.y0 - c.y, c.y - box.y1) > links.reach / 2,
             "the box clear of the hub's stubs and counts");
-  // the links drawn to ends in view carry heads, in the hover colour
+  // the links drawn to ends in view carry heads, in the hover colour where
+  // no name, badge or the hover box lies over them
   const heads = await s.eval("return p.arrows();");
   assert.ok(heads.length >= links.lines, `${heads.length} heads for ${links.lines} lines`);
+  const group = await s.eval("return p.group();");
+  const over = (await s.eval("return p.labelBoxes();")).map((l) => l.box)
+      .concat(group === null ? [] : [group.box], [[box.x0, box.y0, box.x1, box.y1]]);
+  const clear = heads.find(([x, y]) => over.every(([x0, y0, x1, y1]) =>
+    x < x0 - 2 || x > x1 + 2 || y < y0 - 2 || y > y1 + 2));
   if (heads.length > 0) {
-    const colour = await s.pixel(heads[0][0], heads[0][1]);
+    assert.ok(clear !== undefined, "a head clear of the names");
+    const colour = await s.pixel(clear[0], clear[1]);
     assert.ok(parseInt(colour.slice(1, 3), 16) > 150, `a head's pixel is ${colour}`);
   }
   await s.b.mouse("mouseMoved", 2, Math.round(2 * c.y) - 2);

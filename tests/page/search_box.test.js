@@ -53,7 +53,7 @@ test("typing lists the first ten matches and counts them all", (t) => {
     assert.strictEqual(b.list.hidden, listed.length === 0, query);
   }
   b.type("hub");
-  assert.deepStrictEqual(b.listed(), [["hub", "depth 1", false]]);
+  assert.deepStrictEqual(b.listed(), [["hub", "depth 0", false]]);
 });
 
 test("Enter, Down, Shift+Enter and Up go through the matches, each centred", (t) => {

@@ -34,7 +34,13 @@ function graph_facts(graphFile) {
       ++nonTree[d];
     }
   });
-  return {n, parent, depth, component, degree, nonTree,
+  // the page opens on the root of the largest component (the first of the
+  // largest) where it holds more than half of the nodes, else on node 0
+  const sizes = new Array(components).fill(0);
+  for (let i = 1; i < n; ++i) ++sizes[component[i]];
+  const largest = sizes.indexOf(Math.max(...sizes));
+  const start = 2 * sizes[largest] > n - 1 ? component.indexOf(largest) : 0;
+  return {n, parent, depth, component, degree, nonTree, start,
           deepest: depth.reduce((a, b) => Math.max(a, b), 0)};
 }
 
@@ -46,7 +52,7 @@ function stats_of(bin, csv, dir) {
   const largest = /largest component: (\d+) nodes, (\d+) links/.exec(err);
   return {nodes: number("distinct names"), links: number("links"),
           components: number("components"), largestNodes: Number(largest[1]),
-          largestLinks: Number(largest[2])};
+          largestLinks: Number(largest[2]), deepest: number("deepest tree depth")};
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

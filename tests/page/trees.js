@@ -32,6 +32,21 @@ function tree_of(p, parents) {
                        nonTree: new Int32Array(0)});
 }
 
+// A hub of k children under node 1, numbered breadth-first: its children
+// 2 .. k + 1, of which every 50th has three leaves of its own; child 2 + j
+// for j < 40 has 40 - j non-tree links to later children, so that links
+// rise against node order at first and then vary.
+function hub_tree(p, k) {
+  const parents = [0, ...new Array(k).fill(1)];
+  for (let c = 2; c < k + 2; c += 50) parents.push(c, c, c);
+  const ends = [];
+  for (let j = 0; j < 40; ++j) {
+    for (let i = 0; i < 40 - j; ++i) ends.push(2 + j, 2 + ((j * 41 + i * 7) % k));
+  }
+  return p.build_tree({numNodes: parents.length + 1, parent: Int32Array.from([0, ...parents]),
+                       nonTree: Int32Array.from(ends)});
+}
+
 // Hyperbolic distance in the Poincare disk.
 function distance(a, b) {
   const dx = a[0] - b[0], dy = a[1] - b[1];
@@ -39,4 +54,4 @@ function distance(a, b) {
   return Math.acosh(1 + 2 * (dx * dx + dy * dy) / den);
 }
 
-module.exports = {random, random_tree, tree_of, distance};
+module.exports = {random, random_tree, tree_of, hub_tree, distance};
