@@ -157,23 +157,6 @@ bool is_identifier(const std::string& s) {
          std::all_of(s.begin() + 1, s.end(), [](char c) { return isalnum(c) || c == '_'; });
 }
 
-// LibSea's DOUBLE token: -?D+.D+([eE][+-]?D+)?
-bool is_libsea_double(const std::string& v) {
-  size_t i = 0;
-  auto digits = [&]() {
-    const size_t from = i;
-    while (i < v.size() && isdigit(static_cast<unsigned char>(v[i]))) ++i;
-    return i > from;
-  };
-  if (i < v.size() && v[i] == '-') ++i;
-  if (!digits() || i == v.size() || v[i++] != '.' || !digits()) return false;
-  if (i == v.size()) return true;
-  if (v[i] != 'e' && v[i] != 'E') return false;
-  ++i;
-  if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
-  return digits() && i == v.size();
-}
-
 bool fits_type(const std::string& type, const std::string& v) {
   int64_t n;
   if (type == "bool") return v == "T" || v == "F";
@@ -362,4 +345,20 @@ bool check_colors(const parsed_graph& g, color_mode mode, std::string* err) {
     }
   }
   return true;
+}
+
+bool is_libsea_double(const std::string& v) {
+  size_t i = 0;
+  auto digits = [&]() {
+    const size_t from = i;
+    while (i < v.size() && isdigit(static_cast<unsigned char>(v[i]))) ++i;
+    return i > from;
+  };
+  if (i < v.size() && v[i] == '-') ++i;
+  if (!digits() || i == v.size() || v[i++] != '.' || !digits()) return false;
+  if (i == v.size()) return true;
+  if (v[i] != 'e' && v[i] != 'E') return false;
+  ++i;
+  if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
+  return digits() && i == v.size();
 }

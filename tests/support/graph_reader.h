@@ -45,3 +45,6 @@ bool read_graph_file(const std::string& text, parsed_graph* g, std::string* err)
 // at the first node or link whose colour differs, or when the attribute does
 // not give every node and link exactly one value.
 bool check_colors(const parsed_graph& g, color_mode mode, std::string* err);
+
+// Whether v is LibSea's DOUBLE token: -?D+.D+([eE][+-]?D+)?
+bool is_libsea_double(const std::string& v);

@@ -6,10 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <unordered_map>
+
+#include "graph_reader.h"
 
 namespace {
 
@@ -462,19 +463,26 @@ namespace {
 // int (32 bits, no leading zero), double (LibSea's form, read back as a
 // finite number), else string; int when there are none.
 std::string oracle_type(const std::vector<std::string>& values) {
-  static const std::regex kBool("true|false", std::regex::icase);
-  static const std::regex kInt("-?(0|[1-9][0-9]*)");
-  static const std::regex kDouble("-?[0-9]+\\.[0-9]+([eE][+-]?[0-9]+)?");
   auto all = [&](auto fits) { return std::all_of(values.begin(), values.end(), fits); };
   if (all([](const std::string& v) {
-        return std::regex_match(v, kInt) && v.size() <= 11 && std::stoll(v) >= INT32_MIN &&
-               std::stoll(v) <= INT32_MAX;
+        // -?(0|[1-9][0-9]*)
+        const std::string d = !v.empty() && v[0] == '-' ? v.substr(1) : v;
+        const bool form =
+            !d.empty() && (d[0] != '0' || d.size() == 1) &&
+            std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+        return form && v.size() <= 11 && std::stoll(v) >= INT32_MIN && std::stoll(v) <= INT32_MAX;
       })) {
     return "int";
   }
-  if (all([](const std::string& v) { return std::regex_match(v, kBool); })) return "bool";
+  auto lowered = [](std::string v) {
+    for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return v;
+  };
+  if (all([&](const std::string& v) { return lowered(v) == "true" || lowered(v) == "false"; })) {
+    return "bool";
+  }
   if (all([](const std::string& v) {
-        if (!std::regex_match(v, kDouble)) return false;
+        if (!is_libsea_double(v)) return false;
         errno = 0;
         double d = std::strtod(v.c_str(), nullptr);
         bool zeroDigits =
