@@ -30,11 +30,11 @@ struct tuning {
 
   // Levels of the walk with fewer list entries than this are expanded one
   // node after the other (graph/level_walk.h). A level on the threads costs
-  // three steps on all of them (0.05 ms each to wake 8 threads and wait for
-  // them) and goes over its entries twice; one node after the other, an
-  // entry costs about 23 ns (10 M powerlaw links, 20 M entries in 0.46 s),
-  // so on 8 threads the two break even near 9,000 entries. 0 sends every
-  // level to the threads, however small.
+  // three steps on all of them, each waking them and waiting for them, and
+  // goes over its entries twice: for a small level that costs more than
+  // expanding its entries one node after the other (doc/performance.md,
+  // "Figures behind the constants"). 0 sends every level to the threads,
+  // however small.
   size_t wideLevelEntries = size_t{1} << 14;
 
   // On several threads, components with fewer links than this are walked
@@ -46,15 +46,15 @@ struct tuning {
   // Once the first component is walked, the others are planned and the
   // small ones walked many at once only when their links are at least all
   // links / (planDivisor * (threads - 1)); otherwise they are walked one at
-  // a time. The plan passes over every identifier and link: at 10 M
-  // powerlaw links, of which 2% were left after the first component,
-  // planning them took 0.89 times the time (paired, 7 runs) on 8 threads,
-  // and 1.08 times on 2, while its union-find still went over every link.
-  // 0 plans whatever is left.
+  // a time. The plan passes over every identifier and link, however few
+  // the first component left: planning a small rest saved little on 8
+  // threads and cost time on 2 (doc/performance.md, "Many small components
+  // on the threads"). 0 plans whatever is left.
   size_t planDivisor = 10;
   // Small components are handed to the threads in batches of about this
-  // many links: at 8 threads, 2^17 links are some 0.3 ms of walking for
-  // each, against 0.05 ms to wake them and wait for them.
+  // many links: enough walking for each thread that waking them and
+  // waiting for them costs little beside it (doc/performance.md, "Figures
+  // behind the constants").
   size_t batchLinks = size_t{1} << 17;
 
   // Lines per chunk of the graph file's lists (write/graph_file.h): about

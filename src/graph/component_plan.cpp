@@ -35,8 +35,8 @@ huge_unset_vector<planned_component> plan_components(const link_pool& pool, root
   for (size_t t = 1; t < before.size(); ++t) before[t] += before[t - 1];
   const size_t components = before.back();
   // Cleared on the threads, which touch its pages first: filled on one
-  // thread as it grew, it took twice as long (doc/performance.md, Many
-  // small components on the threads).
+  // thread as it grew, it took far longer (doc/performance.md, "Many small
+  // components on the threads").
   huge_unset_vector<planned_component> plan(components);
   // By the degree rule, the standing of each component's best node so far,
   // ties to the lowest identifier.

@@ -48,7 +48,8 @@ void level_walk::expand(link_pool* pool, const walk_lists& tree, size_t first, s
   // Calls f(chunk, lo, hi) for every chunk, nodes lo .. hi - 1 of the level,
   // on all threads. Handing the chunks out in order makes most claims on a
   // node referred to by many fail without a write: from the last one back,
-  // the largest level took 0.073 s to claim instead of 0.029 s.
+  // such claims mostly took the node over, and the largest level took far
+  // longer to claim (doc/performance.md, "Figures behind the constants").
   auto each_chunk = [&](auto&& f) {
     std::atomic<size_t> next{0};
     team_->run([&](int) {

@@ -9,10 +9,9 @@ namespace {
 
 // Prefetches, a little ahead of the fill, the places where the ends of a
 // coming link will be written: the writes land at random, and their cache
-// misses then overlap. At 10 M powerlaw links on one thread (medians of 7 to
-// 9 runs), the index took 0.41 s with the prefetch at the link itself, 0.28
-// to 0.35 s at 8, 0.31 to 0.33 s at 16 and 0.32 s at 24 and 32: flat from 8
-// on, within the spread between runs.
+// misses then overlap. Every distance from 8 on built the index as fast,
+// within the spread between runs, and faster than a prefetch at the link
+// itself (doc/performance.md, "Figures behind the constants").
 constexpr size_t kFillAhead = 16;
 
 }  // namespace
@@ -21,11 +20,10 @@ void link_pool::buildIndex(int32_t numIds, int threads) {
   size_t n = static_cast<size_t>(numIds);
   // Several parts count the links of a stretch each, in a row of counters
   // per part: the rows may take up to twice the links' own memory, less
-  // than loading held before (its name table grows by doubling). At 4 M
-  // links of `tiny` (6.6 M names), two parts built the index in 0.08 s
-  // against 0.105 s on one, and of `chain` 0.054 s against 0.073 s, their
-  // peaks unchanged; rows up to four times the links took `chain` from 215
-  // to 244 MB.
+  // than loading held before (its name table grows by doubling). Two parts
+  // built the index faster than one, the peak unchanged, while rows of up
+  // to four times the links' memory raised the peak (doc/performance.md,
+  // "Figures behind the constants").
   size_t rowsFit = n == 0 ? 1 : 4 * links.size() / n;
   int parts = static_cast<int>(
       std::min<size_t>(static_cast<size_t>(std::max(threads, 1)), std::max<size_t>(rowsFit, 1)));
@@ -199,10 +197,9 @@ void link_pool::buildIndexInParts(size_t n, int parts) {
 wlink link_pool::nextSeed() {
   // Links before the cursor whose source has a number belong to
   // finished trees. The entries of the seeds a little ahead are prefetched,
-  // for inputs made of many small components. On 4 M links of the tiny
-  // shape (the walk, medians of 7 runs) seeds 8 ahead took 0.61 s, against
-  // 0.63 s at the seed itself, 0.60 s at 4 and 0.58 s at 16 and 32: all
-  // within the spread between runs.
+  // for inputs made of many small components; every distance tried, the
+  // seed itself included, walked them as fast, within the spread between
+  // runs (doc/performance.md, "Figures behind the constants").
   constexpr size_t kAhead = 8;
   while (*number(links[cursor_].source) >= 0) ++cursor_;
   if (cursor_ + kAhead < links.size()) {

@@ -115,12 +115,10 @@ class link_pool {
   // c's entry and then its list of other ends.
   //
   // Expanding nodes[i], of the known nodes[0 .. known - 1], prefetches the
-  // entry of the node 8 places ahead and the list of the one 4 ahead. At 10
-  // M powerlaw links (the walk alone, medians of 7 to 9 runs, with the
-  // machine shared), entries 8 ahead took 0.42 s against 0.48 s without,
-  // 0.49 s at 4, 0.45 s at 16 and 0.47 s at 32; lists 4 ahead 0.40 s
-  // against 0.47 s without, 0.42 s at 2 and 0.38 s at 8 and 16, which is
-  // within the spread of one setting between runs (0.05 s).
+  // entry of the node 8 places ahead and the list of the one 4 ahead: each
+  // walked faster than no prefetch, and the other distances tried were
+  // within the spread between runs (doc/performance.md, "Figures behind the
+  // constants").
   void prefetchAhead(const huge_unset_vector<int32_t>& nodes, size_t i, size_t known) const {
     if (i + 8 < known) prefetchEntry(nodes[i + 8]);
     if (i + 4 < known) prefetchList(nodes[i + 4]);
@@ -152,13 +150,11 @@ class link_pool {
   // order are in words kNear and kNear + 1 (kNone where it has fewer). A
   // node of one or two links, as on a path, then costs the walk one cache
   // miss for its number and its whole list instead of two one after the
-  // other: at 4 M links of a shuffled `chain` (mean list 2.0) on one thread
-  // the walk took 0.42 to 0.44 s against 0.72 to 0.90 s, and of `tiny`
-  // (mean 1.2) 0.32 to 0.40 s against 0.43 to 0.76 s. With longer lists the
+  // other, which walks such inputs far faster. With longer lists the
   // entries stay 8 bytes: their numbers, which the walk checks for every
-  // other end, are then as dense as they can be. With 16-byte entries for
-  // all, `powerlaw` on one thread (mean list 11) took 1.05 to 1.09 times
-  // as long, and `uniform` (mean 10) 1.10 times (paired, 7 rounds).
+  // other end, are then as dense as they can be, and 16-byte entries for
+  // all made those inputs slower (doc/performance.md, "Figures behind the
+  // constants").
   static constexpr size_t kFirst = 0, kNumber = 1, kNear = 2;
   static constexpr uint32_t kNone = UINT32_MAX;
   uint32_t* entry(int32_t c) { return &entries_[static_cast<size_t>(c) << shift_]; }
@@ -210,9 +206,8 @@ void link_pool::eachOther(int32_t c, F&& f) const {
 template <uint32_t kept, bool ahead, class F>
 void link_pool::eachOtherAs(int32_t c, F&& f) const {
   // Entries this far ahead in a list have the node entries of their other
-  // ends prefetched: at 10 M powerlaw links on 8 threads, the largest level
-  // (7.3 M entries) took 0.026 and 0.031 s to claim and to write against
-  // 0.035 and 0.045 s without.
+  // ends prefetched, which makes both claiming a large level and writing
+  // it faster (doc/performance.md, "Figures behind the constants").
   constexpr uint32_t kAhead = 16;
   const uint32_t* e = entryAs<kept>(c);
   const uint32_t first = e[kFirst];

@@ -34,9 +34,8 @@ link_ranks rank_links(const link_pool& pool, const wtree& merged) {
   r.againstInput.assign(merged.links.size(), 0);
   // The node entries of the link kAhead places ahead are prefetched, and
   // the counters of the one half as far, whose numbers are then at hand:
-  // at 5 M uniform links (medians of 7 runs, the machine shared) the ranks
-  // took 0.095 s against 0.161 s without, at 1 M chain links 0.018 s
-  // against 0.041 s.
+  // the ranks took far less time than without (doc/performance.md,
+  // "Figures behind the constants").
   constexpr size_t kAhead = 16;
   const huge_vector<wlink>& links = pool.links;
   const size_t count = links.size();

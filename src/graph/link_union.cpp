@@ -107,9 +107,8 @@ void find_lowest_of_components(const link_pool& pool, int threads, int32_t* lowe
   });
   // The links go once each, the lists twice, but only those not taken: once
   // trees have taken most links, the lists cost in proportion to what they
-  // left. At 10 M powerlaw links, of which the first tree left 2%, the
-  // union-find took 0.02 s by the lists against 0.06 s by the links; with
-  // none taken, at 4 M tiny links, 0.15 to 0.2 s against 0.12 s.
+  // left, and are the faster way; with none taken, the links are
+  // (doc/performance.md, "Figures behind the constants").
   if (pool.remaining() * 2 < static_cast<int64_t>(pool.links.size())) {
     unite_lists(pool, threads, parent);
   } else {

@@ -14,9 +14,10 @@ namespace {
 // The lists of the links at the positions which holds, or of every link
 // but the root links when which is null, on up to threads threads: each
 // owns a range of nodes and goes over every link for the ends in its range,
-// so that every list is in the links' order whatever the count. At 10 M
-// powerlaw links 15 threads took 0.23 s against 0.28 s on one: reading
-// every link on every thread is bound by the memory's bandwidth.
+// so that every list is in the links' order whatever the count. Reading
+// every link on every thread is bound by the memory's bandwidth, so many
+// threads are only a little faster than one (doc/performance.md, "Figures
+// behind the constants").
 link_lists build_lists(const wtree& merged, const std::vector<uint32_t>* which, int threads) {
   const huge_vector<wlink>& links = merged.links;
   const size_t n = static_cast<size_t>(merged.numNodes);

@@ -10,9 +10,10 @@ struct wlink {
 
   // Leaves both ends unset; every user sets them before reading them. So
   // that resize() leaves them unset too, and the walk's threads are the first
-  // to touch the pages of the merged tree's links (at 10 M powerlaw links,
-  // clearing them on one thread took 0.05 s of the walk), the constructor is
-  // not the defaulted one, which would set them to 0.
+  // to touch the pages of the merged tree's links (clearing them on one
+  // thread lengthened the walk: doc/performance.md, "Figures behind the
+  // constants"), the constructor is not the defaulted one, which would set
+  // them to 0.
   wlink() {}
   wlink(int32_t from, int32_t to) : source(from), destination(to) {}
 

@@ -21,7 +21,7 @@ namespace {
 // (windows, dictionaries) in mappings of their own, so that they go back to
 // the system as soon as an input's decoder goes. From malloc, the freed
 // windows of decoders on one thread after another stayed in its arenas, and
-// many small compressed inputs in a row peaked at twice what one took
+// many small compressed inputs in a row peaked far above what one took
 // (doc/performance.md, "Figures behind the constants"). Every block
 // starts with its size, in kHeader bytes that keep malloc's alignment.
 constexpr size_t kMapped = size_t{64} << 10;

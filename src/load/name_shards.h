@@ -93,8 +93,7 @@ class name_shards {
   // The counts, which the identifying thread writes, sit in a cache line of
   // their own, apart from what the threads of the shards read for every
   // name: sharing one, the line bounced between the cores and identifying
-  // took three times as long (doc/performance.md, "Figures behind the
-  // constants").
+  // took far longer (doc/performance.md, "Figures behind the constants").
   struct local_ids {
     std::unique_ptr<std::unique_ptr<int32_t[]>[]> chunks;
     alignas(64) uint32_t size = 0;

@@ -132,8 +132,8 @@ export function reroot_graph(g, tree, inputOrder, roots) {
 
 // How many queued nodes the walk looks up at a time: their links' places
 // first, then their links, so that the first reads of many nodes are under
-// way at once (for a component of 1 M nodes and 5 M links, under Node, a
-// walk of 0.31 to 0.39 s rather than 0.43 to 0.50 s one node at a time).
+// way at once, which walks a large component faster than one node at a
+// time (doc/performance.md, "Figures behind the constants").
 const REROOT_BATCH = 256;
 
 // Walks the component of nodes w.first .. w.end - 1 from w.root, numbering

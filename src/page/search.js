@@ -14,10 +14,10 @@
 // holds the longer query holds the shorter. Another goes through the text:
 // from one place of the query to the next (indexOf), or, for one
 // character, which most names may hold, character by character, which
-// costs the same however many match (for 1.8 M names that all matched,
-// 0.03 to 0.06 s rather than 0.06 to 0.10 s with a call of indexOf for
-// each). The groups are kept in a byte a node rather than in growing
-// arrays.
+// costs the same however many match, and is faster than a call of indexOf
+// for each when all the names match (doc/performance.md, "Figures behind
+// the constants"). The groups are kept in a byte a node rather than in
+// growing arrays.
 export function create_name_search(names) {
   const n = names.length;
   const lower = new Array(n);

@@ -15,7 +15,8 @@ inline char* append(char* p, std::string_view text) {
 
 // Writes a node number or link position, never negative, in decimal (at
 // most 10 digits), two digits at a time from a table: the writer then takes
-// about 40% less time than with std::to_chars.
+// markedly less time than with std::to_chars (doc/performance.md, "Figures
+// behind the constants").
 char* append(char* p, int32_t value);
 
 // Ends a list line: a comma on every line but the last.
