@@ -14,9 +14,9 @@ inline char* append(char* p, std::string_view text) {
 }
 
 // Writes a node number or link position, never negative, in decimal (at
-// most 10 digits), two digits at a time from a table, which was measured
-// faster than std::to_chars (doc/performance.md, "Figures behind the
-// constants").
+// most 10 digits), two digits at a time from a table. Whether this beats
+// std::to_chars is not settled: the figures for and against are in
+// doc/performance.md, "Figures behind the constants".
 char* append(char* p, int32_t value);
 
 // Ends a list line: a comma on every line but the last.
