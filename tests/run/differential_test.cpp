@@ -198,6 +198,11 @@ void expect_oracles_bytes(const std::vector<string>& texts, const oracle_setting
       inputs.push_back(string_source(t, chunk));
       if (read.regularFiles) inputs.back().size = t.size();
     }
+    if (!o.nodeTables.empty()) {
+      std::vector<input_source> tables;
+      for (const string& t : o.nodeTables) tables.push_back(string_source(t, chunk));
+      settings.nodeTables = input_list(std::move(tables));
+    }
     converted c = convert_sources(inputs, settings, outputBuffer);
     if (!refusal.empty()) {
       ASSERT_FALSE(c.ok);
@@ -283,6 +288,49 @@ void expect_trees_alike(const std::vector<string>& texts, const oracle_settings&
   }
 }
 
+// One to two --nodes tables for the names of inputs, drawn by rng, in a
+// third of the runs: columns t1, t2, ... of value_cell's, some cells empty
+// and some rows short, rows in a random order with names given twice and
+// names on no link among them, and comment lines. Names that the table's
+// rules would split or read as a comment get no row.
+void draw_node_tables(const std::vector<string>& inputs, oracle_settings* o, std::mt19937& rng) {
+  if (rng() % 3 != 0) return;
+  std::vector<string> names;
+  oracle_load(inputs, *o, &names);
+  std::vector<string> rows;
+  for (const string& n : names) {
+    bool split = n.find_first_of(" \t") != string::npos || n.find(o->separator) != string::npos;
+    bool comment = false;
+    for (const string& prefix : o->comment.list)
+      comment = comment || n.compare(0, prefix.size(), prefix) == 0;
+    if (!n.empty() && !split && !comment && rng() % 4 != 0) rows.push_back(n);
+  }
+  for (size_t i = 0, m = rng() % 3; i < m; ++i) rows.push_back("absent" + std::to_string(i));
+  for (size_t i = 0, m = rows.empty() ? 0 : rng() % 3; i < m; ++i)
+    rows.push_back(rows[rng() % rows.size()]);
+  std::shuffle(rows.begin(), rows.end(), rng);
+  const string separator(o->separator);
+  auto gap = [&] { return o->whitespace ? blanks(rng) : separator; };
+  int column = 1;
+  for (size_t t = 0, tables = 1 + rng() % 2; t < tables; ++t) {
+    int first = column, columns = 1 + static_cast<int>(rng() % 3);
+    string text = "name";
+    for (int c = 0; c < columns; ++c) text += gap() + "t" + std::to_string(column++);
+    text += "\n";
+    for (const string& row : rows) {
+      if (!o->comment.list.empty() && rng() % 8 == 0) text += o->comment.list[0] + "x\n";
+      string line = row;
+      int cells = columns - (rng() % 6 == 0);
+      for (int c = 0; c < cells; ++c) {
+        // An empty cell only where the columns are not cut at blanks.
+        line += gap() + (!o->whitespace && rng() % 5 == 0 ? "" : value_cell(first + c, rng));
+      }
+      text += line + "\n";
+    }
+    o->nodeTables.push_back(text);
+  }
+}
+
 TEST(Differential, RandomEdgeListsGiveTheOraclesBytes) {
   const char* const kSeparators[] = {",", "\t", "::"};
   const std::vector<string> kComments[] = {{}, {"#"}, {"#", "%"}, {"//", "#"}};
@@ -329,6 +377,10 @@ TEST(Differential, RandomEdgeListsGiveTheOraclesBytes) {
     // roots could be chosen.
     std::mt19937 rootRng(seed);
     draw_roots(inputs, &o, rootRng);
+    // Node tables, drawn apart as well; not with the tree report, which
+    // has no attributes.
+    std::mt19937 tableRng(seed + 4000);
+    if (!o.report) draw_node_tables(inputs, &o, tableRng);
     size_t chunk = 1 + rng() % 64;
     size_t outputBuffer = rng() % 2 ? 256 : 1 << 20;
     size_t chunkLines = 1 + rng() % 5;

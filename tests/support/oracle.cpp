@@ -432,6 +432,9 @@ std::string oracle_convert(const std::vector<std::string>& inputs, const oracle_
   if (!settings.valueColumns.empty()) {
     attributes = oracle_link_attributes(merged, ids, input, cells, settings.valueColumns.size());
   }
+  if (!settings.nodeTables.empty()) {
+    attributes += oracle_node_attributes(merged, ids, names, settings.nodeTables, settings);
+  }
   return oracle_graph_file(merged, settings.labels ? &labels : nullptr, attributes);
 }
 
@@ -561,5 +564,74 @@ std::string oracle_link_attributes(const oracle_tree& merged, const std::vector<
        "\n\t\t\t@nodeValues=;\n\t\t\t@linkValues=";
   list(flagged);
   o << "\t\t\t@pathValues=;\n\t\t}";
+  return o.str();
+}
+
+std::string oracle_node_attributes(const oracle_tree&, const std::vector<int32_t>& ids,
+                                   const std::vector<std::string>& names,
+                                   const std::vector<std::string>& tables,
+                                   const oracle_settings& settings) {
+  std::unordered_map<std::string, int32_t> idOf;
+  for (size_t i = 0; i < names.size(); ++i) idOf.emplace(names[i], static_cast<int32_t>(i));
+  // Every column's header, and its cell of each identifier's first row.
+  std::vector<std::string> headers;
+  std::vector<std::map<int32_t, std::string>> cellOf;
+  for (const std::string& table : tables) {
+    const size_t first = headers.size();
+    std::vector<bool> taken(names.size());
+    bool headerDue = true;
+    std::istringstream in(table);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (is_comment(line, settings) || line.find_first_not_of(" \t") == std::string::npos) {
+        continue;
+      }
+      std::vector<std::string> columns = columns_of(line, settings);
+      if (headerDue) {
+        headerDue = false;
+        headers.insert(headers.end(), columns.begin() + 1, columns.end());
+        cellOf.resize(headers.size());
+        continue;
+      }
+      auto id = idOf.find(columns[0]);
+      if (id == idOf.end() || taken[static_cast<size_t>(id->second)]) continue;
+      taken[static_cast<size_t>(id->second)] = true;
+      for (size_t c = 1; c < columns.size() && first + c - 1 < headers.size(); ++c) {
+        if (!columns[c].empty()) cellOf[first + c - 1][id->second] = columns[c];
+      }
+    }
+  }
+  std::ostringstream o;
+  for (size_t k = 0; k < headers.size(); ++k) {
+    std::vector<std::string> given;
+    for (const auto& [id, v] : cellOf[k]) given.push_back(v);
+    const std::string type = oracle_type(given);
+    const std::string fallback = type == "int"      ? "0"
+                                 : type == "bool"   ? "false"
+                                 : type == "double" ? "0.0"
+                                                    : "\"\"";
+    std::vector<std::pair<size_t, std::string>> values;
+    for (size_t n = 1; n <= ids.size(); ++n) {
+      auto cell = cellOf[k].find(ids[n - 1]);
+      if (cell == cellOf[k].end()) continue;
+      std::string v = cell->second;
+      if (type == "bool") v = (v[0] | 0x20) == 't' ? "T" : "F";
+      if (type == "string") v = "\"" + quoted(v) + "\"";
+      values.emplace_back(n, v);
+    }
+    o << ",\n\t\t{\n\t\t\t@name=$" << headers[k] << ";\n\t\t\t@type=" << type
+      << ";\n\t\t\t@default=|| " << fallback << " ||;\n\t\t\t@nodeValues=";
+    if (values.empty()) {
+      o << ";\n";
+    } else {
+      o << "[\n";
+      for (size_t i = 0; i < values.size(); ++i) {
+        o << "\t\t\t\t{ @id=" << values[i].first << "; @value=" << values[i].second << "; }"
+          << (i + 1 < values.size() ? "," : "") << "\n";
+      }
+      o << "\t\t\t];\n";
+    }
+    o << "\t\t\t@linkValues=;\n\t\t\t@pathValues=;\n\t\t}";
+  }
   return o.str();
 }

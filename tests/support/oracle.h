@@ -32,6 +32,8 @@ struct oracle_settings : line_rules {
   root_rule rootBy = root_rule::first;
   std::vector<std::string> roots;  // names, each rooting its own component
   parent_rule parentBy = parent_rule::first;
+  // The texts of --nodes tables, read by the edge list's rules.
+  std::vector<std::string> nodeTables;
 };
 
 // The inputs are read in turn, each split into lines on its own, with names
@@ -69,13 +71,22 @@ std::string oracle_link_attributes(const oracle_tree& merged, const std::vector<
                                    const std::vector<oracle_link>& pool,
                                    const std::vector<std::vector<std::string>>& cells,
                                    size_t count);
+// The attributes of the node tables, one per column after the first, in
+// the order of the tables and their columns, each named by its header, for
+// merged, whose final node n is identifier ids[n - 1]: each node has the
+// values of its name's first row, rows of names on no link left out.
+std::string oracle_node_attributes(const oracle_tree& merged, const std::vector<int32_t>& ids,
+                                   const std::vector<std::string>& names,
+                                   const std::vector<std::string>& tables,
+                                   const oracle_settings& settings);
 // The tree report of every component, each printed right after it was
 // built; with names (of every identifier), each component is placed in the
 // graph file's numbering and its links are given by their quoted names.
 std::string oracle_report(const std::vector<oracle_tree>& trees, size_t poolLinks,
                           const std::vector<std::string>* names = nullptr);
 // The settings that ask convert() for what settings ask of the
-// transcription (valueColumns as --link-attr C=vK); settings.separator
+// transcription (valueColumns as --link-attr C=vK; not nodeTables, which
+// the caller opens); settings.separator
 // must outlive them too.
 convert_settings real_settings(const oracle_settings& settings);
 
