@@ -56,7 +56,7 @@ if [ "$mode" = build ]; then
     echo "$sum" >"$dir/walrus.built"
   fi
   if stale "$(dirname "$driver")" "$dir/driver.built"; then
-    rm -rf "$dir/driver"
+    rm -rf "$dir/driver" "$dir/driver.built"
     mkdir -p "$dir/driver"
     javac -J"$java_options" -Xlint:all -Werror -cp "$(cat "$dir/walrus/classpath")" \
       -d "$dir/driver" "$driver" || fail "the driver did not compile"
