@@ -130,9 +130,11 @@ void check_graph_file(const std::string& g, bool labels, size_t trees = 1) {
   size_t linksEnd = g.find("\t];\n\t@paths=;");
   require(linksEnd != std::string::npos && g.find("{ @source=", at) > linksEnd,
           "as many link lines as counted");
+  // Each definition on a line of its own: a name with --labels may hold
+  // the same text, but never a line feed.
   for (size_t k = 1; k <= trees; ++k) {
     const std::string name =
-        "@name=$tree_link" + (k == 1 ? std::string() : "_" + std::to_string(k)) + ";";
+        "\n\t\t\t@name=$tree_link" + (k == 1 ? std::string() : "_" + std::to_string(k)) + ";\n";
     check_tree(g, links, n, g.find(name));
   }
   if (labels) {
