@@ -26,29 +26,29 @@ std::string_view type_article(attribute_type type) {
 
 }  // namespace
 
-bool parse_link_attribute(std::string_view arg, link_attribute_spec* spec, std::string* err) {
-  spec->given = std::string(arg);
+bool parse_link_attribute(std::string_view arg, link_attribute_option* option, std::string* err) {
+  option->given = std::string(arg);
   size_t eq = arg.find('=');
   std::string_view column = arg.substr(0, eq);
   std::string_view name = eq == std::string_view::npos ? std::string_view() : arg.substr(eq + 1);
-  spec->forced = split_type_suffix(eq == std::string_view::npos ? &column : &name);
+  option->forced = split_type_suffix(eq == std::string_view::npos ? &column : &name);
   if (column.empty() || (eq != std::string_view::npos && name.empty())) {
-    *err = "--link-attr '" + spec->given + "': the column and the name must not be empty";
+    *err = "--link-attr '" + option->given + "': the column and the name must not be empty";
     return false;
   }
-  if (!parse_column(column, &spec->column)) {
-    spec->column = 0;
-    spec->columnName = std::string(column);
+  if (!parse_column(column, &option->column)) {
+    option->column = 0;
+    option->columnName = std::string(column);
   }
-  spec->name = std::string(name);
+  option->name = std::string(name);
   return true;
 }
 
-std::string name_columns(const std::vector<link_attribute_spec>& specs,
+std::string name_columns(const std::vector<link_attribute_option>& options,
                          const std::vector<std::string_view>* header, const std::string& where,
                          std::vector<named_column>* out) {
   out->clear();
-  for (const link_attribute_spec& s : specs) {
+  for (const link_attribute_option& s : options) {
     int column = s.column;
     if (column == 0) {
       auto named = [&s](std::string_view cell) {
@@ -78,26 +78,26 @@ std::string name_columns(const std::vector<link_attribute_spec>& specs,
   for (size_t k = 0; k < out->size(); ++k) {
     const std::string& id = (*out)[k].identifier;
     if (reserved_identifier(id)) {
-      return where + ": --link-attr '" + specs[k].given + "' names the attribute $" + id +
+      return where + ": --link-attr '" + options[k].given + "' names the attribute $" + id +
              ", which spantree writes itself";
     }
     for (size_t j = 0; j < k; ++j) {
       if ((*out)[j].identifier == id) {
-        return where + ": --link-attr '" + specs[j].given + "' and --link-attr '" + specs[k].given +
-               "' both name the attribute $" + id;
+        return where + ": --link-attr '" + options[j].given + "' and --link-attr '" +
+               options[k].given + "' both name the attribute $" + id;
       }
     }
   }
   return "";
 }
 
-std::string check_attribute_names(const std::vector<link_attribute_spec>& specs, bool header) {
-  if (specs.size() > kMaxAttributes) {
+std::string check_attribute_names(const std::vector<link_attribute_option>& options, bool header) {
+  if (options.size() > kMaxAttributes) {
     return "at most " + std::to_string(kMaxAttributes) + " --link-attr may be given";
   }
-  std::vector<std::string> ids(specs.size());
-  for (size_t k = 0; k < specs.size(); ++k) {
-    const link_attribute_spec& s = specs[k];
+  std::vector<std::string> ids(options.size());
+  for (size_t k = 0; k < options.size(); ++k) {
+    const link_attribute_option& s = options[k];
     if (s.column == 0 && !header) {
       return "--link-attr '" + s.given + "': a column by name needs --header";
     }
@@ -114,7 +114,7 @@ std::string check_attribute_names(const std::vector<link_attribute_spec>& specs,
     }
     for (size_t j = 0; j < k; ++j) {
       if (ids[j] == ids[k]) {
-        return "--link-attr '" + specs[j].given + "' and --link-attr '" + s.given +
+        return "--link-attr '" + options[j].given + "' and --link-attr '" + s.given +
                "' both name the attribute $" + ids[k];
       }
     }
@@ -323,7 +323,7 @@ std::vector<int> attribute_columns::columns() const {
 }
 
 bool open_link_attributes(input_source* first, const line_rules& rules,
-                          const std::vector<link_attribute_spec>& specs,
+                          const std::vector<link_attribute_option>& options,
                           std::unique_ptr<attribute_columns>* out, std::string* err) {
   std::string line;
   uint64_t number = 0;
@@ -335,7 +335,7 @@ bool open_link_attributes(input_source* first, const line_rules& rules,
   std::string where = first->name;
   if (number > 0) where += " line " + std::to_string(number);
   std::vector<named_column> columns;
-  *err = name_columns(specs, rules.header ? &cells : nullptr, where, &columns);
+  *err = name_columns(options, rules.header ? &cells : nullptr, where, &columns);
   if (!err->empty()) return false;
   *out = std::make_unique<attribute_columns>(columns);
   return true;

@@ -24,7 +24,7 @@ struct split_block;
 // column of the header by its name; the attribute's name as given (empty:
 // the header's name for the column, else colN) and the type its suffix
 // forces.
-struct link_attribute_spec {
+struct link_attribute_option {
   std::string given;  // the option's argument, as messages quote it
   int column = 0;     // 0: columnName
   std::string columnName;
@@ -34,9 +34,9 @@ struct link_attribute_spec {
 
 // Parses COLUMN[=NAME[:TYPE]] (or COLUMN[:TYPE]); false with *err set to a
 // usage message when COLUMN or NAME is empty.
-bool parse_link_attribute(std::string_view arg, link_attribute_spec* spec, std::string* err);
+bool parse_link_attribute(std::string_view arg, link_attribute_option* option, std::string* err);
 
-// The attributes' final names and columns: each spec's column and name
+// The attributes' final names and columns: each option's column and name
 // resolved through header (the cells of the first input's header, or
 // null without --header), the names as LibSea identifiers. Returns "" or
 // why they cannot be: a column name that the header lacks, two names that
@@ -48,13 +48,13 @@ struct named_column {
   std::string identifier;
   attribute_type forced;
 };
-std::string name_columns(const std::vector<link_attribute_spec>& specs,
+std::string name_columns(const std::vector<link_attribute_option>& options,
                          const std::vector<std::string_view>* header, const std::string& where,
                          std::vector<named_column>* out);
 
 // The clash that the command line alone shows (names given, or colN
 // without --header), as a usage message; "" when there is none.
-std::string check_attribute_names(const std::vector<link_attribute_spec>& specs, bool header);
+std::string check_attribute_names(const std::vector<link_attribute_option>& options, bool header);
 
 class attribute_columns {
  public:
@@ -146,10 +146,10 @@ class attribute_columns {
   bool headerDue_ = false;
 };
 
-// The store of a run's link attributes by specs, first being the first
+// The store of a run's link attributes by options, first being the first
 // input: with rules.header its header is read ahead (header_line.h) for
 // the columns' names. Returns false with *err set to a read failure or to
 // name_columns()'s message, put after "NAME line N".
 bool open_link_attributes(input_source* first, const line_rules& rules,
-                          const std::vector<link_attribute_spec>& specs,
+                          const std::vector<link_attribute_option>& options,
                           std::unique_ptr<attribute_columns>* out, std::string* err);

@@ -30,7 +30,7 @@ struct convert_settings {
   color_mode color = color_mode::none;  // the $color attribute of the graph file
   // --link-attr: link attributes from the input's columns, written into
   // the graph file (not into the tree report).
-  std::vector<link_attribute_spec> linkAttributes;
+  std::vector<link_attribute_option> linkAttributes;
   // --nodes: node attributes from tables (load/node_table.h), written
   // into the graph file (not into the tree report).
   input_list nodeTables;

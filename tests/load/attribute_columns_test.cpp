@@ -37,7 +37,7 @@ TEST(AttributeColumns, OptionArgumentsGiveColumnNameAndType) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.arg);
-    link_attribute_spec s;
+    link_attribute_option s;
     string err;
     ASSERT_TRUE(parse_link_attribute(c.arg, &s, &err)) << err;
     EXPECT_EQ(s.column, c.column);
@@ -46,20 +46,20 @@ TEST(AttributeColumns, OptionArgumentsGiveColumnNameAndType) {
     EXPECT_EQ(s.forced, c.forced);
   }
   for (const char* bad : {"", "=x", "3=", ":int", "3=:int"}) {
-    link_attribute_spec s;
+    link_attribute_option s;
     string err;
     EXPECT_FALSE(parse_link_attribute(bad, &s, &err)) << bad;
     EXPECT_EQ(err, "--link-attr '" + string(bad) + "': the column and the name must not be empty");
   }
 }
 
-std::vector<link_attribute_spec> specs_of(std::vector<string> args) {
-  std::vector<link_attribute_spec> specs;
+std::vector<link_attribute_option> options_of(std::vector<string> args) {
+  std::vector<link_attribute_option> options;
   for (const string& a : args) {
     string err;
-    EXPECT_TRUE(parse_link_attribute(a, &specs.emplace_back(), &err)) << err;
+    EXPECT_TRUE(parse_link_attribute(a, &options.emplace_back(), &err)) << err;
   }
-  return specs;
+  return options;
 }
 
 TEST(AttributeColumns, TheCommandLineAloneShowsSomeClashes) {
@@ -86,13 +86,13 @@ TEST(AttributeColumns, TheCommandLineAloneShowsSomeClashes) {
       {{"weight"}, false, "--link-attr 'weight': a column by name needs --header"},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(check_attribute_names(specs_of(c.args), c.header), c.message);
+    EXPECT_EQ(check_attribute_names(options_of(c.args), c.header), c.message);
   }
   std::vector<string> many;
   for (int i = 1; i <= 65; ++i) many.push_back(std::to_string(i + 2));
-  EXPECT_EQ(check_attribute_names(specs_of(many), false), "at most 64 --link-attr may be given");
+  EXPECT_EQ(check_attribute_names(options_of(many), false), "at most 64 --link-attr may be given");
   many.pop_back();
-  EXPECT_EQ(check_attribute_names(specs_of(many), false), "");
+  EXPECT_EQ(check_attribute_names(options_of(many), false), "");
 }
 
 TEST(AttributeColumns, TheHeaderNamesColumnsAndAttributes) {
@@ -119,7 +119,7 @@ TEST(AttributeColumns, TheHeaderNamesColumnsAndAttributes) {
   };
   for (const auto& c : kCases) {
     std::vector<named_column> columns;
-    EXPECT_EQ(name_columns(specs_of(c.args), &header, "'x' line 2", &columns), c.message);
+    EXPECT_EQ(name_columns(options_of(c.args), &header, "'x' line 2", &columns), c.message);
     if (*c.message != '\0') continue;
     ASSERT_EQ(columns.size(), c.columns.size());
     for (size_t k = 0; k < columns.size(); ++k) {

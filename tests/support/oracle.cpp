@@ -452,7 +452,7 @@ convert_settings real_settings(const oracle_settings& settings) {
   real.roots = settings.roots;
   real.parentBy = settings.parentBy;
   for (size_t k = 0; k < settings.valueColumns.size(); ++k) {
-    link_attribute_spec& a = real.linkAttributes.emplace_back();
+    link_attribute_option& a = real.linkAttributes.emplace_back();
     a.column = settings.valueColumns[k];
     a.name = "v" + std::to_string(k + 1);
     a.given = std::to_string(a.column) + "=" + a.name;
@@ -497,6 +497,33 @@ std::string oracle_type(const std::vector<std::string>& values) {
   return "string";
 }
 
+// An attribute's default in LibSea's default syntax, by its type.
+const char* oracle_default(const std::string& type) {
+  return type == "int" ? "0" : type == "bool" ? "false" : type == "double" ? "0.0" : "\"\"";
+}
+
+// A given value as the file writes it: a bool as T or F, a string quoted.
+std::string oracle_value(const std::string& type, const std::string& v) {
+  if (type == "bool") return (v[0] | 0x20) == 't' ? "T" : "F";
+  if (type == "string") return "\"" + quoted(v) + "\"";
+  return v;
+}
+
+// A list of values by id, or the empty list, and its line end.
+void oracle_values(std::ostringstream& o,
+                   const std::vector<std::pair<size_t, std::string>>& values) {
+  if (values.empty()) {
+    o << ";\n";
+    return;
+  }
+  o << "[\n";
+  for (size_t i = 0; i < values.size(); ++i) {
+    o << "\t\t\t\t{ @id=" << values[i].first << "; @value=" << values[i].second << "; }"
+      << (i + 1 < values.size() ? "," : "") << "\n";
+  }
+  o << "\t\t\t];\n";
+}
+
 }  // namespace
 
 std::string oracle_link_attributes(const oracle_tree& merged, const std::vector<int32_t>& ids,
@@ -520,40 +547,21 @@ std::string oracle_link_attributes(const oracle_tree& merged, const std::vector<
     reversed[j] = pool[input[j]].first != s;
   }
   std::ostringstream o;
-  auto list = [&](const std::vector<std::pair<size_t, std::string>>& values) {
-    if (values.empty()) {
-      o << ";\n";
-      return;
-    }
-    o << "[\n";
-    for (size_t i = 0; i < values.size(); ++i) {
-      o << "\t\t\t\t{ @id=" << values[i].first << "; @value=" << values[i].second << "; }"
-        << (i + 1 < values.size() ? "," : "") << "\n";
-    }
-    o << "\t\t\t];\n";
-  };
   for (size_t k = 0; k < count; ++k) {
     std::vector<std::string> given;
     for (const std::vector<std::string>& c : cells) {
       if (!c[k].empty()) given.push_back(c[k]);
     }
     const std::string type = oracle_type(given);
-    const std::string fallback = type == "int"      ? "0"
-                                 : type == "bool"   ? "false"
-                                 : type == "double" ? "0.0"
-                                                    : "\"\"";
     std::vector<std::pair<size_t, std::string>> values;
     for (size_t j = 0; j < merged.links.size(); ++j) {
       if (merged.links[j].first == 0) continue;
-      std::string v = cells[input[j]][k];
-      if (v.empty()) continue;
-      if (type == "bool") v = (v[0] | 0x20) == 't' ? "T" : "F";
-      if (type == "string") v = "\"" + quoted(v) + "\"";
-      values.emplace_back(j, v);
+      const std::string& v = cells[input[j]][k];
+      if (!v.empty()) values.emplace_back(j, oracle_value(type, v));
     }
     o << ",\n\t\t{\n\t\t\t@name=$v" << k + 1 << ";\n\t\t\t@type=" << type << ";\n\t\t\t@default=|| "
-      << fallback << " ||;\n\t\t\t@nodeValues=;\n\t\t\t@linkValues=";
-    list(values);
+      << oracle_default(type) << " ||;\n\t\t\t@nodeValues=;\n\t\t\t@linkValues=";
+    oracle_values(o, values);
     o << "\t\t\t@pathValues=;\n\t\t}";
   }
   std::vector<std::pair<size_t, std::string>> flagged;
@@ -562,7 +570,7 @@ std::string oracle_link_attributes(const oracle_tree& merged, const std::vector<
   }
   o << ",\n\t\t{\n\t\t\t@name=$reversed;\n\t\t\t@type=bool;\n\t\t\t@default=|| false ||;"
        "\n\t\t\t@nodeValues=;\n\t\t\t@linkValues=";
-  list(flagged);
+  oracle_values(o, flagged);
   o << "\t\t\t@pathValues=;\n\t\t}";
   return o.str();
 }
@@ -606,31 +614,15 @@ std::string oracle_node_attributes(const oracle_tree&, const std::vector<int32_t
     std::vector<std::string> given;
     for (const auto& [id, v] : cellOf[k]) given.push_back(v);
     const std::string type = oracle_type(given);
-    const std::string fallback = type == "int"      ? "0"
-                                 : type == "bool"   ? "false"
-                                 : type == "double" ? "0.0"
-                                                    : "\"\"";
     std::vector<std::pair<size_t, std::string>> values;
     for (size_t n = 1; n <= ids.size(); ++n) {
       auto cell = cellOf[k].find(ids[n - 1]);
       if (cell == cellOf[k].end()) continue;
-      std::string v = cell->second;
-      if (type == "bool") v = (v[0] | 0x20) == 't' ? "T" : "F";
-      if (type == "string") v = "\"" + quoted(v) + "\"";
-      values.emplace_back(n, v);
+      values.emplace_back(n, oracle_value(type, cell->second));
     }
     o << ",\n\t\t{\n\t\t\t@name=$" << headers[k] << ";\n\t\t\t@type=" << type
-      << ";\n\t\t\t@default=|| " << fallback << " ||;\n\t\t\t@nodeValues=";
-    if (values.empty()) {
-      o << ";\n";
-    } else {
-      o << "[\n";
-      for (size_t i = 0; i < values.size(); ++i) {
-        o << "\t\t\t\t{ @id=" << values[i].first << "; @value=" << values[i].second << "; }"
-          << (i + 1 < values.size() ? "," : "") << "\n";
-      }
-      o << "\t\t\t];\n";
-    }
+      << ";\n\t\t\t@default=|| " << oracle_default(type) << " ||;\n\t\t\t@nodeValues=";
+    oracle_values(o, values);
     o << "\t\t\t@linkValues=;\n\t\t\t@pathValues=;\n\t\t}";
   }
   return o.str();
