@@ -490,11 +490,8 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
            " cannot be used together";
     return 2;
   }
-  if (s.page && (!s.linkAttributes.empty() || !o->nodeTables.empty() || !s.colorBy.empty())) {
-    *err = std::string(!s.linkAttributes.empty() ? "--link-attr"
-                       : !o->nodeTables.empty()  ? "--nodes"
-                                                 : "--color-by") +
-           " and --html cannot be used together";
+  if (s.page && !s.colorBy.empty()) {
+    *err = "--color-by and --html cannot be used together";
     return 2;
   }
   if (!s.linkAttributes.empty()) {

@@ -2,6 +2,7 @@
 // (src/write/page.h) read into typed arrays, and what follows from it: the
 // children of every node, depths, components, link counts and the counts
 // the corner shows.
+import {read_attributes} from "./attributes.js";
 
 // Reads the inflated data. Throws an Error when it is not the page's data.
 export function read_graph(bytes) {
@@ -78,6 +79,13 @@ export function read_graph(bytes) {
   if (at + directionBytes > bytes.length) throw new Error("the page's data is cut short");
   const against = bytes.slice(at, at + directionBytes);
   at += directionBytes;
+  // The attributes of --link-attr and --nodes (flags bit 4).
+  let attributes = [];
+  if (flags & 16) {
+    const read = read_attributes(bytes, at, numNodes, parent, nonTree);
+    attributes = read.list;
+    at = read.at;
+  }
   const titleBytes = unsigned();
   if (at + titleBytes > bytes.length) throw new Error("the page's data is cut short");
   const title = new TextDecoder("utf-8").decode(bytes.subarray(at, at + titleBytes));
@@ -88,7 +96,8 @@ export function read_graph(bytes) {
   names[names.length - 1] = "";
   names.unshift(names.pop());  // names[i] is node i's; the root has none
   return {numNodes, parent, nonTree, order, names, depthFirst: (flags & 1) !== 0,
-          parentsByDegree: (flags & 2) !== 0, rootColor, hues, ramp, cut, start, against, title};
+          parentsByDegree: (flags & 2) !== 0, rootColor, hues, ramp, cut, start, against, title,
+          attributes};
 }
 
 // Whether a link is written against its input direction: node v's tree

@@ -8,6 +8,8 @@
 //   root=R,...     components walked again from these nodes (reroot.js)
 //   narrow=N,...   the nodes narrowed to, the last one counting
 //   prune=N,...    the nodes whose subtrees are hidden
+//   filter=TEXT    the filter by an attribute (attribute_filter.js), its
+//                  text %-escaped; a view without one has no filter field
 //   depth=K        levels shown below the centred node
 //   node=N         the centred node (0, the root, included)
 // applied in that order, whatever their order in the text; all but node may
@@ -64,6 +66,7 @@ export function parse_fragment(text, numNodes) {
       view[key] = list;
     }
   }
+  if (values.has("filter") && values.get("filter") !== "") view.filter = values.get("filter");
   if (values.has("depth")) {
     const depth = values.get("depth");
     if (!/^[0-9]{1,9}$/.test(depth)) return null;
@@ -78,6 +81,7 @@ export function format_fragment(view) {
   for (const key of VIEW_LISTS) {
     if (view[key].length > 0) parts.push(key + "=" + view[key].join(","));
   }
+  if (view.filter) parts.push("filter=" + encodeURIComponent(view.filter));
   if (view.depth !== null) parts.push("depth=" + view.depth);
   parts.push("node=" + view.node);
   return parts.join("&");

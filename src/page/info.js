@@ -10,6 +10,7 @@ import {format_number, level} from "./graph.js";
 import {cut_text} from "./labels.js";
 import {node_of_page, page_number} from "./reroot.js";
 import {create_neighbour_list} from "./neighbour_list.js";
+import {link_values_text, node_attribute_element} from "./attribute_panel.js";
 
 const HOVER_NAME_CHARS = 160;
 
@@ -154,7 +155,8 @@ export function create_node_panel(panel, base, actions, neighbours, centre) {
         window.matchMedia("(pointer: coarse)").matches;
     return create_neighbour_list(document, neighbours.list(page_number(graph, u)), coarse ? 44 : 24,
                                  {kind, names, links: (v) => tree.links[ofPage(v)],
-                                  centre: (v) => centre(ofPage(v))});
+                                  centre: (v) => centre(ofPage(v)),
+                                  values: (e) => link_values_text(graph.attributes, e)});
   }
   function open(u) {
     const {graph, tree} = base();
@@ -169,6 +171,8 @@ export function create_node_panel(panel, base, actions, neighbours, centre) {
     more.textContent = format_number(kids) + (kids === 1 ? " child" : " children") + " \u00b7 " +
         format_number(tree.nonTreeOf.start[u + 1] - tree.nonTreeOf.start[u]) + " non-tree";
     const lines = [closer, name_element(graph, u, "name", 0), facts, more];
+    const own = node_attribute_element(document, graph.attributes, page_number(graph, u));
+    if (own !== null) lines.push(own);
     if (u !== 0) {
       const [directions] = link_count_lines(graph, tree, neighbours, u);
       const e = document.createElement("div");

@@ -148,7 +148,10 @@ export const KEYS = [
   [", or -", "zoom out", [",", "-"], "zoomOut"],
   ["/", "zoom back to 1", ["/"], "zoomReset"],
   ["t", "non-tree links", ["t", "T"], "nonTree"],
-  ["c", "colour by component or by depth", ["c", "C"], "colors"],
+  ["c", "colour by component, by depth, or by each attribute", ["c", "C"], "colors"],
+  ["s", "on a page with attributes: size the discs by the next numeric attribute", ["s", "S"],
+   "sizes"],
+  ["f", "on a page with attributes: the filter box", ["f", "F"], "filter"],
   ["?", "this help", ["?"], "help"],
   ["Enter", "on the graph: the centred node's panel, the keys in its list of neighbours",
    [], ""],
@@ -172,6 +175,10 @@ export const CONTROLS = [
   ["Root, Parent, Back", "as r, p and Backspace"],
   ["Show all", "widen to the entire graph: nothing hidden"],
   ["Non-tree links, Colour", "as t and c"],
+  ["Size, Filter", "on a page with attributes: as s; NAME=VALUE, NAME=LOW..HIGH or NAME~TEXT " +
+                   "and Enter shows only the nodes (or links) that match, and the paths to them"],
+  ["Find a name: NAME:VALUE", "the nodes whose attribute NAME has that value, or a link of " +
+                              "theirs has"],
   ["PNG, SVG", "save the picture: the canvas as it is, or drawn again as SVG with its names"],
   ["The node's panel", "Centre, Narrow (n), Prune, Lay out from here (Shift+R): at that node; " +
                        "its neighbours listed, filtered by typing: a click or Enter centres one"],
@@ -182,14 +189,16 @@ const ZOOM_STEP = 1.25;  // the visualiser's
 
 // The buttons, and the keys that stand for them. controls: the buttons by
 // name (home, parent, back, all, nonTree, colors, png, svg, help); actions:
-// save(type) and help() besides the navigation's moves.
+// save(type), help(), sizes() and filter() besides the navigation's moves,
+// colorModes (how many) and colorName(mode) (scene.js); legend(mode)
+// shows the legend of a colour mode.
 export function wire_controls(controls, view, navigation, panel, legend, actions) {
   const nonTree = () => {
     controls.nonTree.setAttribute("aria-pressed", String(view.toggleNonTree()));
   };
-  const colorsText = (byDepth) => {
-    controls.colors.textContent = byDepth ? "Colour: depth" : "Colour: component";
-    legend(byDepth);
+  const colorsText = (mode) => {
+    controls.colors.textContent = "Colour: " + actions.colorName(mode);
+    legend(mode);
   };
   const run = {
     parent: navigation.parent,
@@ -203,15 +212,17 @@ export function wire_controls(controls, view, navigation, panel, legend, actions
     zoomOut: () => view.zoomBy(1 / ZOOM_STEP),
     zoomReset: view.zoomReset,
     nonTree,
-    colors: () => colorsText(view.toggleColors()),
+    colors: () => colorsText(view.cycleColors(actions.colorModes)),
     help: actions.help,
+    sizes: actions.sizes,
+    filter: actions.filter,
   };
   const clicks = [["home", run.root], ["parent", run.parent], ["back", run.back],
                   ["all", navigation.widenAll], ["nonTree", nonTree], ["colors", run.colors],
                   ["png", () => actions.save("png")], ["svg", () => actions.save("svg")],
                   ["help", actions.help]];
   for (const [name, f] of clicks) controls[name].addEventListener("click", () => f());
-  colorsText(view.byDepth());
+  colorsText(view.colorMode());
   const byKey = new Map();
   for (const [, , keys, action] of KEYS) for (const k of keys) byKey.set(k, action);
   window.addEventListener("keydown", (event) => {

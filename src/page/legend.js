@@ -1,10 +1,11 @@
 // The legend: what the colours and sizes mean. By component, the largest
 // components with their colours and sizes; by depth, the ramp's colours at
 // a few depths (a component's root at 0), numbered, of the tree shown
-// (base() gives its graph and tree: scene.js); and that a disc's size
-// tells its links.
+// (base() gives its graph and tree: scene.js); by an attribute, its
+// values (attributes.js); and what a disc's size tells.
 import {format_number} from "./graph.js";
 import {component_color, css_color, level_color} from "./colors.js";
+import {attribute_legend} from "./attributes.js";
 
 const LEGEND_COMPONENTS = 5;
 const LEGEND_DEPTHS = 6;
@@ -42,14 +43,25 @@ export function create_legend(element, base) {
     item.append(swatch, label);
     return item;
   };
-  // Shows the legend of the colouring by depth, or else by component.
-  return function show(byDepth) {
+  // Shows the legend of colour mode mode (scene.js), and that the discs
+  // are sized by the attribute sizeBy (null: by their links).
+  return function show(mode, sizeBy = null) {
     const {graph: g, tree} = base();
     const title = document.createElement("div");
     title.className = "title";
     const list = document.createElement("ul");
     const parts = [title, list];
-    if (byDepth) {
+    if (mode >= 2) {
+      const l = attribute_legend(g, g.attributes[mode - 2], format_number);
+      title.textContent = l.title;
+      for (const [color, text] of l.rows) list.append(row(color, text));
+      if (l.more !== "") {
+        const more = document.createElement("div");
+        more.className = "more";
+        more.textContent = l.more;
+        parts.push(more);
+      }
+    } else if (mode === 1) {
       title.textContent = "Colour by depth";
       const deepest = tree.deepest - 1;
       for (const d of legend_depths(deepest)) {
@@ -73,7 +85,8 @@ export function create_legend(element, base) {
     }
     const sizes = document.createElement("div");
     sizes.className = "more";
-    sizes.textContent = "A disc's size tells its node's links";
+    sizes.textContent = sizeBy === null ? "A disc's size tells its node's links"
+        : "A disc's size tells its " + sizeBy.name + ", by rank";
     parts.push(sizes);
     element.replaceChildren(...parts);
     element.hidden = tree.numNodes <= 1;

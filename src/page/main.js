@@ -15,6 +15,7 @@ import {wire_controls, wire_input} from "./input.js";
 import {create_help} from "./help.js";
 import {create_picture_saver} from "./picture.js";
 import {create_neighbours} from "./neighbours.js";
+import {wire_attribute_controls} from "./attribute_controls.js";
 
 // How long the centre stays before it is announced: a drag passes many.
 const ANNOUNCE_MS = 300;
@@ -105,7 +106,7 @@ async function start() {
     let view = null;
     const navigation = create_navigation(window, g, tree, (scene, centre) => {
       timing.laidOut = performance.now();
-      view = create_view($("disk"), scene, g.depthFirst);
+      view = create_view($("disk"), scene, g.depthFirst ? 1 : 0);
       view.show(scene, centre);
       return view;
     }, fail);
@@ -119,7 +120,10 @@ async function start() {
       ["Lay out from here", "Shift+R", (u) => navigation.reroot(u)],
     ], neighbours, (u) => navigation.centre(u));
     const trail = create_trail($("trail"), base, navigation);
-    const legend = create_legend($("legend"), base);
+    const showLegend = create_legend($("legend"), base);
+    let attributeControls = null;
+    const legend = (mode) =>
+      showLegend(mode, attributeControls === null ? null : attributeControls.sizeBy());
     let announced = null;
     const announce = (u) => {
       clearTimeout(announced);
@@ -140,11 +144,15 @@ async function start() {
     let shownBase = null;
     const changed = (b, scene) => {
       $("counts").textContent = counts_text(b.tree.counts, scene.hidden);
-      legend(view.byDepth());
+      legend(view.colorMode());
+      if (attributeControls !== null) attributeControls.shown();
       // a panel's node is a number of the base it was opened in
       if (b !== shownBase) panel.close();
       shownBase = b;
     };
+    attributeControls = wire_attribute_controls(
+        {size: $("size"), filter: $("filter"), note: $("filter-note")}, g, navigation,
+        () => legend(view.colorMode()));
     changed(navigation.base(), navigation.scene());
     navigation.onChanged(changed);
     const help = create_help($("help-box"));
@@ -162,7 +170,10 @@ async function start() {
                    help: $("help")},
                   view, navigation, panel, legend,
                   {save: (type) => saver.save(type).catch(fail), help: help.toggle,
-                   helpShown: help.shown});
+                   helpShown: help.shown, sizes: attributeControls.sizes,
+                   filter: attributeControls.filter, colorModes: 2 + g.attributes.length,
+                   colorName: (mode) => (mode === 0 ? "component" : mode === 1 ? "depth"
+                       : g.attributes[mode - 2].name)});
     wire_search($("search"), $("found"), $("matches"), g, navigation);
     wire_menu($("menu"), $("more"));
     // the node's panel and the trail below the controls, however they wrap
@@ -213,6 +224,7 @@ async function start() {
       hidden: () => navigation.scene().hidden,
       panel: () => page(panel.shown()),
       colorOf: (p) => view.colorOf(ofPage(p)),
+      colorMode: () => view.colorMode(),
       frames: view.frames,
       names: (u) => (u === 0 ? "root" : g.names[u]),
       links: (u) => tree.links[u],

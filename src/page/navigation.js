@@ -1,7 +1,7 @@
 // The page's moves, each a step of its history (history.js): centring a
 // node (a click or tap, a search's Enter or pick, the trail, the parent,
 // Root), narrowing, widening, pruning (visibility.js) and re-rooting
-// (reroot.js). A step is a view in the page's own numbers; showing one
+// (reroot.js), filtering by an attribute (attribute_filter.js). A step is a view in the page's own numbers; showing one
 // takes its base (the page's own tree, or the one re-rooted last, kept) and
 // its scene (scene.js), and moves the view there: a centring within the
 // scene shown animates, another scene appears at once. A drag or the wheel
@@ -12,6 +12,7 @@ import {SHOW_ALL, ancestor_or_self, lone_prunes, narrow_to, prune_subtree, prune
 import {create_history, format_fragment} from "./history.js";
 import {create_base, create_scene} from "./scene.js";
 import {start_node} from "./graph.js";
+import {filter_mask, parse_filter} from "./attribute_filter.js";
 
 // win: the window (its location, history and events); g, tree: the page's
 // graph and build_tree(g); open_view(scene, centre): makes the view, with
@@ -22,6 +23,8 @@ export function create_navigation(win, g, tree, open_view, failed) {
   const start = {root: [], narrow: [], prune: [], depth: null, node: start_node(g, tree)};
   const own = create_base(g, tree);
   let rerooted = null;  // {key, base} of the last re-rooting, its roots joined by ","
+  let sizing = null;  // the attribute that sizes the discs, null: their links
+  let filtered = null;  // {base, text, keep} of the last filter made
   let read = null, order = null;  // the input order, as it is read
   let view = null;
   let steps = 0;
@@ -44,6 +47,7 @@ export function create_navigation(win, g, tree, open_view, failed) {
     if (rerooted === null || rerooted.key !== key) {
       const r = reroot_graph(g, tree, inputOrder(), roots);
       rerooted = {key, base: create_base(r.graph, r.tree)};
+      rerooted.base.sizeBy(sizing);
     }
     return rerooted.base;
   }
@@ -64,7 +68,22 @@ export function create_navigation(win, g, tree, open_view, failed) {
     if (prune.length < v.prune.length) {
       v = {...v, prune: prune.map((u) => page_number(base.graph, u))};
     }
+    // a filter that cannot be read (a fragment's) is left out
+    let keep = null;
+    if (v.filter) {
+      if (filtered === null || filtered.base !== base || filtered.text !== v.filter) {
+        const f = parse_filter(v.filter, g.attributes);
+        filtered = {base, text: v.filter,
+                    keep: f.error === undefined ? filter_mask(f, base.graph, base.tree) : null};
+      }
+      keep = filtered.keep;
+      if (keep === null) {
+        v = {...v};
+        delete v.filter;
+      }
+    }
     const hide = {narrow: v.narrow.map(of), prune, depth: v.depth};
+    if (keep !== null) Object.assign(hide, {filter: v.filter, keep});
     let centre = of(v.node);
     let seen = null;
     if (shown === null || base !== shown.base || hideKey(v) !== shown.hideKey ||
@@ -141,8 +160,10 @@ export function create_navigation(win, g, tree, open_view, failed) {
   // The view of the base shown with hide and centre (the base's numbers).
   const viewOf = (hide, centre) => {
     const page = (u) => page_number(shown.base.graph, u);
-    return {root: shown.view.root, narrow: hide.narrow.map(page), prune: hide.prune.map(page),
-            depth: hide.depth, node: page(centre)};
+    const v = {root: shown.view.root, narrow: hide.narrow.map(page), prune: hide.prune.map(page),
+               depth: hide.depth, node: page(centre)};
+    if (hide.filter) v.filter = hide.filter;
+    return v;
   };
   // where the view is going: a move during a centring starts from its end
   const focus = () => view.goal();
@@ -188,7 +209,36 @@ export function create_navigation(win, g, tree, open_view, failed) {
       const p = page_number(shown.base.graph, u);
       const roots = shown.view.root.filter((r) => tree.component[r] !== tree.component[p]);
       if (g.parent[p] !== 0) roots.push(p);
-      step({root: roots.sort((a, b) => a - b), narrow: [], prune: [], depth: null, node: p});
+      const v = {root: roots.sort((a, b) => a - b), narrow: [], prune: [], depth: null, node: p};
+      if (shown.view.filter) v.filter = shown.view.filter;
+      step(v);
+    },
+    // Shows only what the filter of text shows (none: text empty), the
+    // centre kept where it is shown; returns the filter's error, or "".
+    filter(text) {
+      const hide = {...shown.hide};
+      delete hide.filter;
+      delete hide.keep;
+      if (text !== "") {
+        const f = parse_filter(text, g.attributes);
+        if (f.error !== undefined) return f.error;
+        hide.filter = text;
+      }
+      step(viewOf(hide, focus()));
+      return "";
+    },
+    // the filter of the view shown, "" for none
+    filterText: () => shown.view.filter || "",
+    // Sizes the discs by numeric attribute a (null: by their links), the
+    // view shown laid out again.
+    sizeBy(a) {
+      sizing = a;
+      const changedOwn = own.sizeBy(a);
+      const changedOther = rerooted !== null && rerooted.base.sizeBy(a);
+      if (!changedOwn && !changedOther) return;
+      const v = shown.view;
+      shown = null;
+      apply(resolve(v), false);
     },
     back: () => history.back(),
     forward: () => history.forward(),

@@ -2,7 +2,8 @@
 // a scrolled list that makes only the rows in view, so that 100,000
 // neighbours scroll as smoothly as ten. Each row: what the neighbour is in
 // the tree shown (parent, child, non-tree), its name, the direction of its
-// links to the node in the input and its link count. The kind is a mark:
+// links to the node in the input, its link count and the values of the
+// link's attributes (the first link's, where there are several). The kind is a mark:
 // \u2191 the parent, \u2193 a child, \u2194 a non-tree neighbour. A click or tap on a
 // row, or Enter on the current one, centres it; Up, Down, Page Up, Page
 // Down, Home and End move the current row, Down from the filter box enters
@@ -16,10 +17,11 @@ const KIND_MARKS = ["\u2191", "\u2193", "\u2194"];
 const KIND_NAMES = ["parent", "child", "non-tree"];
 
 // rowPx: a row's height; kind(v): 0 (parent), 1 (child) or 2 (non-tree); names: the page's;
-// links(v);
+// links(v); values(entry), the text of a link's attribute values (list.entry's);
 // centre(v) centres v. Returns the list's element, and focus() to put the
 // keyboard on the filter box.
-export function create_neighbour_list(document, list, rowPx, {kind, names, links, centre}) {
+export function create_neighbour_list(document, list, rowPx,
+                                      {kind, names, links, centre, values = () => ""}) {
   const box = document.createElement("div");
   box.className = "neighbours";
   const filter = document.createElement("input");
@@ -56,12 +58,12 @@ export function create_neighbour_list(document, list, rowPx, {kind, names, links
       r.id = "neighbour-row-" + made.length;
       r.setAttribute("role", "option");
       r.style.height = rowPx + "px";
-      const [mark, name, dir, count] = ["kind", "name", "dir", "links"].map((c) => {
+      const parts = ["kind", "name", "dir", "values", "links"].map((c) => {
         const e = document.createElement("span");
         e.className = c;
         return e;
       });
-      r.append(mark, name, dir, count);
+      r.append(...parts);
       rows.append(r);
       made.push(r);
     }
@@ -80,13 +82,14 @@ export function create_neighbour_list(document, list, rowPx, {kind, names, links
       r.hidden = false;
       r.style.top = i * rowPx + "px";
       r.dataset.index = String(i);
-      const [mark, name, dir, count] = r.children;
+      const [mark, name, dir, linkValues, count] = r.children;
       const what = kind(v);
       mark.textContent = KIND_MARKS[what];
       mark.title = KIND_NAMES[what];
       mark.setAttribute("aria-label", KIND_NAMES[what]);
       name.textContent = label_text(names, v);
       dir.textContent = direction_text(list.dir[at]);
+      linkValues.textContent = list.entry === undefined ? "" : values(list.entry[at]);
       const l = links(v);
       count.textContent = format_number(l) + (l === 1 ? " link" : " links");
       const here = i === current;

@@ -30,15 +30,18 @@ export function create_neighbours(g, tree) {
     return linkOf;
   }
 
-  // Calls f(v, bits) for every link of u but self-loops: bits the
-  // direction as seen from v.
+  // Calls f(v, bits, entry) for every link of u but self-loops: bits the
+  // direction as seen from v, entry the link's as attributes.js numbers
+  // links (node v's tree link v - 1, non-tree link i numNodes - 1 + i).
   function each_link(u, f) {
     const parent = tree.parent;
-    if (u !== 0 && parent[u] !== 0) f(parent[u], tree_link_against(g, u) ? LINKED_FROM : LINKS_TO);
+    if (u !== 0 && parent[u] !== 0) {
+      f(parent[u], tree_link_against(g, u) ? LINKED_FROM : LINKS_TO, u - 1);
+    }
     const {start: cs, list: kids} = tree.children;
     for (let j = cs[u]; j < cs[u + 1]; ++j) {
       const c = kids[j];
-      f(c, u === 0 ? 0 : tree_link_against(g, c) ? LINKS_TO : LINKED_FROM);
+      f(c, u === 0 ? 0 : tree_link_against(g, c) ? LINKS_TO : LINKED_FROM, c - 1);
     }
     const of = links_of_entries();
     for (let j = start[u]; j < start[u + 1]; ++j) {
@@ -49,21 +52,23 @@ export function create_neighbours(g, tree) {
       // was the written destination
       const fromSource = !non_tree_against(g, i);
       const uWasSource = (g.nonTree[2 * i] === u) === fromSource;
-      f(v, uWasSource ? LINKED_FROM : LINKS_TO);
+      f(v, uWasSource ? LINKED_FROM : LINKS_TO, g.numNodes - 1 + i);
     }
   }
 
-  // u's neighbours, {node, dir} as Int32Array and Uint8Array, by their link
-  // counts (tree.links) from the most, then by number.
+  // u's neighbours, {node, dir, entry} as Int32Array, Uint8Array and
+  // Int32Array (entry: of the first link between them, each_link's), by
+  // their link counts (tree.links) from the most, then by number.
   function list_of(u) {
     const at = new Map();
-    const nodes = [], bits = [];
-    each_link(u, (v, b) => {
+    const nodes = [], bits = [], entries = [];
+    each_link(u, (v, b, e) => {
       const k = at.get(v);
       if (k === undefined) {
         at.set(v, nodes.length);
         nodes.push(v);
         bits.push(b);
+        entries.push(e);
       } else {
         bits[k] |= b;
       }
@@ -72,11 +77,13 @@ export function create_neighbours(g, tree) {
     const order = Int32Array.from(nodes.keys());
     order.sort((a, b) => links[nodes[b]] - links[nodes[a]] || nodes[a] - nodes[b]);
     const node = new Int32Array(order.length), dir = new Uint8Array(order.length);
+    const entry = new Int32Array(order.length);
     order.forEach((k, i) => {
       node[i] = nodes[k];
       dir[i] = bits[k];
+      entry[i] = entries[k];
     });
-    return {node, dir};
+    return {node, dir, entry};
   }
 
   // How u's input links run: into u (in), out of it (out); a self-loop is

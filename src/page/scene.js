@@ -4,34 +4,53 @@
 // graph (the page's own until re-rooted, reroot.js); a scene's drawn
 // numbers are its tree's, nodes[k] the base's node drawn as k.
 import {node_colors} from "./colors.js";
+import {attribute_node_colors, attribute_sizes} from "./attributes.js";
 import {create_layout} from "./layout.js";
 import {create_frame_walk} from "./frame_walk.js";
 
 // A base of graph (read_graph's, or reroot_graph's) and its tree
 // (build_tree's). Its layout, its walk and the colours of its nodes are
 // made when first asked for and kept: widening back to the whole tree
-// lays nothing out again.
+// lays nothing out again. A colour mode is 0 (by component), 1 (by depth)
+// or 2 + k (by the graph's attribute k, attributes.js).
 export function create_base(graph, tree) {
   let whole = null;
-  const colors = [null, null];
+  const colors = new Map();
+  // the numeric attribute that sizes the discs (null: their links), and
+  // every node's size by it
+  let sizeBy = null, sizes = null;
   const base = {
     graph,
     tree,
     // The scene of the whole tree.
     whole() {
       if (whole === null) {
-        const layout = create_layout(tree);
-        whole = {tree, layout, walk: create_frame_walk(tree, layout), nodes: null, local: null,
-                 names: graph.names, hidden: 0, colors: base.colors};
+        const sized = sizes === null ? tree : {...tree, links: sizes};
+        const layout = create_layout(sized);
+        whole = {tree: sized, layout, walk: create_frame_walk(sized, layout), nodes: null,
+                 local: null, names: graph.names, hidden: 0, colors: base.colors};
       }
       return whole;
     },
-    // Every node's colour (0xRRGGBB), by depth or by component.
-    colors(byDepth) {
-      const k = byDepth ? 1 : 0;
-      if (colors[k] === null) colors[k] = node_colors(graph, tree, byDepth);
-      return colors[k];
+    // Every node's colour (0xRRGGBB) in colour mode mode.
+    colors(mode) {
+      if (!colors.has(mode)) {
+        colors.set(mode, mode < 2 ? node_colors(graph, tree, mode === 1)
+            : attribute_node_colors(graph, graph, tree, graph.attributes[mode - 2]));
+      }
+      return colors.get(mode);
     },
+    // Sizes the discs by numeric attribute a, or by their links (null);
+    // returns whether that changed anything.
+    sizeBy(a) {
+      if (a === sizeBy) return false;
+      sizeBy = a;
+      sizes = a === null ? null : attribute_sizes(a, graph, tree);
+      whole = null;
+      return true;
+    },
+    // what sizes each node's disc: its links, or its size by an attribute
+    sizes: () => sizes ?? tree.links,
   };
   return base;
 }
@@ -45,15 +64,15 @@ export function create_base(graph, tree) {
 //           other way round, -1 where hidden (both null for the whole tree)
 //   names   each drawn node's name
 //   hidden  how many nodes are hidden
-//   colors(byDepth)  each drawn node's colour
+//   colors(mode)  each drawn node's colour in colour mode mode
 export function create_scene(base, shown) {
   if (shown.all) return base.whole();
   const {nodes, local} = shown;
   const tree = {...shown.tree, nonTreeOf: shown_links(base.tree.nonTreeOf, nodes, local),
-                links: Int32Array.from(nodes, (u) => base.tree.links[u])};
+                links: Float64Array.from(nodes, (u) => base.sizes()[u])};
   const layout = create_layout(tree);
   const names = Array.from(nodes, (u) => base.graph.names[u]);
-  const colors = [null, null];
+  const colors = new Map();
   return {
     tree,
     layout,
@@ -62,13 +81,12 @@ export function create_scene(base, shown) {
     local,
     names,
     hidden: shown.hidden,
-    colors(byDepth) {
-      const k = byDepth ? 1 : 0;
-      if (colors[k] === null) {
-        const all = base.colors(byDepth);
-        colors[k] = Uint32Array.from(nodes, (u) => all[u]);
+    colors(mode) {
+      if (!colors.has(mode)) {
+        const all = base.colors(mode);
+        colors.set(mode, Uint32Array.from(nodes, (u) => all[u]));
       }
-      return colors[k];
+      return colors.get(mode);
     },
   };
 }

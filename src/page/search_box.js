@@ -5,16 +5,21 @@
 // the box and the list, and on Escape anywhere; typing, or a press in the
 // box, opens it again. Every centring is a step of the navigation
 // (navigation.js). The names searched are the page's own (g's), whatever
-// is re-rooted; a match hidden is shown again to be centred.
+// is re-rooted; a match hidden is shown again to be centred. A query
+// NAME:VALUE, NAME an attribute's, finds by the attribute's values
+// (attribute_search.js).
 import {format_number, level} from "./graph.js";
 import {create_name_search} from "./search.js";
 import {node_of_page} from "./reroot.js";
 import {label_text} from "./labels.js";
+import {find_by_attribute} from "./attribute_search.js";
 
 const MATCHES_LISTED = 10;
 
 export function wire_search(input, found, list, g, navigation) {
-  const find = create_name_search(g.names);
+  const byName = create_name_search(g.names);
+  const find = (query) => find_by_attribute(g.attributes, query) || byName(query);
+  find.prepare = byName.prepare;
   let matches = [], at = -1;
   // the names lowered for the search while nobody types, 8 ms at a time
   const prepare = () => {

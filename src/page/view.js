@@ -28,8 +28,8 @@ export const MAX_ZOOM = MAX_NODE_SHARE / (DISK_SHARE * Math.tanh(NODE_RADIUS_MAX
 const HOVER_STYLE = {width: 1.5, color: "rgba(255, 230, 150, 0.9)"};
 const FOCUS_STYLE = {width: 1.5, color: "rgba(255, 170, 60, 0.85)"};
 
-// The view on canvas of firstScene (scene.js), coloured by depth if byDepth
-// says so, else by component. What it tells, to the functions on(type, f)
+// The view on canvas of firstScene (scene.js), coloured in colour mode mode
+// (scene.js: 0 by component, 1 by depth, 2 + k by attribute k). What it tells, to the functions on(type, f)
 // gives them:
 //   "focus" (u)                 every new focus
 //   "hover" (u, x, y, links)    the node under the mouse, or its links drawn,
@@ -40,7 +40,7 @@ const FOCUS_STYLE = {width: 1.5, color: "rgba(255, 170, 60, 0.85)"};
 //   "group" (u)                 the badge of u's children not drawn was
 //                               clicked (openGroupAt)
 // and whenDrawn(f) calls f once, after the next frame is drawn.
-export function create_view(canvas, firstScene, byDepth) {
+export function create_view(canvas, firstScene, mode) {
   const ctx = canvas.getContext("2d");
   let scene = firstScene, walk = scene.walk, tree = scene.tree;
 
@@ -48,7 +48,7 @@ export function create_view(canvas, firstScene, byDepth) {
     anchor: 0,
     view: mobius_identity(),
     zoom: 1,
-    byDepth,
+    colorMode: mode,
     nonTree: false,
     hover: -1,
     animation: null,
@@ -56,7 +56,7 @@ export function create_view(canvas, firstScene, byDepth) {
     // once it is: {u, done} as centreOn takes them
     queued: null,
   };
-  let colors = scene.colors(state.byDepth);
+  let colors = scene.colors(state.colorMode);
   // a drawn number's node in the base, and back (-1: hidden)
   const number = (k) => (k < 0 || scene.nodes === null ? k : scene.nodes[k]);
   const drawnOf = (u) => (scene.local === null ? u : scene.local[u]);
@@ -334,7 +334,7 @@ export function create_view(canvas, firstScene, byDepth) {
     scene = next;
     walk = scene.walk;
     tree = scene.tree;
-    colors = scene.colors(state.byDepth);
+    colors = scene.colors(state.colorMode);
     walked = false;
     steps.clear();
     towards.clear();
@@ -378,11 +378,12 @@ export function create_view(canvas, firstScene, byDepth) {
     request();
     return state.nonTree;
   }
-  function toggleColors() {
-    state.byDepth = !state.byDepth;
-    colors = scene.colors(state.byDepth);
+  // The next of count colour modes; returns it.
+  function cycleColors(count) {
+    state.colorMode = (state.colorMode + 1) % count;
+    colors = scene.colors(state.colorMode);
     request();
-    return state.byDepth;
+    return state.colorMode;
   }
 
   // the node nearest the centre in the last frame (after a jump, before the
@@ -398,7 +399,7 @@ export function create_view(canvas, firstScene, byDepth) {
       drawn.push(f);
       request();
     },
-    byDepth: () => state.byDepth,
+    colorMode: () => state.colorMode,
     zoom: () => state.zoom,
     // an animation running, or one asked for before the scene's first frame
     animating: () => state.animation !== null || state.queued !== null,
@@ -423,7 +424,7 @@ export function create_view(canvas, firstScene, byDepth) {
     zoomReset: () => zoomAt(cx, cy, 1 / state.zoom),
     pointerAt,
     toggleNonTree,
-    toggleColors,
+    cycleColors,
     // f(u) for base node u: g(v), the direction bits of u's links to base
     // node v, which the highlighted links' arrowheads show
     setLinkDirections: (f) => {

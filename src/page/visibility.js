@@ -11,6 +11,8 @@
 //   prune   nodes whose subtrees are hidden, each with its link to its parent
 //   depth   null, or how many levels below the centred node stay shown
 //           (the prune to neighbourhood; it follows the centre)
+// and, with a filter (attribute_filter.js), filter its text and keep a
+// byte a node, 1 for those it shows (their ancestors with them)
 // Every move takes time in proportion to the lists, and the first on a tree
 // also to its nodes (ancestry).
 
@@ -133,8 +135,9 @@ export function reveal(tree, hide, u) {
     --kept;
   }
   const narrow = kept === hide.narrow.length ? hide.narrow : hide.narrow.slice(0, kept);
-  if (prune.length === hide.prune.length && narrow === hide.narrow) return hide;
-  return {...hide, narrow, prune};
+  const filtered = hide.keep && hide.keep[u] === 0;  // a filter hiding u goes
+  if (prune.length === hide.prune.length && narrow === hide.narrow && !filtered) return hide;
+  return filtered ? {...hide, narrow, prune, filter: null, keep: null} : {...hide, narrow, prune};
 }
 
 // Prune To Neighbourhood: k levels below the centre stay (1: its children).
@@ -156,7 +159,8 @@ export function prune_to_depth(hide, k) {
 // and their children, besides clearing two arrays of the tree's size.
 export function shown_view(tree, hide, centre) {
   const n = tree.numNodes;
-  if (hide.narrow.length === 0 && hide.prune.length === 0 && hide.depth === null) {
+  const keep = hide.keep || null;
+  if (hide.narrow.length === 0 && hide.prune.length === 0 && hide.depth === null && keep === null) {
     return {all: true, tree, nodes: null, local: null, top: 0, hidden: 0};
   }
   const cut = new Uint8Array(n);
@@ -175,7 +179,7 @@ export function shown_view(tree, hide, centre) {
   room[0] = centre === 0 ? depth : -1;
   let tail = 1, top = 0;
   const add = (c, from) => {
-    if (cut[c]) return;
+    if (cut[c] || (keep !== null && keep[c] === 0)) return;
     if (c === narrowed) top = tail;
     nodes[tail] = c;
     parent[tail] = from;

@@ -244,7 +244,12 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   // pool's memory (the run's peak).
   keep_result kept;
   const bool cut = !settings.keep.keepsAll();
-  if (cut && settings.page) kept = keep_part_of(&merged, settings.keep, roots, counts);
+  if (cut && settings.page) {
+    huge_vector<int32_t> beforeCut;
+    if (values.links) beforeCut = destination_ids(merged);
+    kept = keep_part_of(&merged, settings.keep, roots, counts);
+    if (values.links) follow_cut(&origins, beforeCut, merged, counts->names);
+  }
   // The page holds where every link stands in the input, read from the
   // pool's links before they go.
   link_ranks ranks;
@@ -288,6 +293,9 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
       if (at != merged.nodes.end())
         page.startNode = static_cast<int32_t>(at - merged.nodes.begin()) + 1;
     }
+    const input_attributes attributes{values.links.get(), &origins, values.nodes.get(),
+                                      &merged.nodes};
+    if (values.links || values.nodes) page.attributes = &attributes;
     ok = write_page(out, merged, ranks, *names, page, err);
   } else {
     label_counts written;

@@ -14,6 +14,7 @@
 #include "graph/wtree.h"
 #include "load/name_shards.h"
 #include "write/page_assets.h"
+#include "write/page_attributes.h"
 #include "write/palette.h"
 
 namespace {
@@ -240,9 +241,10 @@ std::string input_order(const wtree& merged, const link_ranks& ranks,
 }
 
 // The data of the page (page.h) for the merged tree; *namesAt is set to
-// where the names begin.
+// where the names begin, *attributeText to the bytes of the attributes'
+// names and values.
 std::string page_data(const wtree& merged, const link_ranks& ranks, const name_shards& names,
-                      const page_settings& settings, size_t* namesAt) {
+                      const page_settings& settings, size_t* namesAt, size_t* attributeText) {
   const size_t n = static_cast<size_t>(merged.numNodes);
   std::vector<int32_t> parent(n, 0);
   std::vector<uint32_t> treeLink(n, 0);  // the place of each node's tree link in merged.links
@@ -262,7 +264,8 @@ std::string page_data(const wtree& merged, const link_ranks& ranks, const name_s
   put_u32(&d, static_cast<uint32_t>(nonTree));
   const bool cut = settings.cuts != nullptr && !settings.cuts->empty();
   put_u32(&d, (settings.depthColors ? 1u : 0u) | (settings.parentsByDegree ? 2u : 0u) |
-                  (cut ? 4u : 0u) | (settings.startNode > 0 ? 8u : 0u));
+                  (cut ? 4u : 0u) | (settings.startNode > 0 ? 8u : 0u) |
+                  (settings.attributes != nullptr ? 16u : 0u));
   put_u32(&d, kRootColor);
   put_u32(&d, kComponentHueCount);
   for (uint32_t c : kComponentHues) put_u32(&d, c);
@@ -303,6 +306,9 @@ std::string page_data(const wtree& merged, const link_ranks& ranks, const name_s
     if (!inTree[i]) put_bit(ranks.againstInput[i] != 0);
   }
   d.append(bits);
+  if (settings.attributes != nullptr) {
+    *attributeText = append_page_attributes(*settings.attributes, merged, treeLink, inTree, &d);
+  }
   std::string title;
   append_display_name(settings.title, &title);
   put_varint(&d, title.size());
@@ -326,10 +332,11 @@ bool write_page(output& out, const wtree& merged, const link_ranks& ranks, const
            "); write the graph file instead";
     return false;
   }
-  size_t namesAt = 0;
-  std::string data = page_data(merged, ranks, names, settings, &namesAt);
-  if (data.size() - namesAt > settings.pageNames) {
-    *err = "the names would take " + std::to_string(data.size() - namesAt) +
+  size_t namesAt = 0, attributeText = 0;
+  std::string data = page_data(merged, ranks, names, settings, &namesAt, &attributeText);
+  if (data.size() - namesAt + attributeText > settings.pageNames) {
+    *err = std::string(attributeText > 0 ? "the names and attribute values" : "the names") +
+           " would take " + std::to_string(data.size() - namesAt + attributeText) +
            " bytes, more than a page can hold (" + std::to_string(settings.pageNames) +
            " bytes); write the graph file instead";
     return false;

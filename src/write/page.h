@@ -7,7 +7,8 @@
 //   "SPT1"  u32 numNodes  u32 numNonTreeLinks  u32 flags (bit 0: depth colours first,
 //           bit 1: parents by the degree rule, graph/parent_choice.h,
 //           bit 2: the cut follows the input order,
-//           bit 3: the start node follows the cut)
+//           bit 3: the start node follows the cut,
+//           bit 4: the attributes follow the directions)
 //   u32 rootColor  u32 hueCount  u32 hues[hueCount]  u32 rampCount  u32 ramp[rampCount]
 //   nodes 1 .. numNodes-1:  varint zigzag(parent[i] - parent[i-1]), parent[0] read as 0
 //   every non-tree link:    varint zigzag(source - previous source)
@@ -35,6 +36,8 @@
 //   (the child was the input's source; 0 for a link to node 0), then for
 //   each non-tree link in the order above whether it is (its destination
 //   was the input's source)
+//   with flags bit 4, the attributes of --link-attr and --nodes
+//   (write/page_attributes.h)
 //   varint the length in bytes of the title, then the title
 //   (append_display_name)
 //   nodes 1 .. numNodes-1:  the display name (append_display_name), then '\n'
@@ -53,6 +56,7 @@ class name_shards;
 class output;
 class progress;
 class wtree;
+struct input_attributes;
 struct link_ranks;
 struct node_cut;
 
@@ -77,6 +81,8 @@ struct page_settings : tuning {
   const std::vector<node_cut>* cuts = nullptr;
   // The node the page opens on, the first root named; 0: the page chooses.
   int32_t startNode = 0;
+  // The attributes of --link-attr and --nodes; none when null.
+  const input_attributes* attributes = nullptr;
 };
 
 // Appends name as the page shows it, valid UTF-8 without control characters

@@ -103,12 +103,13 @@ test("the node's panel: the whole name, its counts, and actions at that node", (
      [["Centre", undefined]],  // the root's: only the first
      [["\u2193", "a", "root link", "2 links"], ["\u2193", "f", "root link", "0 links"]]],
   ];
-  // the rows made: [kind, name, direction, links] each
+  // the rows made: [kind, name, direction, links] each (the link's
+  // attribute values, which this page has none of, apart)
   const rows = () => {
     const list = element.children[element.children.length - 1];
     const [, , box] = list.children;
     return box.children.slice(1).filter((r) => !r.hidden)
-        .map((r) => r.children.map((c) => c.textContent));
+        .map((r) => r.children.filter((c) => c.className !== "values").map((c) => c.textContent));
   };
   for (const [u, lines, buttons, listed] of cases) {
     panel.open(u);

@@ -51,9 +51,9 @@ test("a scene holds the shown nodes' links among themselves, names and colours",
     assert.deepStrictEqual(ends(scene), links, what);
     assert.strictEqual(scene.hidden, g.numNodes - nodes.length, what);
     assert.deepStrictEqual(scene.names, nodes.map((u) => g.names[u]), what);
-    for (const byDepth of [false, true]) {
-      assert.deepStrictEqual(Array.from(scene.colors(byDepth)),
-                             nodes.map((u) => p.node_colors(g, tree, byDepth)[u]), what);
+    for (const mode of [0, 1]) {
+      assert.deepStrictEqual(Array.from(scene.colors(mode)),
+                             nodes.map((u) => p.node_colors(g, tree, mode === 1)[u]), what);
     }
     for (let u = 0; u < g.numNodes; ++u) {
       assert.strictEqual(scene.local[u], nodes.indexOf(u), what);
@@ -66,7 +66,7 @@ test("a scene holds the shown nodes' links among themselves, names and colours",
   const whole = p.create_scene(base, {all: true});
   assert.strictEqual(p.create_scene(base, {all: true}), whole);
   assert.strictEqual(whole.tree, tree);
-  assert.strictEqual(whole.colors(true), base.colors(true));
+  assert.strictEqual(whole.colors(1), base.colors(1));
 });
 
 test("a subtree narrowed to gets the room the whole graph had", () => {

@@ -28,7 +28,7 @@ function view_at(t, u) {
   const context = p.create_svg_context(400, 300, (font, text) => 7 * text.length, "svg");
   const canvas = {clientWidth: 400, clientHeight: 300, getContext: () => context};
   const scene = p.create_base(g, tree).whole();
-  const view = p.create_view(canvas, scene, false);
+  const view = p.create_view(canvas, scene, 0);
   const told = [];
   for (const type of ["focus", "hover", "hovermove", "hoverend"]) {
     view.on(type, (...args) => told.push([type, ...args]));
@@ -56,7 +56,7 @@ test("a scene shown: its node at the centre, the focus told once", (t) => {
     }
     frame();
     assert.deepStrictEqual(told, [["focus", u]], "a frame again tells nothing new");
-    assert.deepStrictEqual([view.byDepth(), view.zoom(), view.animating()], [false, 1, false]);
+    assert.deepStrictEqual([view.colorMode(), view.zoom(), view.animating()], [0, 1, false]);
   }
 });
 
@@ -128,9 +128,11 @@ test("the zoom stays within its bounds; the colours and non-tree links toggle", 
   assert.ok(Math.abs(view.zoom() - 1) < 1e-12);
   assert.strictEqual(view.isCentred(1), true, "the centre kept");
   const before = view.colorOf(4);
-  assert.strictEqual(view.toggleColors(), true);
-  assert.strictEqual(view.byDepth(), true);
+  assert.strictEqual(view.cycleColors(2), 1);
+  assert.strictEqual(view.colorMode(), 1);
   assert.notStrictEqual(view.colorOf(4), before);
+  assert.strictEqual(view.cycleColors(2), 0, "the modes come round");
+  assert.strictEqual(view.colorOf(4), before);
   assert.strictEqual(view.toggleNonTree(), true);
   assert.strictEqual(view.toggleNonTree(), false);
 });
