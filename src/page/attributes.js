@@ -8,8 +8,9 @@
 // An attribute: {name, links (whether it is a link attribute), type
 // ("bool", "int", "double" or "string"), count (its entries), number
 // (Float64Array, NaN for none), index (Uint32Array, 0 for none, else 1 +
-// the place of the entry's text in texts) and texts (null for bool and
-// int)}. A node attribute's entries are the nodes by the page's numbers
+// the place of the entry's text in texts), texts (null for bool and
+// int) and met (bool and int: the distinct values in the order the input
+// met them first; texts are in that order)}. A node attribute's entries are the nodes by the page's numbers
 // (entry 0, node 0, has none); a link attribute's are the tree links by
 // their nodes (entry v - 1 for node v's), then the non-tree links
 // (entry numNodes - 1 + i for link i), as the data's directions.
@@ -61,12 +62,14 @@ export function read_attributes(bytes, at, numNodes, parent, nonTree) {
     const count = onLinks ? numNodes - 1 + nonTree.length / 2 : numNodes;
     const first = onLinks ? 0 : 1;
     const number = new Float64Array(count).fill(NaN);
-    let index = null, texts = null;
+    let index = null, texts = null, met = null;
+    const zigzag = (v) => (v % 2 === 0 ? v / 2 : -(v + 1) / 2);
     if (type === "bool" || type === "int") {
       for (let i = first; i < count; ++i) {
         const v = unsigned();
-        if (v > 0) number[i] = (v - 1) % 2 === 0 ? (v - 1) / 2 : -v / 2;
+        if (v > 0) number[i] = zigzag(v - 1);
       }
+      met = Array.from({length: unsigned()}, () => zigzag(unsigned()));
     } else {
       const distinct = unsigned();
       texts = text(unsigned()).split("\n");
@@ -81,7 +84,7 @@ export function read_attributes(bytes, at, numNodes, parent, nonTree) {
         if (v > 0 && numeric) number[i] = Number(texts[v - 1]);
       }
     }
-    list.push({name, links: onLinks, type, count, number, index, texts, linkSet: links,
+    list.push({name, links: onLinks, type, count, number, index, texts, met, linkSet: links,
                summary: null});
   }
   return {list, at};
@@ -97,15 +100,18 @@ export function value_text(a, i) {
 
 // The distinct values of a and how often each is given: {id (Int32Array,
 // each entry's value, -1 for none), values [{text, number, count,
-// first}] in the order first met, none (entries without one, node 0 and
-// links to it left out), categorical, rank (Int32Array: each value's
-// place in the colour order: by count, or by number)}. Made once.
+// first}] (first: the value's place in the order the input met them),
+// none (entries without one, node 0 and links to it left out),
+// categorical, rank (Int32Array: each value's place in the colour order:
+// by count, ties to the first met, or by number) and order (the values
+// in that order)}. Made once.
 export function attribute_summary(a) {
   if (a.summary !== null) return a.summary;
   const id = new Int32Array(a.count).fill(-1);
   const values = [];
   let none = 0;
   const byKey = new Map();
+  const metAt = new Map((a.met || []).map((v, k) => [v, k]));
   const first = a.links ? 0 : 1;
   const root = a.links ? a.linkSet : null;
   for (let i = first; i < a.count; ++i) {
@@ -119,7 +125,8 @@ export function attribute_summary(a) {
     if (k === undefined) {
       k = values.length;
       byKey.set(key, k);
-      values.push({text: value_text(a, i), number: a.number[i], count: 0, first: i});
+      values.push({text: value_text(a, i), number: a.number[i], count: 0,
+                   first: a.texts !== null ? key : metAt.get(key)});
     }
     ++values[k].count;
     id[i] = k;

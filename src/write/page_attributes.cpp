@@ -1,5 +1,6 @@
 #include "write/page_attributes.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -38,6 +39,26 @@ unsigned type_code(attribute_type type) {
   return 3;
 }
 
+// The distinct values of the entries, by the first of the column's
+// entries that has each (the column's order is the input's): value(i)
+// gives entry i's; the entries none has are left out.
+template <class Value, class Key>
+std::vector<Key> first_met(size_t count, const std::vector<int64_t>& entries, Value value) {
+  std::unordered_map<Key, int64_t> first;
+  for (size_t j = 0; j < count; ++j) {
+    if (entries[j] < 0) continue;
+    auto [at, added] = first.emplace(value(entries[j]), entries[j]);
+    if (!added) at->second = std::min(at->second, entries[j]);
+  }
+  std::vector<std::pair<int64_t, Key>> order;
+  for (const auto& [v, i] : first) order.emplace_back(i, v);
+  std::sort(order.begin(), order.end(),
+            [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::vector<Key> out;
+  for (const auto& o : order) out.push_back(o.second);
+  return out;
+}
+
 // Appends attribute k of columns for entries 0 .. count - 1, entry j
 // being the column's entry key(j), or none where key(j) < 0; returns the
 // bytes of text appended.
@@ -51,34 +72,34 @@ size_t put_attribute(const attribute_columns& columns, size_t k, bool links, siz
   put_varint(to, name.size());
   to->append(name);
   size_t text = name.size();
-  if (a.width > 0) {
-    for (size_t j = 0; j < count; ++j) {
-      const int64_t i = key(j);
-      put_varint(to, i < 0 || !columns.has(k, static_cast<size_t>(i))
-                         ? 0
-                         : zigzag(columns[k].number(static_cast<size_t>(i))) + 1);
-    }
-    return text;
-  }
-  // The distinct texts in the order first met, and each entry's place.
-  std::unordered_map<std::string_view, uint32_t> place;
-  std::string texts;
-  std::vector<uint32_t> index(count, 0);
+  // each entry's entry of the column, -1 where it has no value
+  std::vector<int64_t> entries(count);
   for (size_t j = 0; j < count; ++j) {
     const int64_t i = key(j);
-    if (i < 0 || !columns.has(k, static_cast<size_t>(i))) continue;
-    auto [at, added] = place.emplace(columns.text(k, static_cast<size_t>(i)),
-                                     static_cast<uint32_t>(place.size() + 1));
-    if (added) {
-      append_display_name(at->first, &texts);
-      texts.push_back('\n');
-    }
-    index[j] = at->second;
+    entries[j] = i >= 0 && columns.has(k, static_cast<size_t>(i)) ? i : -1;
   }
-  put_varint(to, place.size());
+  if (a.width > 0) {
+    const auto number = [&](int64_t i) { return a.number(static_cast<size_t>(i)); };
+    for (int64_t i : entries) put_varint(to, i < 0 ? 0 : zigzag(number(i)) + 1);
+    const std::vector<int32_t> order = first_met<decltype(number), int32_t>(count, entries, number);
+    put_varint(to, order.size());
+    for (int32_t v : order) put_varint(to, zigzag(v));
+    return text;
+  }
+  const auto value = [&](int64_t i) { return columns.text(k, static_cast<size_t>(i)); };
+  const std::vector<std::string_view> order =
+      first_met<decltype(value), std::string_view>(count, entries, value);
+  std::unordered_map<std::string_view, uint32_t> place;
+  std::string texts;
+  for (std::string_view v : order) {
+    place.emplace(v, static_cast<uint32_t>(place.size() + 1));
+    append_display_name(v, &texts);
+    texts.push_back('\n');
+  }
+  put_varint(to, order.size());
   put_varint(to, texts.size());
   to->append(texts);
-  for (uint32_t v : index) put_varint(to, v);
+  for (int64_t i : entries) put_varint(to, i < 0 ? 0 : place[value(i)]);
   return text + texts.size();
 }
 

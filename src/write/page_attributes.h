@@ -6,11 +6,15 @@
 //     varint the length in bytes of its name, then the name
 //        (append_display_name)
 //     bool and int: every entry's varint, 0 for none, else zigzag(value) + 1
-//        (false 0, true 1)
+//        (false 0, true 1), then varint the count of distinct values and
+//        each's zigzag(value) in the order first met
 //     double and string: varint the count of distinct values, varint the
 //        length in bytes of their texts, the texts (append_display_name,
 //        each then '\n', in the order first met), then every entry's
 //        varint, 0 for none, else 1 + the place of its text
+//   First met: in the input, by the lines of the links or the order the
+//   names first came in, as --color-by breaks its ties
+//   (write/attribute_colors.h); only the values the page's entries have.
 //   The entries of a node attribute: nodes 1 .. numNodes-1; of a link
 //   attribute: the tree links by their nodes 1 .. numNodes-1 (a link to
 //   node 0 has no value), then the non-tree links, as the directions
