@@ -15,7 +15,9 @@
 // moves (moves while the view is busy, on long chains and the example;
 // moves.js), part (a part the program kept: the cut in the nodes' panels),
 // panel (the hub graph: the node's list of neighbours, the hover box's
-// counts, arrowheads; panel.js).
+// counts, arrowheads; panel.js), attributes (link and node attributes:
+// the panel's values, colours and legends, size, the filter and its URL,
+// NAME:VALUE; attributes.js).
 // Facts the page shows are checked against the program's own outputs: the
 // graph file (parents, depths, components), --stats, and palette_print.
 "use strict";
@@ -32,6 +34,7 @@ const {graph_facts, stats_of, page_session, shot_file, launch, open_page, small_
 const {scenario_explore} = require("./explore.js");
 const {scenario_moves} = require("./moves.js");
 const {scenario_panel} = require("./panel.js");
+const {scenario_attributes} = require("./attributes.js");
 
 const drivers = {chromium: "./chromium.js", firefox: "./firefox.js"};
 
@@ -817,7 +820,8 @@ async function main() {
   const a = {browser: "chromium", ...parse_args(process.argv.slice(2))};
   const scenarios = {example: scenario_example, large: scenario_large, hostile: scenario_hostile,
                      hub: scenario_hub, touch: scenario_touch, explore: scenario_explore,
-                     moves: scenario_moves, part: scenario_part, panel: scenario_panel};
+                     moves: scenario_moves, part: scenario_part, panel: scenario_panel,
+                     attributes: scenario_attributes};
   assert.ok(scenarios[a.scenario], "unknown scenario " + a.scenario);
   assert.ok(drivers[a.browser], "unknown browser " + a.browser);
   a.driver = require(drivers[a.browser]).browser;

@@ -8,10 +8,12 @@
 const assert = require("node:assert");
 const {open_hub_graph, shot_file} = require("./session.js");
 
-// The rows in view: [kind, name, direction, links] each.
+// The rows in view: [kind, name, direction, links] each (the link's
+// attribute values, which this graph has none of, apart).
 function rows(s) {
   return s.b.eval(`Array.from(document.querySelectorAll("#node-panel .row:not([hidden])"),
-      (r) => Array.from(r.children, (c) => c.title || c.textContent))`);
+      (r) => Array.from(r.querySelectorAll(":scope > :not(.values)"),
+                        (c) => c.title || c.textContent))`);
 }
 
 async function row_centre(s, name) {
