@@ -171,14 +171,14 @@ export function create_node_panel(panel, base, actions, neighbours, centre) {
     more.textContent = format_number(kids) + (kids === 1 ? " child" : " children") + " \u00b7 " +
         format_number(tree.nonTreeOf.start[u + 1] - tree.nonTreeOf.start[u]) + " non-tree";
     const lines = [closer, name_element(graph, u, "name", 0), facts, more];
-    const own = node_attribute_element(document, graph.attributes, page_number(graph, u));
-    if (own !== null) lines.push(own);
     if (u !== 0) {
       const [directions] = link_count_lines(graph, tree, neighbours, u);
       const e = document.createElement("div");
       e.textContent = directions;
       lines.push(e);
     }
+    const own = node_attribute_element(document, graph.attributes, page_number(graph, u));
+    if (own !== null) lines.push(own);
     const row = document.createElement("div");
     row.className = "actions";
     actions.forEach(([label, key, f], i) => {

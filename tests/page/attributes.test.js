@@ -223,3 +223,28 @@ test("a filter in the fragment: read, written back, escaped", () => {
     assert.strictEqual(p.format_fragment(v), written, fragment);
   }
 });
+
+test("a part kept (--keep, --depth): each link keeps its own value", (t) => {
+  if (!SPANTREE) return t.skip(NO_PROGRAM);
+  const text = "a,b,1\nb,c,2\nx,y,9\nc,d,3\nd,a,4\nc,e,5\n";
+  const cases = [
+    // [options, each link's ends and value: tree links by node, then non-tree]
+    [["--keep", "1"], ["a-b 1", "a-d 4", "b-c 2", "c-e 5", "d-c 3"]],
+    [["--depth", "1"], ["a-b 1", "a-d 4", "x-y 9"]],
+  ];
+  for (const [options, want] of cases) {
+    const page = program_page(text, ["-a", "3=w", ...options]);
+    assert.strictEqual(page.status, 0, page.stderr);
+    const g = p.read_graph(page.data);
+    const [w] = g.attributes;
+    const got = [];
+    for (let v = 1; v < g.numNodes; ++v) {
+      if (g.parent[v] !== 0) got.push(`${g.names[g.parent[v]]}-${g.names[v]} ${p.value_text(w, v - 1)}`);
+    }
+    for (let i = 0; i < g.nonTree.length / 2; ++i) {
+      got.push(`${g.names[g.nonTree[2 * i]]}-${g.names[g.nonTree[2 * i + 1]]} ` +
+               p.value_text(w, g.numNodes - 1 + i));
+    }
+    assert.deepStrictEqual(got.sort(), [...want].sort(), options.join(" "));
+  }
+});

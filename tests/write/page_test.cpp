@@ -12,6 +12,7 @@
 #include "base/output.h"
 #include "graph/link_pool.h"
 #include "graph/link_ranks.h"
+#include "load/attribute_columns.h"
 #include "load/loader.h"
 #include "load/name_shards.h"
 #include "run/convert.h"
@@ -126,6 +127,62 @@ TEST(Page, DataHoldsParentsNonTreeLinksNamesAndColours) {
   // links (bits 6, 7) neither b-c nor f-f. Then the title, "spantree" by
   // default, after its length.
   EXPECT_EQ(data.substr(r.at), string("\3\0\0\1", 4) + "\4" + "\10spantree" + "a\nb\nc\nd\ne\nf\n");
+}
+
+// The page of a, b, c with the link columns n (int) and s (string) and the
+// node table k (double), flag (bool), under the run's tuning tune.
+converted attributed_page(const tuning& tune = tuning()) {
+  convert_settings settings;
+  settings.page = true;
+  static_cast<tuning&>(settings.tune) = tune;
+  settings.load.sourceField = 1;
+  settings.load.destinationField = 2;
+  for (const char* given : {"3=n", "4=s"}) {
+    link_attribute_option& a = settings.linkAttributes.emplace_back();
+    string err;
+    EXPECT_TRUE(parse_link_attribute(given, &a, &err)) << err;
+  }
+  settings.nodeTables = input_list({string_source("name,k,flag\na,1.5,true\nc,2.25,\n")});
+  return convert_sources({string_source("a,b,7,x\nb,c,-1,y\nc,a,,x\n")}, settings);
+}
+
+TEST(Page, DataHoldsTheAttributesAfterTheDirections) {
+  // Nodes a 1, b 2, c 3; tree links a-b (line 1) and c,a (line 3), b-c
+  // (line 2) the non-tree link. Link entries: a's root link (none), b's,
+  // c's, then b-c; node entries a, b, c. Values in the order the input met
+  // them first.
+  converted c = attributed_page();
+  ASSERT_TRUE(c.ok) << c.err;
+  const string data = data_of(c.bytes);
+  reader r{data, 12};
+  EXPECT_EQ(r.u32(), 16u);  // the attributes' flag, alone
+  const string attributes = string("\4") +
+                            // n: a link int; 7 and -1 as zigzag + 1, then met 7, -1
+                            "\3\1n" + string("\0\x0f\0\2", 4) + "\2\x0e\1" +
+                            // s: a link string; its texts, then places + 1
+                            "\7\1s" + "\2\4x\ny\n" + string("\0\1\1\2", 4) +
+                            // k: a node double, b without one
+                            "\4\1k" + "\2\x09" + "1.5\n2.25\n" + string("\1\0\2", 3) +
+                            // flag: a node bool, true for a, c's cell empty
+                            string("\0\4flag", 6) + string("\3\0\0", 3) + "\1\2";
+  const string tail = attributes + "\10spantree" + "a\nb\nc\n";
+  ASSERT_GE(data.size(), tail.size());
+  EXPECT_EQ(data.substr(data.size() - tail.size()), tail);
+}
+
+TEST(Page, AttributeTextsCountTowardTheNamesLimit) {
+  // "a\nb\nc\n" and the attributes' names (n, s, k, flag) and texts
+  // ("x\ny\n", "1.5\n2.25\n"): 6 + 7 + 13 bytes.
+  for (uint64_t limit : {uint64_t{25}, uint64_t{26}}) {
+    SCOPED_TRACE(limit);
+    tuning tune;
+    tune.pageNames = limit;
+    converted c = attributed_page(tune);
+    EXPECT_EQ(c.ok, limit >= 26);
+    EXPECT_EQ(c.err, limit < 26 ? "the names and attribute values would take 26 bytes, more than "
+                                  "a page can hold (25 bytes); write the graph file instead"
+                                : "");
+  }
 }
 
 TEST(Page, SelfContainedAndTheSameBytesEveryTime) {
