@@ -26,15 +26,11 @@ uint64_t zigzag(int64_t v) {
 
 unsigned type_code(attribute_type type) {
   switch (type) {
-    case attribute_type::boolean:
-      return 0;
-    case attribute_type::integer:
-      return 1;
-    case attribute_type::real:
-      return 2;
+    case attribute_type::boolean: return 0;
+    case attribute_type::integer: return 1;
+    case attribute_type::real: return 2;
     case attribute_type::none:
-    case attribute_type::text:
-      break;
+    case attribute_type::text: break;
   }
   return 3;
 }
