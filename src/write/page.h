@@ -47,7 +47,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/tuning.h"
@@ -84,16 +83,6 @@ struct page_settings : tuning {
   // The attributes of --link-attr and --nodes; none when null.
   const input_attributes* attributes = nullptr;
 };
-
-// Appends name as the page shows it, valid UTF-8 without control characters
-// or characters that hide or reorder text: every maximal invalid UTF-8
-// sequence becomes U+FFFD (as a browser's decoder does), tab and carriage
-// return become \t and \r, other C0 controls and DEL \xHH, C1 controls
-// \u00HH, and the characters that hide or reorder text (hides_or_reorders
-// in base/utf8.h: U+061C, U+200B-U+200F, U+2028-U+202E, U+2060,
-// U+2066-U+2069, U+FEFF) \uHHHH, as messages show them; everything else is
-// kept.
-void append_display_name(std::string_view name, std::string* to);
 
 // Writes the page of the merged tree, whose nodes are named by their
 // identifiers in names and whose links have the ranks ranks, and flushes

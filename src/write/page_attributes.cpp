@@ -8,7 +8,7 @@
 #include "graph/wtree.h"
 #include "load/attribute_columns.h"
 #include "write/attributes.h"
-#include "write/page.h"
+#include "write/display_name.h"
 
 namespace {
 

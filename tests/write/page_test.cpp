@@ -17,6 +17,7 @@
 #include "load/name_shards.h"
 #include "run/convert.h"
 #include "test_support.h"
+#include "write/display_name.h"
 #include "write/palette.h"
 
 namespace {
