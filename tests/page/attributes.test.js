@@ -248,3 +248,27 @@ test("a part kept (--keep, --depth): each link keeps its own value", (t) => {
     assert.deepStrictEqual(got.sort(), [...want].sort(), options.join(" "));
   }
 });
+
+test("re-rooted, a link attribute follows each node's new tree link", (t) => {
+  if (!SPANTREE) return t.skip(NO_PROGRAM);
+  with_dir((dir) => {
+    const {g, tree, node} = small_graph(dir);
+    const r = p.reroot_graph(g, tree, p.input_order_reader(g, tree)(Infinity), [node("c")]);
+    const [rel, kind] = g.attributes;
+    const names = ["a", "b", "c", "d", "e"];
+    // each node's value, by name, through the entry that stands for it
+    const values = (a) => {
+      const entries = p.node_entries(a, r.graph, r.tree);
+      return Object.fromEntries(names.map((n) => {
+        const e = entries[p.node_of_page(r.graph, node(n))];
+        return [n, e < 0 ? null : p.value_text(a, e)];
+      }));
+    };
+    // c the root: a by a-c (side), b by b-c (down, the page's non-tree link)
+    assert.deepStrictEqual(values(rel), {a: "side", b: "down", c: null, d: null, e: "up"});
+    assert.deepStrictEqual(values(kind), {a: "web", b: "db", c: "Web\\tx", d: "web", e: null});
+    // the filter's paths go up the tree shown: b's to c
+    const keep = p.filter_mask(p.parse_filter("kind=db", g.attributes), r.graph, r.tree);
+    assert.deepStrictEqual(names.filter((n) => keep[p.node_of_page(r.graph, node(n))]), ["b", "c"]);
+  });
+});
