@@ -8,7 +8,7 @@
 //   java -cp WALRUS_CLASSPATH:DIR WalrusDriver GRAPH OUT.png LOG [OPTION...]
 //     --rgb ATTR     Color Scheme -> Node Color, Tree Link Color and Nontree
 //                    Link Color -> RGB, each with Color Attribute -> ATTR
-//     --label ATTR   Node Label -> ATTR
+//     --label ATTR   Node Label -> ATTR (may be given several times)
 //     --no-axes      Rendering -> Coordinate Axes off
 //     --zoom N       Display -> Zoom In N times
 //     --colors FILE  the colours (0xRRGGBB in decimal, one a line) to look for
@@ -18,15 +18,22 @@
 //     --trees NODE   after the first drawing, choose every item of the
 //                    Spanning Tree menu in turn, Rendering -> Update, and
 //                    tell where Walrus's layout puts the file's node NODE
+//     --select ATTR  middle-click every node that a click can reach on its
+//                    own; then Color Scheme -> Node Color -> Selection
+//                    Attribute -> ATTR, Rendering -> Update, and the same
+//                    clicks again
 //
 // Walrus's own output, and any exception, goes to LOG. The report goes to
 // standard output: "pixels DRAWN MATCHED SEEN COLOURS" (pixels brighter than
 // the background; those that are one of the --colors, shaded; how many of
-// those colours occur; their number) and, with --pick, "picked TEXT" (the
-// status bar) and, with --trees, per tree "tree NAME depth D at X Y Z" (the
-// node's depth in Walrus's tree, its parents followed up to the root, and
-// its layout coordinates). Exit status 0 when every step was done; 1 with
-// the reason.
+// those colours occur; their number), "label NAME" for each entry of the
+// Node Label menu, with --pick "picked TEXT" (the status bar), with --select
+// "before X Y TEXT" and "after X Y TEXT" for each pixel clicked (the status
+// bar, emptied before each click), and with --trees, per tree "tree NAME
+// depth D at X Y Z" (the node's depth in Walrus's tree, its parents followed
+// up to the root, and its layout coordinates). Exit status 0 when every step
+// was done; 1 with the reason, also when the whole run takes longer than
+// DEADLINE_MS (then with the step it was at).
 import java.awt.Component;
 import java.awt.Container;
 import java.awt.Frame;
@@ -46,7 +53,9 @@ import java.lang.reflect.InvocationTargetException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.util.ArrayList;
+import java.util.Comparator;
 import java.util.List;
+import java.util.Map;
 import java.util.concurrent.Callable;
 import java.util.concurrent.atomic.AtomicReference;
 import javax.imageio.ImageIO;
@@ -58,16 +67,20 @@ import javax.swing.JOptionPane;
 import javax.swing.JTextField;
 import javax.swing.MenuElement;
 import javax.swing.SwingUtilities;
+import javax.vecmath.Point2d;
 
 public final class WalrusDriver {
-  private static final long TIMEOUT_MS = 120_000;
+  private static final long TIMEOUT_MS = 120_000; // for each thing awaited
+  private static final long DEADLINE_MS = 200_000; // for the whole run
   private static final int BACKGROUND = 24; // brightest channel of a background pixel
 
   private static PrintStream report;
   private static final StringBuilder log = new StringBuilder();
   private static H3Main walrus;
 
-  private static String rgb, label, colors;
+  private static String rgb, colors, select;
+  private static final List<String> labels = new ArrayList<>();
+  private static volatile String step = "starting Walrus";
   private static boolean axes = true, pick, window;
   private static int zoom;
   private static int treesNode = -1;
@@ -78,7 +91,8 @@ public final class WalrusDriver {
     for (int i = 3; i < args.length; i++) {
       switch (args[i]) {
         case "--rgb": rgb = args[++i]; break;
-        case "--label": label = args[++i]; break;
+        case "--label": labels.add(args[++i]); break;
+        case "--select": select = args[++i]; break;
         case "--no-axes": axes = false; break;
         case "--zoom": zoom = Integer.parseInt(args[++i]); break;
         case "--colors": colors = args[++i]; break;
@@ -97,6 +111,7 @@ public final class WalrusDriver {
       tee.println("Exception in thread \"" + t.getName() + "\" " + e);
       e.printStackTrace(tee);
     });
+    watchdog(tee);
     try {
       run(new File(args[0]).getAbsoluteFile(), new File(args[1]));
     } catch (Exception e) {
@@ -107,9 +122,39 @@ public final class WalrusDriver {
     System.exit(0);
   }
 
+  // A thread that ends the run once it has taken DEADLINE_MS, whatever it
+  // waits for (a wait on the event thread while a dialog holds it has no
+  // timeout of its own), with the step it was at; the stacks of every thread
+  // go to the log.
+  private static void watchdog(PrintStream log) {
+    Thread t = new Thread(() -> {
+      try {
+        Thread.sleep(DEADLINE_MS);
+      } catch (InterruptedException e) {
+        return;
+      }
+      // The driver's own thread and the event thread last, where the end of
+      // the log shows them.
+      log.println("The driver's deadline passed; its threads:");
+      List<Map.Entry<Thread, StackTraceElement[]>> threads =
+          new ArrayList<>(Thread.getAllStackTraces().entrySet());
+      threads.sort(
+          Comparator.comparing(e -> e.getKey().getName().matches("main|AWT-EventQueue.*")));
+      for (Map.Entry<Thread, StackTraceElement[]> e : threads) {
+        log.println(e.getKey());
+        for (StackTraceElement frame : e.getValue()) log.println("\tat " + frame);
+      }
+      fail("no end within " + DEADLINE_MS / 1000 + " s, " + step);
+    }, "driver deadline");
+    t.setDaemon(true);
+    t.start();
+  }
+
   private static void run(File graph, File png) throws Exception {
     walrus = new H3Main(); // what H3Main.main does
     JFrame frame = waitFor("the Walrus window", WalrusDriver::walrusFrame);
+
+    step = "opening the file";
 
     // File -> Open shows a modal file chooser, which is handed the path and
     // approved as its Open button would.
@@ -122,6 +167,7 @@ public final class WalrusDriver {
     waitForLog("Finished handleOpenFileRequest()");
     if (!item(frame, "Rendering", "Start").isEnabled()) fail("Walrus did not load the file");
 
+    step = "choosing colours and labels";
     if (rgb != null) {
       for (String menu : new String[] {"Node Color", "Tree Link Color", "Nontree Link Color"}) {
         click(item(frame, "Color Scheme", menu, "RGB"));
@@ -130,12 +176,14 @@ public final class WalrusDriver {
         if (!attribute.isSelected()) fail(menu + " -> Color Attribute -> " + rgb + " is off");
       }
     }
-    if (label != null) {
+    for (String name : menuEntries(item(frame, "Node Label"))) report.println("label " + name);
+    for (String label : labels) {
       JMenuItem attribute = item(frame, "Node Label", label);
       click(attribute);
       if (!attribute.isSelected()) fail("Node Label -> " + label + " is off");
     }
     if (!axes) click(item(frame, "Rendering", "Coordinate Axes"));
+    step = "drawing the graph";
     clickLater(item(frame, "Rendering", "Start"));
     waitForLog("Rendering started.");
 
@@ -146,10 +194,91 @@ public final class WalrusDriver {
       click(item(frame, "Display", "Zoom In"));
       shot = waitForDrawing(robot, canvas);
     }
+    step = "picking nodes";
     if (pick) pickNode(robot, frame, canvas, shot);
     report.println("pixels " + pixelReport(shot));
     ImageIO.write(window ? capture(robot, frame) : shot, "png", png);
+    if (select != null) reportSelection(robot, frame, canvas);
+    step = "choosing spanning trees";
     if (treesNode >= 0) reportTrees(robot, frame, canvas);
+  }
+
+  // Middle-clicks the pixel of every node that a click there picks, then
+  // selects the nodes by the attribute select and clicks the same pixels
+  // again (the layout and the view stay as they were: the spanning tree is
+  // the same).
+  private static void reportSelection(Robot robot, JFrame frame, Component canvas)
+      throws Exception {
+    step = "finding the nodes' pixels";
+    List<Point> spots = nodePixels(canvas);
+    step = "picking nodes before the selection";
+    List<String> before = pickAll(robot, frame, canvas, spots);
+    step = "selecting nodes by " + select;
+    JMenuItem attribute = item(frame, "Color Scheme", "Node Color", "Selection Attribute", select);
+    click(attribute);
+    if (!attribute.isSelected()) fail("Selection Attribute -> " + select + " is off");
+    clickLater(item(frame, "Rendering", "Update"));
+    SwingUtilities.invokeAndWait(() -> {}); // the Update has run, or opened a dialog
+    waitForDrawing(robot, canvas);
+    step = "picking nodes after the selection";
+    List<String> after = pickAll(robot, frame, canvas, spots);
+    for (int i = 0; i < spots.size(); i++) {
+      String at = spots.get(i).x + " " + spots.get(i).y;
+      report.println("before " + at + " " + before.get(i));
+      report.println("after " + at + " " + after.get(i));
+    }
+  }
+
+  // The pixel of each node that a middle click picks, found by asking
+  // Walrus's picker (what a middle click calls) about every pixel of a
+  // grid finer than its pick radius (10 pixels): each node it names there
+  // at the pixel it puts the node at, where that pixel picks the node
+  // itself (not a node nearer the eye that covers it).
+  private static List<Point> nodePixels(Component canvas) throws Exception {
+    H3RenderLoop loop = (H3RenderLoop) field(walrus, "m_renderLoop");
+    Rectangle size = new Rectangle();
+    SwingUtilities.invokeAndWait(() -> size.setSize(canvas.getSize()));
+    List<Integer> tried = new ArrayList<>();
+    List<Point> pixels = new ArrayList<>();
+    Point2d center = new Point2d();
+    for (int y = 0; y < size.height; y += 8) {
+      for (int x = 0; x < size.width; x += 8) {
+        int node = loop.pickNode(x, y, center);
+        if (node < 0 || tried.contains(node)) continue;
+        tried.add(node);
+        Point at = new Point((int) Math.round(center.x), (int) Math.round(center.y));
+        if (size.contains(at) && loop.pickNode(at.x, at.y, center) == node) pixels.add(at);
+      }
+    }
+    if (pixels.isEmpty()) fail("no node can be picked");
+    return pixels;
+  }
+
+  // What the status bar shows after a middle click at each pixel, emptied
+  // before each.
+  private static List<String> pickAll(
+      Robot robot, JFrame frame, Component canvas, List<Point> pixels) throws Exception {
+    JTextField status = waitFor("the status bar", () -> (JTextField) find(frame, "JTextField"));
+    List<String> texts = new ArrayList<>();
+    for (Point at : pixels) {
+      SwingUtilities.invokeAndWait(() -> status.setText(""));
+      press(robot, canvas, at, InputEvent.BUTTON2_DOWN_MASK);
+      AtomicReference<String> now = new AtomicReference<>();
+      SwingUtilities.invokeAndWait(() -> now.set(status.getText()));
+      texts.add(now.get());
+    }
+    return texts;
+  }
+
+  // The texts of the items of a menu, in order.
+  private static List<String> menuEntries(JMenuItem menu) throws Exception {
+    List<String> names = new ArrayList<>();
+    SwingUtilities.invokeAndWait(() -> {
+      for (MenuElement e : ((JMenu) menu).getPopupMenu().getSubElements()) {
+        if (e instanceof JMenuItem) names.add(((JMenuItem) e).getText());
+      }
+    });
+    return names;
   }
 
   // Chooses each spanning tree of the menu in turn, lays the graph out

@@ -6,7 +6,9 @@
 #   open_in_walrus.sh DIR GRAPH OUT.png LOG [DRIVER_OPTION...]
 #
 # The driver's report goes to standard output; the exit status is its own
-# (1 also when the display does not start).
+# (1 also when the display does not start, or when Java runs for longer
+# than 230 s: the driver ends itself after 200 s, this is in case it
+# cannot; ctest's timeout of the Walrus tests, 300 s, comes later still).
 set -eu
 dir=$1 graph=$2 png=$3 log=$4
 shift 4
@@ -43,8 +45,9 @@ done
 # README of ../shared/walrus); Mesa draws in software. No performance data
 # file in /tmp.
 status=0
+limit=230
 DISPLAY=:$(head -1 "$tmp/display") LIBGL_ALWAYS_SOFTWARE=1 \
-  timeout 240 java -XX:-UsePerfData -Duser.home="$tmp/home" -Djava.io.tmpdir="$tmp" \
+  timeout -k 10 "$limit" java -XX:-UsePerfData -Duser.home="$tmp/home" -Djava.io.tmpdir="$tmp" \
   -Djava.library.path=/usr/lib/jni \
   --add-exports java.desktop/sun.awt=ALL-UNNAMED \
   --add-opens java.desktop/sun.awt=ALL-UNNAMED \
@@ -52,4 +55,7 @@ DISPLAY=:$(head -1 "$tmp/display") LIBGL_ALWAYS_SOFTWARE=1 \
   --add-opens java.desktop/java.awt=ALL-UNNAMED \
   -cp "$(cat "$dir/walrus/classpath"):$dir/driver" \
   WalrusDriver "$graph" "$png" "$log" "$@" || status=$?
+case $status in
+  124 | 137) echo "open_in_walrus.sh: Walrus did not end within $limit s and was killed" ;;
+esac
 exit $status

@@ -11,7 +11,8 @@
 #     writes the graph file of INPUT (example: examples/network.csv;
 #     attributes: the same with a column of each value type, int, double,
 #     bool and string, some cells empty, for --link-attr 3 to 6, and a node
-#     table of a string, an int and a bool column, given as --nodes;
+#     table of a string, an int, a double and a bool column, some cells
+#     empty, given as --nodes;
 #     powerlaw-100k: bench's generator, 100,000 links) with the OPTIONs and
 #     opens it in Walrus on an X display of its own (open_in_walrus.sh), set
 #     up as the README tells a user: the colour menus on RGB with the file's
@@ -23,6 +24,14 @@
 #     and that every tree is listed by its name and, chosen, puts a node
 #     whose depth differs between the trees at its depth in that tree, in
 #     more than one place.
+#     The attributes input with names and one tree, besides: that the Node
+#     Label menu lists every attribute, the links' and the nodes'; that with
+#     the node table's ticked, a middle click on each node that a click can
+#     pick shows the values of its row (or the types' defaults where it has
+#     none), nodes where the table's bool is true and false among them; and
+#     that once Node Color -> Selection Attribute is that bool, the same
+#     clicks still show the nodes where it is true and no longer those where
+#     it is false.
 #
 # Exit status 0 passed, 1 failed, 77 skipped.
 set -eu
@@ -84,10 +93,17 @@ case $input in
       printf "%s,%s,%s,%s,%s,%s\n", $1, $2, n % 5 ? n - 7 : "", n % 3 ? int(n / 4) ".25" : "",
         n % 2 ? "true" : "False", n % 4 ? "note \"" n "\" | x" : ""
     }' "$src/examples/network.csv" >"$tmp/links.csv"
-    # And a node table: a string, an int and a bool column.
-    awk -F, 'BEGIN { print "name,site,rack,core" }
-      /^[^#]/ && NF >= 2 && !seen[$1]++ { n++; split($1, p, "-"); print $1 "," p[2] "," n "," (p[1] == "core") }' \
-      "$src/examples/network.csv" | sed 's/,1$/,true/; s/,0$/,false/' >"$tmp/nodes.csv"
+    # And a node table of the names first on a link: a string (one with a
+    # quote and a backslash), an int, a double and a bool (true for the
+    # core and edge switches, in mixed case), a cell of each empty.
+    awk -F, 'BEGIN { print "name,site,rack,load,core" }
+      /^[^#]/ && NF >= 2 && !seen[$1]++ {
+        n++
+        split($1, p, "-")
+        core = p[1] == "core" || p[1] == "edge" ? (n % 2 ? "true" : "True") : (n % 2 ? "false" : "FALSE")
+        printf "%s,%s,%s,%s,%s\n", $1, n == 2 ? p[2] " \"b\" \\ x" : n == 7 ? "" : p[2],
+          n % 5 ? n - 9 : "", n % 4 ? (n - 8) / 4 : "", n == 11 ? "" : core
+      }' "$src/examples/network.csv" >"$tmp/nodes.csv"
     set -- "$@" --nodes "$tmp/nodes.csv"
     ;;
   powerlaw-100k) "$gen" powerlaw 100000 1 >"$tmp/links.csv" ;;
@@ -115,6 +131,11 @@ else
   printf '16776960\n2004505\n11711154\n' >"$tmp/colors"
 fi
 if has name; then set -- "$@" --label name --pick; fi
+values=
+if [ "$input" = attributes ] && has name && ! has tree_link_2; then
+  values=yes
+  set -- "$@" --label site --label rack --label load --label core --select core
+fi
 # With several spanning trees: their names in the file's order, and every
 # node's depth in each, read from the links and each tree's link flags
 # ($tree_link, then $tree_link_2, ...); the node asked about is the first
@@ -202,9 +223,59 @@ if [ -n "${node:-}" ]; then
   [ "$places" -gt 1 ] || fail "node $node stays in one place in every tree"
 fi
 if has name; then
-  picked=$(sed -n 's/^picked name: "\(.*\)"$/\1/p' "$tmp/report")
+  picked=$(sed -n 's/^picked \(.*  \)\{0,1\}name: "\([^"]*\)".*$/\2/p' "$tmp/report")
   [ -n "$picked" ] || fail "no name shown for the picked node"
   tr ',' '\n' <"$tmp/links.csv" | grep -qxF "$picked" ||
     fail "the picked node's name '$picked' is not in the input"
+fi
+if [ -n "$values" ]; then
+  for a in name site rack load core hops weight flag note; do
+    grep -qxF "label $a" "$tmp/report" || fail "the Node Label menu has no $a"
+  done
+  # Each pick against what the status bar shows for the table's row of the
+  # name it shows (the ticked attributes in the menu's order), or for none:
+  # the types' defaults. The root, added by spantree, has no name. Before
+  # the selection every click picks the node at its pixel, at least half of
+  # the file's nodes in all (the rest lie behind others); after it, the same
+  # node where core is true, and nothing or another node where core is true
+  # where it is false.
+  sed -n 's/^\(before\|after\) \([0-9]* [0-9]*\) /\1 \2|/p' "$tmp/report" >"$tmp/picks"
+  awk -F, -v nodes="$nodes" '
+    function shown(name, site, rack, load, core) {
+      return "core: " (tolower(core) == "true" ? "T" : "F") "  load: " (load == "" ? "0.0" : load) \
+        "  name: " name "  rack: " (rack == "" ? "0" : rack) "  site: \"" site "\""
+    }
+    FILENAME == ARGV[1] { if (FNR > 1) row["\"" $1 "\""] = shown("\"" $1 "\"", $2, $3, $4, $5); next }
+    FILENAME == ARGV[2] { input["\"" $1 "\""]; input["\"" $2 "\""]; next }
+    {
+      bar = index($0, "|"); when = substr($0, 1, index($0, " ") - 1)
+      at = substr($0, length(when) + 2, bar - length(when) - 2); text = substr($0, bar + 1)
+      if (when == "before") before[at] = text; else after[at] = text
+      if (text == "") next
+      name = text; sub(/.*  name: /, "", name); sub(/  rack: .*/, "", name)
+      if (name != "<<unavailable>>" && !(name in input)) {
+        print "a click at " at " shows a name not in the input: " text; bad = 1; next
+      }
+      want = name in row ? row[name] : shown(name, "", "", "", "")
+      if (text != want) { print "node " name " shows: " text "\n  for its row: " want; bad = 1 }
+      if (when == "before") { seen[substr(text, 1, 7)]; seen[name in row ? "a row" : "no row"] }
+      else if (text !~ /^core: T /) { print "a click at " at " picks " name " where core selects"; bad = 1 }
+    }
+    END {
+      for (at in before) n++
+      if (n * 2 < nodes) { print "only " n " of the " nodes " nodes picked"; bad = 1 }
+      for (at in before) {
+        if (before[at] == "") { print "a click at " at ", a node'"'"'s pixel, showed nothing"; bad = 1 }
+        else if (before[at] ~ /^core: T / && after[at] != before[at]) {
+          print "a click at " at " shows \"" after[at] "\" once core selects, \"" before[at] "\" before"
+          bad = 1
+        } else if (before[at] ~ /^core: F / && after[at] == before[at]) {
+          print "a click at " at " still picks a node where core is false: " before[at]; bad = 1
+        }
+      }
+      split("core: T|core: F|a row|no row", need, "|")
+      for (i in need) if (!(need[i] in seen)) { print "no node picked with " need[i]; bad = 1 }
+      exit bad
+    }' "$tmp/nodes.csv" "$tmp/links.csv" "$tmp/picks" || fail "Walrus shows wrong values (above)"
 fi
 echo "passed"
