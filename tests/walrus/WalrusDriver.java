@@ -18,6 +18,10 @@
 //     --trees NODE   after the first drawing, choose every item of the
 //                    Spanning Tree menu in turn, Rendering -> Update, and
 //                    tell where Walrus's layout puts the file's node NODE
+//     --select-links ATTR
+//                    Color Scheme -> Tree Link Color and Nontree Link
+//                    Color -> Selection Attribute -> ATTR, Rendering ->
+//                    Update (before --select)
 //     --select ATTR  middle-click every node that a click can reach on its
 //                    own; then Color Scheme -> Node Color -> Selection
 //                    Attribute -> ATTR, Rendering -> Update, and the same
@@ -29,11 +33,14 @@
 // those colours occur; their number), "label NAME" for each entry of the
 // Node Label menu, with --pick "picked TEXT" (the status bar), with --select
 // "before X Y TEXT" and "after X Y TEXT" for each pixel clicked (the status
-// bar, emptied before each click), and with --trees, per tree "tree NAME
-// depth D at X Y Z" (the node's depth in Walrus's tree, its parents followed
-// up to the root, and its layout coordinates). Exit status 0 when every step
-// was done; 1 with the reason, also when the whole run takes longer than
-// DEADLINE_MS (then with the step it was at).
+// bar, emptied before each click), with --select-links "link SOURCE
+// DESTINATION shown|hidden" for each link (the file's node ids, and whether
+// the selection leaves the link visible; a link of a hidden node is not
+// drawn either way), and with --trees, per tree "tree NAME depth D at X Y Z"
+// (the node's depth in Walrus's tree, its parents followed up to the root,
+// and its layout coordinates). Exit status 0 when every step was done; 1
+// with the reason, also when the whole run takes longer than DEADLINE_MS
+// (then with the step it was at).
 import java.awt.Component;
 import java.awt.Container;
 import java.awt.Frame;
@@ -78,7 +85,7 @@ public final class WalrusDriver {
   private static final StringBuilder log = new StringBuilder();
   private static H3Main walrus;
 
-  private static String rgb, colors, select;
+  private static String rgb, colors, select, selectLinks;
   private static final List<String> labels = new ArrayList<>();
   private static volatile String step = "starting Walrus";
   private static boolean axes = true, pick, window;
@@ -93,6 +100,7 @@ public final class WalrusDriver {
         case "--rgb": rgb = args[++i]; break;
         case "--label": labels.add(args[++i]); break;
         case "--select": select = args[++i]; break;
+        case "--select-links": selectLinks = args[++i]; break;
         case "--no-axes": axes = false; break;
         case "--zoom": zoom = Integer.parseInt(args[++i]); break;
         case "--colors": colors = args[++i]; break;
@@ -198,6 +206,10 @@ public final class WalrusDriver {
     if (pick) pickNode(robot, frame, canvas, shot);
     report.println("pixels " + pixelReport(shot));
     ImageIO.write(window ? capture(robot, frame) : shot, "png", png);
+    // The links first: a non-tree link of a node that the node selection
+    // hides is hidden too.
+    step = "selecting links by " + selectLinks;
+    if (selectLinks != null) reportLinkSelection(robot, frame, canvas);
     if (select != null) reportSelection(robot, frame, canvas);
     step = "choosing spanning trees";
     if (treesNode >= 0) reportTrees(robot, frame, canvas);
@@ -214,12 +226,7 @@ public final class WalrusDriver {
     step = "picking nodes before the selection";
     List<String> before = pickAll(robot, frame, canvas, spots);
     step = "selecting nodes by " + select;
-    JMenuItem attribute = item(frame, "Color Scheme", "Node Color", "Selection Attribute", select);
-    click(attribute);
-    if (!attribute.isSelected()) fail("Selection Attribute -> " + select + " is off");
-    clickLater(item(frame, "Rendering", "Update"));
-    SwingUtilities.invokeAndWait(() -> {}); // the Update has run, or opened a dialog
-    waitForDrawing(robot, canvas);
+    selectBy(robot, frame, canvas, select, "Node Color");
     step = "picking nodes after the selection";
     List<String> after = pickAll(robot, frame, canvas, spots);
     for (int i = 0; i < spots.size(); i++) {
@@ -227,6 +234,33 @@ public final class WalrusDriver {
       report.println("before " + at + " " + before.get(i));
       report.println("after " + at + " " + after.get(i));
     }
+  }
+
+  // Selects the links by the attribute selectLinks, tree links and
+  // non-tree links, and reports which of them Walrus draws.
+  private static void reportLinkSelection(Robot robot, JFrame frame, Component canvas)
+      throws Exception {
+    selectBy(robot, frame, canvas, selectLinks, "Tree Link Color", "Nontree Link Color");
+    H3Graph graph = (H3Graph) field(walrus, "m_graph");
+    for (int i = 0; i < graph.getTotalNumLinks(); i++) {
+      report.println("link " + graph.getNodeID(graph.getLinkSource(i)) + " "
+          + graph.getNodeID(graph.getLinkDestination(i)) + " "
+          + (graph.checkLinkVisible(i) ? "shown" : "hidden"));
+    }
+  }
+
+  // Color Scheme -> each of menus -> Selection Attribute -> name, then
+  // Rendering -> Update, and the drawing that follows.
+  private static void selectBy(
+      Robot robot, JFrame frame, Component canvas, String name, String... menus) throws Exception {
+    for (String menu : menus) {
+      JMenuItem attribute = item(frame, "Color Scheme", menu, "Selection Attribute", name);
+      click(attribute);
+      if (!attribute.isSelected()) fail(menu + " -> Selection Attribute -> " + name + " is off");
+    }
+    clickLater(item(frame, "Rendering", "Update"));
+    SwingUtilities.invokeAndWait(() -> {}); // the Update has run, or opened a dialog
+    waitForDrawing(robot, canvas);
   }
 
   // The pixel of each node that a middle click picks, found by asking

@@ -31,7 +31,9 @@
 #     none), nodes where the table's bool is true and false among them; and
 #     that once Node Color -> Selection Attribute is that bool, the same
 #     clicks still show the nodes where it is true and no longer those where
-#     it is false.
+#     it is false; and that once the link menus' Selection Attribute is the
+#     link column's bool, the links Walrus leaves visible are those whose
+#     input line has true.
 #
 # Exit status 0 passed, 1 failed, 77 skipped.
 set -eu
@@ -134,7 +136,7 @@ if has name; then set -- "$@" --label name --pick; fi
 values=
 if [ "$input" = attributes ] && has name && ! has tree_link_2; then
   values=yes
-  set -- "$@" --label site --label rack --label load --label core --select core
+  set -- "$@" --label site --label rack --label load --label core --select core --select-links flag
 fi
 # With several spanning trees: their names in the file's order, and every
 # node's depth in each, read from the links and each tree's link flags
@@ -277,5 +279,31 @@ if [ -n "$values" ]; then
       for (i in need) if (!(need[i] in seen)) { print "no node picked with " need[i]; bad = 1 }
       exit bad
     }' "$tmp/nodes.csv" "$tmp/links.csv" "$tmp/picks" || fail "Walrus shows wrong values (above)"
+
+  # Every input line is a link, self-loops and repeats too, its flag true
+  # on the odd lines; between two names, in either direction, as many links
+  # are visible as lines with true. The links that hang each component from
+  # the root have no value, so the default, false.
+  awk '/@name=\$name;/ { a = 1 } a && /@value=/ { i = $0; sub(/.*@id=/, "", i); sub(/;.*/, "", i)
+       v = $0; sub(/.*@value="/, "", v); sub(/"; }.*/, "", v); print i "," v } a && /^\t\t}/ { a = 0 }' \
+    "$graph" >"$tmp/names"
+  sed -n 's/^link \([0-9]*\) \([0-9]*\) \(shown\|hidden\)$/\1,\2,\3/p' "$tmp/report" >"$tmp/links"
+  awk -F, '
+    function pair(a, b) { return a < b ? a " and " b : b " and " a }
+    FILENAME == ARGV[1] { name[$1] = $2; next }
+    FILENAME == ARGV[2] { k = pair($1, $2); lines[k]++; want[k] += FNR % 2; next }
+    $1 == 0 || $2 == 0 {
+      if ($3 != "hidden") { print "a link from the root is shown"; bad = 1 }
+      next
+    }
+    { k = pair(name[$1], name[$2]); links[k]++; got[k] += $3 == "shown" }
+    END {
+      for (k in lines) {
+        if (links[k] != lines[k]) { print lines[k] " lines join " k ", Walrus has " links[k] + 0 " links"; bad = 1 }
+        else if (got[k] != want[k]) { print "Walrus shows " got[k] + 0 " links between " k ", not " want[k]; bad = 1 }
+      }
+      for (k in links) if (!(k in lines)) { print "Walrus has a link between " k ", the input none"; bad = 1 }
+      exit bad
+    }' "$tmp/names" "$tmp/links.csv" "$tmp/links" || fail "Walrus selects the wrong links by flag (above)"
 fi
 echo "passed"
