@@ -41,14 +41,17 @@
 // and its layout coordinates). Exit status 0 when every step was done; 1
 // with the reason, also when the whole run takes longer than DEADLINE_MS
 // (then with the step it was at).
+import java.awt.AWTEvent;
 import java.awt.Component;
 import java.awt.Container;
 import java.awt.Frame;
 import java.awt.Point;
 import java.awt.Rectangle;
 import java.awt.Robot;
+import java.awt.Toolkit;
 import java.awt.Window;
 import java.awt.event.InputEvent;
+import java.awt.event.MouseEvent;
 import java.awt.image.BufferedImage;
 import java.io.File;
 import java.io.FileOutputStream;
@@ -64,6 +67,7 @@ import java.util.Comparator;
 import java.util.List;
 import java.util.Map;
 import java.util.concurrent.Callable;
+import java.util.concurrent.atomic.AtomicInteger;
 import java.util.concurrent.atomic.AtomicReference;
 import javax.imageio.ImageIO;
 import javax.swing.JFileChooser;
@@ -88,6 +92,7 @@ public final class WalrusDriver {
   private static String rgb, colors, select, selectLinks;
   private static final List<String> labels = new ArrayList<>();
   private static volatile String step = "starting Walrus";
+  private static final AtomicInteger releases = new AtomicInteger(); // mouse buttons released
   private static boolean axes = true, pick, window;
   private static int zoom;
   private static int treesNode = -1;
@@ -197,6 +202,9 @@ public final class WalrusDriver {
 
     Component canvas = waitFor("the canvas", () -> find(frame, "H3Canvas3D"));
     Robot robot = new Robot();
+    Toolkit.getDefaultToolkit().addAWTEventListener(e -> {
+      if (e.getID() == MouseEvent.MOUSE_RELEASED) releases.incrementAndGet();
+    }, AWTEvent.MOUSE_EVENT_MASK);
     BufferedImage shot = waitForDrawing(robot, canvas);
     for (int i = 0; i < zoom; i++) {
       click(item(frame, "Display", "Zoom In"));
@@ -492,14 +500,22 @@ public final class WalrusDriver {
   }
 
   // A click of a mouse button at a pixel of the canvas, once Walrus has
-  // handled it.
+  // handled it: once the release has been dispatched, and with it Walrus's
+  // handling of the press before it. (Robot.waitForIdle would wait as well,
+  // but at times for seconds a click.)
   private static void press(Robot robot, Component canvas, Point at, int button) throws Exception {
     Point origin = new Point();
     SwingUtilities.invokeAndWait(() -> origin.setLocation(canvas.getLocationOnScreen()));
+    int before = releases.get();
     robot.mouseMove(origin.x + at.x, origin.y + at.y);
     robot.mousePress(button);
     robot.mouseRelease(button);
-    robot.waitForIdle();
+    long end = System.currentTimeMillis() + TIMEOUT_MS;
+    while (releases.get() == before) {
+      if (System.currentTimeMillis() > end) fail("a click at " + at + " did not reach Walrus");
+      Thread.sleep(2);
+    }
+    SwingUtilities.invokeAndWait(() -> {});
   }
 
   private static JFrame walrusFrame() {
