@@ -168,7 +168,6 @@ public final class WalrusDriver {
     JFrame frame = waitFor("the Walrus window", WalrusDriver::walrusFrame);
 
     step = "opening the file";
-
     // File -> Open shows a modal file chooser, which is handed the path and
     // approved as its Open button would.
     clickLater(item(frame, "File", "Open"));
@@ -216,7 +215,6 @@ public final class WalrusDriver {
     ImageIO.write(window ? capture(robot, frame) : shot, "png", png);
     // The links first: a non-tree link of a node that the node selection
     // hides is hidden too.
-    step = "selecting links by " + selectLinks;
     if (selectLinks != null) reportLinkSelection(robot, frame, canvas);
     if (select != null) reportSelection(robot, frame, canvas);
     step = "choosing spanning trees";
@@ -245,9 +243,10 @@ public final class WalrusDriver {
   }
 
   // Selects the links by the attribute selectLinks, tree links and
-  // non-tree links, and reports which of them Walrus draws.
+  // non-tree links, and reports which of them the selection leaves visible.
   private static void reportLinkSelection(Robot robot, JFrame frame, Component canvas)
       throws Exception {
+    step = "selecting links by " + selectLinks;
     selectBy(robot, frame, canvas, selectLinks, "Tree Link Color", "Nontree Link Color");
     H3Graph graph = (H3Graph) field(walrus, "m_graph");
     for (int i = 0; i < graph.getTotalNumLinks(); i++) {
