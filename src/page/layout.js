@@ -18,8 +18,11 @@
 // a centred hub shows as many of its children as the disk has room for,
 // its best-linked ones the largest. So that the rings go nearly all round,
 // a hub sits as far from its parent as gives it a wedge of HUB_WEDGE
-// (hub_step): deep in a tree, shares are narrow.
+// (hub_step): deep in a tree, shares are narrow. In a scene cut below a
+// hub (tree.prunedAt) whose children are leaves, they go in rows of names
+// instead (leaf_rows.js), those that find no room on rings beyond.
 import {inner_half_angle} from "./hyperbolic.js";
+import {leaf_rows} from "./leaf_rows.js";
 
 const LAYOUT_SPACING = 1.0;
 const LAYOUT_MIN_STEP = 1.0;
@@ -46,6 +49,8 @@ const HUB_GAP = 0.08;
 const HUB_LABEL_PX = 60;
 const HUB_DISK_PX = 384;
 const HUB_LABEL_GAP = 1.0;
+const ROWS_DISC_PX = 6.5;
+const ROWS_DISC_MORE_PX = 3.5;
 
 // The least distance from d up to LAYOUT_MAX_STEP at which a node with a
 // share of half-angle `half` gets a wedge of HUB_WEDGE: a hub sits that far
@@ -127,7 +132,7 @@ function subtree_sizes(tree) {
 // in (-wedge[i], wedge[i]); list holds tree.children's lists, each node's
 // in ascending angle once placed (a hub's are not in node order). radius[i]
 // is node i's disc (node_radii).
-export function create_layout(tree) {
+export function create_layout(tree, names = null) {
   const n = tree.numNodes;
   const size = subtree_sizes(tree);
   const radius = node_radii(tree);
@@ -145,6 +150,17 @@ export function create_layout(tree) {
   const list = tree.children.list.slice();
   const parent = tree.parent;
   const hub = (v) => tree.links !== undefined && start[v + 1] - start[v] >= HUB_CHILDREN;
+  // the node a scene was pruned below (tree.prunedAt), its children in rows
+  // when they are HUB_CHILDREN leaves or more and their names are known;
+  // in the rows, a disc of one link is ROWS_DISC_PX in radius on the
+  // disk of leaf_rows, the largest ROWS_DISC_MORE_PX more, so that a row of
+  // names fits between them and each disc is large enough to be named on a
+  // disk half as large
+  const rows = (v, first, end) => {
+    if (names === null || v !== tree.prunedAt || !hub(v)) return false;
+    for (let j = first; j < end; ++j) if (start[list[j] + 1] > start[list[j]]) return false;
+    return true;
+  };
   function put(c, theta, half, step0) {
     const d = hub(c) ? hub_step(half, step0) : step0;
     const s = Math.tanh(d / 2);
@@ -163,13 +179,27 @@ export function create_layout(tree) {
   }
   // A hub's children on rings (hub_rings), then in ascending angle, each
   // share reaching halfway to its neighbours' angles on the side nearer.
-  function place_hub(v, first, end) {
+  // With rows (leaf_rows), those that find room in them, the rest on rings
+  // beyond.
+  function place_hub(v, first, end, rows) {
     const k = end - first, w = wedge[v];
     const links = tree.links;
     const rank = Array.from(list.subarray(first, end));
     rank.sort((a, b) => links[b] - links[a] || a - b);
     const distance = new Float64Array(k), at = new Float64Array(k);
-    const last = hub_rings(rank, radius, w, Math.max(LAYOUT_MIN_STEP, beyond[v]), distance, at);
+    const sized = new Float64Array(k);
+    const disc = (c) => ROWS_DISC_PX + ROWS_DISC_MORE_PX * (radius[c] - NODE_RADIUS_MIN) /
+                                         (NODE_RADIUS_MAX - NODE_RADIUS_MIN);
+    const inRows = rows ? leaf_rows(rank, disc, names, w, distance, at, sized) : 0;
+    for (let i = 0; i < inRows; ++i) radius[rank[i]] = sized[i];
+    let last = Math.max(LAYOUT_MIN_STEP, beyond[v]), ring = last;
+    for (let i = 0; i < inRows; ++i) {
+      last = Math.max(last, distance[i]);
+      ring = Math.max(ring, distance[i] + radius[rank[i]] + HUB_GAP + NODE_RADIUS_MAX);
+    }
+    if (inRows < k) {
+      last = hub_rings(rank.slice(inRows), radius, w, ring, distance.subarray(inRows), at.subarray(inRows));
+    }
     const order = Array.from(rank.keys()).sort((a, b) => at[a] - at[b]);
     for (let j = 0; j < k; ++j) {
       const i = order[j];
@@ -185,9 +215,13 @@ export function create_layout(tree) {
     const first = start[v], end = start[v + 1];
     if (first === end) return;
     const w = wedge[v];
+    if (rows(v, first, end)) {
+      place_hub(v, first, end, true);
+      return;
+    }
     if (v !== 0 && hub(v) &&
         Math.asinh(LAYOUT_SPACING * (end - first) / (2 * w)) > HUB_STEP) {
-      place_hub(v, first, end);
+      place_hub(v, first, end, false);
       return;
     }
     let total = 0;
@@ -217,6 +251,10 @@ export function create_layout(tree) {
     for (let a = v; a !== 0 && !placed[parent[a]]; a = parent[a]) chain.push(parent[a]);
     for (let i = chain.length - 1; i >= 0; --i) place_children(chain[i]);
   }
+  // the discs in rows get their sizes as they are placed: before any walk
+  // reads the radii
+  const cut = tree.prunedAt ?? -1;
+  if (cut >= 0 && rows(cut, start[cut], start[cut + 1])) ready(cut);
   return {place, angle, step, share, wedge, radius, list, ready};
 }
 

@@ -66,12 +66,19 @@ export function create_base(graph, tree) {
 //   hidden  how many nodes are hidden
 //   colors(mode)  each drawn node's colour in colour mode mode
 export function create_scene(base, shown) {
-  if (shown.all) return base.whole();
+  if (shown.all && (shown.prunedAt ?? -1) < 0) return base.whole();
+  if (shown.all) {
+    // cut below a node with nothing hidden: the whole tree, laid out anew
+    const tree = {...base.tree, links: base.sizes(), prunedAt: shown.prunedAt};
+    const layout = create_layout(tree, base.graph.names);
+    return {tree, layout, walk: create_frame_walk(tree, layout), nodes: null, local: null,
+            names: base.graph.names, hidden: 0, colors: base.colors};
+  }
   const {nodes, local} = shown;
   const tree = {...shown.tree, nonTreeOf: shown_links(base.tree.nonTreeOf, nodes, local),
-                links: Float64Array.from(nodes, (u) => base.sizes()[u])};
-  const layout = create_layout(tree);
+                links: Float64Array.from(nodes, (u) => base.sizes()[u]), prunedAt: shown.prunedAt};
   const names = Array.from(nodes, (u) => base.graph.names[u]);
+  const layout = create_layout(tree, names);
   const colors = new Map();
   return {
     tree,

@@ -155,13 +155,15 @@ export function prune_to_depth(hide, k) {
 //   top     the shown number of the node narrowed to (0 when none): the path
 //           above it leads to the root
 //   hidden  how many nodes are hidden
+//   prunedAt  with a depth, the shown number of the centre, below which
+//           the tree is cut (even where that hides nothing); else -1
 // The root is always shown. The time is in proportion to the nodes shown
 // and their children, besides clearing two arrays of the tree's size.
 export function shown_view(tree, hide, centre) {
   const n = tree.numNodes;
   const keep = hide.keep || null;
   if (hide.narrow.length === 0 && hide.prune.length === 0 && hide.depth === null && keep === null) {
-    return {all: true, tree, nodes: null, local: null, top: 0, hidden: 0};
+    return {all: true, tree, nodes: null, local: null, top: 0, hidden: 0, prunedAt: -1};
   }
   const cut = new Uint8Array(n);
   for (const p of hide.prune) cut[p] = 1;
@@ -198,7 +200,10 @@ export function shown_view(tree, hide, centre) {
     for (let j = childStart[u], end = childStart[u + 1]; j < end; ++j) add(list[j], k);
   }
   start[tail] = tail - 1;
-  if (tail === n) return {all: true, tree, nodes: null, local: null, top: 0, hidden: 0};
+  if (tail === n) {
+    return {all: true, tree, nodes: null, local: null, top: 0, hidden: 0,
+            prunedAt: hide.depth === null ? -1 : centre};
+  }
 
   const local = new Int32Array(n).fill(-1);
   for (let k = 0; k < tail; ++k) local[nodes[k]] = k;
@@ -215,6 +220,7 @@ export function shown_view(tree, hide, centre) {
     local,
     top,
     hidden: n - tail,
+    prunedAt: hide.depth === null ? -1 : local[centre],
   };
 }
 

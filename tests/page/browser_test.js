@@ -594,9 +594,9 @@ async function check_big_hub(a, dir) {
   const csv = path.join(dir, "big.csv"), html = path.join(dir, "big.html");
   fs.writeFileSync(csv, big_hub_graph(3000));
   const facts = graph_facts(execFileSync(a.spantree, [csv]).toString());
-  for (const [args, size, least] of [[[], {width: 1280, height: 800}, 20],
-                                     [[], {width: 390, height: 844}, 8],
-                                     [["--root", "big-hub"], null, 20]]) {
+  for (const [args, size, least, pruned] of [[[], {width: 1280, height: 800}, 20, 100],
+                                             [[], {width: 390, height: 844}, 8, 30],
+                                             [["--root", "big-hub"], null, 20, null]]) {
     const what = `${args.join(" ")} ${size ? size.width + "x" + size.height : ""}`;
     execFileSync(a.spantree, ["--html", ...args, "-o", html, csv]);
     const b = await launch(a, fs.mkdtempSync(path.join(dir, "big-")), size || undefined);
@@ -617,6 +617,17 @@ async function check_big_hub(a, dir) {
     await assert_children_shown(s, u, f, what);
     const named = await children_labelled(s, u, f);
     assert.ok(named >= least, `${what}: ${named} children labelled`);
+    if (pruned !== null) {
+      // pruned to its children, which are then laid out for their names
+      await s.b.key("1", "Digit1");
+      await s.settle();
+      await s.b.screenshot(shot_file(a, "hub-pruned-" + size.width));
+      const p = await children_labelled(s, u, f);
+      assert.ok(p >= pruned, `${what}, pruned to the children: ${p} labelled`);
+      await assert_children_shown(s, u, f, `${what}, pruned`);
+      await s.b.key("Backspace");
+      await s.settle();
+    }
     // zoomed in as far as it goes, the hub's disc, the largest, an eighth of the window
     const c = await s.eval("return p.centre();");
     for (let i = 0; i < 10; ++i) await s.b.mouse("mouseWheel", c.x, c.y, {deltaX: 0, deltaY: -500});

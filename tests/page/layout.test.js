@@ -202,3 +202,49 @@ test("children by step: each node's children nearest first", () => {
     for (let i = 1; i < r.length; ++i) assert.ok(layout.step[r[i - 1]] <= layout.step[r[i]]);
   }
 });
+
+test("a hub cut below with leaves for children lays them out in rows with room for their names", () => {
+  // node 1 a hub of 600 leaves, the first 40 linked among themselves
+  const k = 600;
+  const ends = [];
+  for (let j = 0; j < 40; ++j) for (let i = 0; i < 40 - j; ++i) ends.push(2 + j, 2 + ((j * 41 + i * 7) % k));
+  const tree = p.build_tree({numNodes: k + 2, parent: Int32Array.from([0, 0, ...new Array(k).fill(1)]),
+                             nonTree: Int32Array.from(ends)});
+  const names = Array.from({length: k + 2}, (_, i) => "pkg-" + i);
+  const rings = layout_tree(tree);
+  const layout = p.create_layout({...tree, prunedAt: 1}, names);
+  layout.ready(1);
+  // the hub centred on a disk of 384 px, upright: each child's disc and
+  // the box of its name to its right (12 px text, about 6.5 px a character)
+  const discs = [], boxes = [];
+  for (let c = 2; c < k + 2; ++c) {
+    const t = Math.tanh(layout.step[c] / 2);
+    const x = 384 * t * Math.cos(layout.angle[c]), y = 384 * t * Math.sin(layout.angle[c]);
+    const r = 384 * (1 - t * t) * Math.tanh(layout.radius[c] / 2);
+    discs.push({c, x, y, r});
+    boxes.push([x + r + 3, y - 7, x + r + 3 + 6.5 * names[c].length, y + 7]);
+  }
+  const meets = (a, b) => a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+  const covers = (b, d) => Math.hypot(Math.max(b[0], Math.min(d.x, b[2])) - d.x,
+                                      Math.max(b[1], Math.min(d.y, b[3])) - d.y) < d.r;
+  let named = 0;
+  for (let i = 0; i < k; ++i) {
+    if (Math.hypot(discs[i].x, discs[i].y) > 0.93 * 384 + 1e-9) continue;
+    // in rows: no two discs touch, each disc at least 3 px across to be named
+    assert.ok(discs[i].r >= 3, `child ${discs[i].c}: ${discs[i].r} px`);
+    for (let j = 0; j < i; ++j) {
+      assert.ok(Math.hypot(discs[i].x - discs[j].x, discs[i].y - discs[j].y) >= discs[i].r + discs[j].r,
+                `children ${discs[i].c} and ${discs[j].c} touch`);
+    }
+    if (boxes.every((b, j) => j === i || !meets(boxes[i], b)) &&
+        discs.every((d, j) => j === i || !covers(boxes[i], d))) ++named;
+  }
+  assert.ok(named >= 100, `${named} names with room`);
+  // the best linked among the nearest, and the hub's wedge kept
+  const nearest = discs.slice().sort((a, b) => layout.step[a.c] - layout.step[b.c]).slice(0, 40);
+  assert.ok(nearest.filter((d) => tree.links[d.c] > 2).length >= 20);
+  for (let c = 2; c < k + 2; ++c) assert.ok(Math.abs(layout.angle[c]) <= layout.wedge[1] + 1e-12);
+  // uncut, the same hub keeps its rings
+  assert.strictEqual(Math.min(...Array.from(rings.step.subarray(2))), 1);
+  assert.ok(rings.radius.every((r, i) => r === p.node_radius(tree.links[i]) || i === 0));
+});
