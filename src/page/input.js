@@ -67,12 +67,14 @@ export function wire_input(canvas, view, navigation, panel) {
       return;
     }
     if (!press || !down.has(event.pointerId)) return;
+    // The view follows from the first move, so that the point grabbed stays
+    // under the pointer; a press that stays within the slop is still a tap
+    // or a click, and the view goes back to where it was when it ends so.
     const slop = press.touch ? TOUCH_SLOP_PX : CLICK_SLOP_PX;
-    if (Math.hypot(event.offsetX - press.x, event.offsetY - press.y) > slop) {
+    if (!press.moved && Math.hypot(event.offsetX - press.x, event.offsetY - press.y) > slop) {
       press.moved = true;
       canvas.classList.add("dragging");
     }
-    if (!press.moved) return;
     const to = view.toDisk(event.offsetX, event.offsetY);
     press.dragged = true;
     view.drag(press.last, to);
@@ -93,10 +95,11 @@ export function wire_input(canvas, view, navigation, panel) {
     if (!press) return;
     const tap = !press.moved && event.type === "pointerup";
     const {touch, dragged} = press;
+    if (tap && dragged) view.drag(press.last, view.toDisk(press.x, press.y));
     stopPress();
     canvas.classList.remove("dragging");
     // after the frame that shows where the drag ended
-    if (dragged) view.whenDrawn(navigation.moved);
+    if (dragged && !tap) view.whenDrawn(navigation.moved);
     if (!tap || view.openGroupAt(event.offsetX, event.offsetY)) return;
     const u = pick(event.offsetX, event.offsetY, touch);
     if (u < 0) return;

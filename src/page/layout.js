@@ -22,7 +22,7 @@
 // hub (tree.prunedAt) whose children are leaves, they go in rows of names
 // instead (leaf_rows.js), those that find no room on rings beyond.
 import {inner_half_angle} from "./hyperbolic.js";
-import {leaf_rows} from "./leaf_rows.js";
+import {NARROW_ROW_DISC_PX, leaf_rows} from "./leaf_rows.js";
 
 const LAYOUT_SPACING = 1.0;
 const LAYOUT_MIN_STEP = 1.0;
@@ -49,8 +49,10 @@ const HUB_GAP = 0.08;
 const HUB_LABEL_PX = 60;
 const HUB_DISK_PX = 384;
 const HUB_LABEL_GAP = 1.0;
-const ROWS_DISC_PX = 6.5;
-const ROWS_DISC_MORE_PX = 3.5;
+const ROWS_DISC_MORE_PX = 2.5;
+// The rings beyond a hub's rows start where their discs are under half a
+// pixel across on the disk of leaf_rows, out of its names' way.
+const ROWS_BEYOND = 2 * Math.atanh(0.99);
 
 // The least distance from d up to LAYOUT_MAX_STEP at which a node with a
 // share of half-angle `half` gets a wedge of HUB_WEDGE: a hub sits that far
@@ -132,7 +134,7 @@ function subtree_sizes(tree) {
 // in (-wedge[i], wedge[i]); list holds tree.children's lists, each node's
 // in ascending angle once placed (a hub's are not in node order). radius[i]
 // is node i's disc (node_radii).
-export function create_layout(tree, names = null) {
+export function create_layout(tree, labelWidth = null) {
   const n = tree.numNodes;
   const size = subtree_sizes(tree);
   const radius = node_radii(tree);
@@ -151,13 +153,10 @@ export function create_layout(tree, names = null) {
   const parent = tree.parent;
   const hub = (v) => tree.links !== undefined && start[v + 1] - start[v] >= HUB_CHILDREN;
   // the node a scene was pruned below (tree.prunedAt), its children in rows
-  // when they are HUB_CHILDREN leaves or more and their names are known;
-  // in the rows, a disc of one link is ROWS_DISC_PX in radius on the
-  // disk of leaf_rows, the largest ROWS_DISC_MORE_PX more, so that a row of
-  // names fits between them and each disc is large enough to be named on a
-  // disk half as large
+  // when they are HUB_CHILDREN leaves or more and the widths of their names
+  // are known (labelWidth(i), in CSS pixels)
   const rows = (v, first, end) => {
-    if (names === null || v !== tree.prunedAt || !hub(v)) return false;
+    if (labelWidth === null || v !== tree.prunedAt || !hub(v)) return false;
     for (let j = first; j < end; ++j) if (start[list[j] + 1] > start[list[j]]) return false;
     return true;
   };
@@ -188,11 +187,15 @@ export function create_layout(tree, names = null) {
     rank.sort((a, b) => links[b] - links[a] || a - b);
     const distance = new Float64Array(k), at = new Float64Array(k);
     const sized = new Float64Array(k);
-    const disc = (c) => ROWS_DISC_PX + ROWS_DISC_MORE_PX * (radius[c] - NODE_RADIUS_MIN) /
-                                         (NODE_RADIUS_MAX - NODE_RADIUS_MIN);
-    const inRows = rows ? leaf_rows(rank, disc, names, w, distance, at, sized) : 0;
+    // in the narrow rows, a disc of one link is NARROW_ROW_DISC_PX in radius,
+    // the largest ROWS_DISC_MORE_PX more
+    const disc = (c) => NARROW_ROW_DISC_PX + ROWS_DISC_MORE_PX * (radius[c] - NODE_RADIUS_MIN) /
+                                               (NODE_RADIUS_MAX - NODE_RADIUS_MIN);
+    // leaves in rows go all round, the link to the parent kept clear
+    const inRows = rows ? leaf_rows(rank, disc, labelWidth, Math.tanh(radius[v] / 2), labelWidth(v),
+                                    NODE_RADIUS_MAX, distance, at, sized) : 0;
     for (let i = 0; i < inRows; ++i) radius[rank[i]] = sized[i];
-    let last = Math.max(LAYOUT_MIN_STEP, beyond[v]), ring = last;
+    let last = Math.max(LAYOUT_MIN_STEP, beyond[v]), ring = inRows > 0 ? ROWS_BEYOND : last;
     for (let i = 0; i < inRows; ++i) {
       last = Math.max(last, distance[i]);
       ring = Math.max(ring, distance[i] + radius[rank[i]] + HUB_GAP + NODE_RADIUS_MAX);
@@ -201,10 +204,11 @@ export function create_layout(tree, names = null) {
       last = hub_rings(rank.slice(inRows), radius, w, ring, distance.subarray(inRows), at.subarray(inRows));
     }
     const order = Array.from(rank.keys()).sort((a, b) => at[a] - at[b]);
+    const span = inRows > 0 ? Math.PI : w;
     for (let j = 0; j < k; ++j) {
       const i = order[j];
-      const lo = j === 0 ? -w : (at[order[j - 1]] + at[i]) / 2;
-      const hi = j === k - 1 ? w : (at[i] + at[order[j + 1]]) / 2;
+      const lo = j === 0 ? -span : (at[order[j - 1]] + at[i]) / 2;
+      const hi = j === k - 1 ? span : (at[i] + at[order[j + 1]]) / 2;
       put(rank[i], at[i], Math.max(1e-12, Math.min(at[i] - lo, hi - at[i])), distance[i]);
       beyond[rank[i]] = last - distance[i] + 2 * NODE_RADIUS_MAX + HUB_GAP;
       list[first + j] = rank[i];

@@ -1,101 +1,148 @@
-// Rows of named leaves round a centred hub: in a scene pruned to a node's
-// children, each child is a disc with its name to the right, so the layout
-// lays them out the way the labels are drawn, in rows, on a disk of
-// ROWS_DISK_PX in radius, the hub at its centre and its frame upright (the
-// pruned scene opens that way). Each disc is given its size in pixels
-// there, whatever its distance. A row is as high as a label or its tallest
-// disc; a child takes its disc, the gap before its name and an estimate of
-// the name's width. The rows fill outward from the hub, the best linked
-// first; the room goes from ROWS_INNER to ROWS_OUTER of the radius, inside
-// the hub's wedge.
+// Rows of named leaves round a centred hub. In a scene pruned to a node's
+// children, each child is a disc with its name to its right, as labels.js
+// draws them, so the layout lays them out the way the labels go: in rows,
+// on the disk as the scene first shows it (the hub at the centre, its frame
+// upright), for two disks at once, WIDE_PX in radius (a window of 1280 by
+// 800) and NARROW_PX (a phone's, 390 wide). Lengths here are pixels of the
+// wide disk.
+//
+// Two kinds of row take turns from the hub outward. A narrow row, for the
+// best linked, gives each name the room it takes on the narrow disk, about
+// twice its room on the wide one, and lies far enough from the wide rows
+// either side that their discs stay clear of its names there. A wide row
+// gives each name its room on the wide disk. On the wide disk every row is
+// named; on the narrow one the wide rows' names would cross the narrow
+// rows' and labels.js, which names the larger discs first and skips a name
+// that meets another, leaves them out.
 
-const ROWS_DISK_PX = 384;
-const ROWS_INNER = 0.3;
-const ROWS_SPARSE = 0.75;
-const ROWS_OUTER = 0.93;
-const ROW_MIN_PX = 16;
-const CHAR_PX = 6.5;
+import {LABEL_HEIGHT_PX} from "./labels.js";
+
+export const WIDE_PX = 384;
+export const NARROW_PX = 187.2;
+const SCALE = WIDE_PX / NARROW_PX;
+// labels.js: a label 14 pixels high, 3 right of its disc; the least disc
+// it names is 3 pixels in radius
+const LABEL_PX = LABEL_HEIGHT_PX;
 const NAME_GAP_PX = 3;
-const CELL_GAP_PX = 8;
-const ROWS_LOOKAHEAD = 64;
+const CELL_GAP_PX = 6;
+// a wide row's discs, and the least of a narrow row's, named on the narrow disk
+export const WIDE_ROW_DISC_PX = 3.5;
+export const NARROW_ROW_DISC_PX = 6.5;
+// the narrow rows' names clear of the wide rows' discs by this much
+const ROW_CLEAR_PX = 1.5;
+const ROW_OFFSET_PX = SCALE * LABEL_PX / 2 + WIDE_ROW_DISC_PX + ROW_CLEAR_PX;
+// every name wholly inside RIM of the disk's radius
+const RIM = 0.98;
+const LOOKAHEAD = 64;
+// the badge of the children not drawn, below the hub (paint.js), taken as
+// this wide
+const BADGE_PX = 80;
 
-// The x ranges of row y (pixels, down positive) between radii inner and
-// outer, inside the wedge of half-angle w, from left to right.
-function row_segments(y, inner, outer, w) {
-  if (Math.abs(y) >= outer) return [];
-  const xo = Math.sqrt(outer * outer - y * y);
-  const xi = Math.abs(y) < inner ? Math.sqrt(inner * inner - y * y) : 0;
-  // left of the hub, the wedge ends where |y| / -x = tan(pi - w)
-  const left = w >= Math.PI ? -xo : Math.max(-xo, -Math.abs(y) / Math.tan(Math.PI - w));
-  const out = [];
-  if (xi > 0) {
-    if (left < -xi) out.push([left, -xi]);
-    out.push([xi, xo]);
-  } else if (left < xo) {
-    out.push([left, xo]);
+// The parts of [lo, hi] that none of the intervals blocked ([a, b] each)
+// covers, from left to right.
+function free_parts(lo, hi, blocked) {
+  const parts = [];
+  let x = lo;
+  for (const [a, b] of blocked.sort((p, q) => p[0] - q[0])) {
+    if (a > x) parts.push([x, Math.min(a, hi)]);
+    x = Math.max(x, b);
+    if (x >= hi) break;
   }
-  return out;
+  if (x < hi) parts.push([x, hi]);
+  return parts.filter(([a, b]) => b > a);
 }
 
-// Places children rank[i] (best linked first), named names[rank[i]], with
-// discs of disc(rank[i]) pixels in radius (not rising), in rows within a
-// wedge of half-angle w: for each one placed, its distance, angle and the
-// hyperbolic radius of its disc there. A child that does not fit where a row
-// ends lets one of the next ROWS_LOOKAHEAD that does go first: rank is
-// reordered so that the children placed come first, in the order placed.
-// Returns how many were placed; the rest find no room. A name is taken as
-// at most 24 characters (longer ones are seldom named anyway). The rows nearer the hub, up to
-// ROWS_SPARSE of the radius, take twice the room a name needs each way,
-// so that they keep their names on a disk half as large (a phone's).
-export function leaf_rows(rank, disc, names, w, distance, angle, radius) {
+// What the hub's own marks take on a disk of `disk` pixels, in wide
+// pixels: its disc (a circle of that radius at the centre) and boxes [x0,
+// y0, x1, y1] for its name, its badge and the link to its parent, straight
+// left, with the parent's name beside it (paint.js).
+function hub_marks(disk, hubRadius, hubName) {
+  const k = WIDE_PX / disk;
+  const r = hubRadius * disk, h = LABEL_PX / 2;
+  return {
+    circle: hubRadius * WIDE_PX,
+    boxes: [[k * (r + NAME_GAP_PX), -k * h, k * (r + NAME_GAP_PX + hubName), k * h],
+            [-k * BADGE_PX / 2, k * (r + 4), k * BADGE_PX / 2, k * (r + 20)],
+            [-WIDE_PX, -k * h, 0, k * h]],
+  };
+}
+
+// What of a row at y, its cells' boxes reaching `half` above and below,
+// is free of the marks (hub_marks') and within the disk: intervals of x
+// for the cells.
+function row_room(y, half, marks) {
+  const top = Math.abs(y) + half;
+  const rim = RIM * WIDE_PX;
+  if (top >= rim) return [];
+  const right = Math.sqrt(rim * rim - top * top);
+  const near = y - half <= 0 && y + half >= 0 ? 0 : Math.min(Math.abs(y - half), Math.abs(y + half));
+  const blocked = [];
+  for (const m of marks) {
+    if (near < m.circle) {
+      const x = Math.sqrt(m.circle * m.circle - near * near);
+      blocked.push([-x, x]);
+    }
+    for (const [x0, y0, x1, y1] of m.boxes) if (y0 < y + half && y - half < y1) blocked.push([x0, x1]);
+  }
+  return free_parts(-right, right, blocked);
+}
+
+// Places the children rank[i] (best linked first, discs of narrowDisc(c)
+// wide pixels in radius in narrow rows, names width(c) pixels wide) in
+// rows all round a hub of disc hubRadius
+// of the disk's radius named hubName pixels wide: for
+// each one placed, its distance, angle and the hyperbolic radius of its
+// disc there. No disc's hyperbolic radius passes maxRadius (the frame walk
+// reaches no further), so a row ends where its discs would have to. A
+// child that does not fit where the room ends lets the first of the next
+// LOOKAHEAD that does go first: rank is reordered so that the children
+// placed come first, in the order placed. Returns how many were placed.
+export function leaf_rows(rank, narrowDisc, width, hubRadius, hubName, maxRadius,
+                          distance, angle, radius) {
   const k = rank.length;
+  const marks = [hub_marks(WIDE_PX, hubRadius, hubName), hub_marks(NARROW_PX, hubRadius, hubName)];
+  // a disc of r pixels keeps them out to reach(r): (1 - t^2) tanh(max / 2) WIDE_PX >= r
+  const reach = (r) => WIDE_PX * Math.sqrt(Math.max(0, 1 - r / (WIDE_PX * Math.tanh(maxRadius / 2))));
   let i = 0;
-  // Fills the rows between radii inner and outer, each name given scale
-  // times its room.
-  const fill = (inner, outer, scale) => {
-    const place = (y, height) => {
-      for (const [x0, x1] of row_segments(y, inner, outer, w)) {
-        let x = x0;
-        while (i < k) {
-          // the first of the next ROWS_LOOKAHEAD that fits, moved up to i
-          const room = (c) => 2 * disc(c) + scale * (NAME_GAP_PX + CHAR_PX * Math.min(names[c].length, 24));
-          let j = i;
-          while (j < k && j < i + ROWS_LOOKAHEAD && x + room(rank[j]) > x1) ++j;
-          if (j === k || j === i + ROWS_LOOKAHEAD) break;
-          if (j > i) rank.splice(i, 0, ...rank.splice(j, 1));
-          const c = rank[i];
-          const r = disc(c);
-          const end = x + room(c);
-          const px = x + r, t = Math.hypot(px, y) / ROWS_DISK_PX;
-          distance[i] = 2 * Math.atanh(t);
-          angle[i] = Math.atan2(y, px);
-          // a length on the disk at t is (1 - t^2) / 2 of its hyperbolic size
-          radius[i] = 2 * Math.atanh(r / (ROWS_DISK_PX * (1 - t * t)));
-          ++i;
-          x = end + scale * CELL_GAP_PX;
-        }
-      }
-    };
-    // the inner edges of the next row above and below the centre row
-    let up = 0, down = 0, first = true;
-    while (i < k) {
-      const edge = first ? 0 : Math.min(up, down);
-      if (edge >= outer) break;
-      const height = Math.max(scale * ROW_MIN_PX, 2 * disc(rank[i]) + 2);
-      if (first) {
-        place(0, height);
-        up = down = height / 2;
-        first = false;
-      } else if (up <= down) {
-        place(-(up + height / 2), height);
-        up += height;
-      } else {
-        place(down + height / 2, height);
-        down += height;
+  // Fills the row at y: cells reaching half above and below, a child c
+  // taking room(c) from its disc's left edge and gap after, its disc disc(c).
+  const fill = (y, half, disc, room, gap) => {
+    const r0 = disc(rank[Math.min(i, k - 1)]);
+    // the discs' centres within q of the row's middle (reach)
+    const q = Math.sqrt(Math.max(0, reach(r0) ** 2 - y * y));
+    for (const [x0, x1] of row_room(y, half, marks)) {
+      let x = Math.max(x0, -q - r0);
+      while (i < k) {
+        let j = i;
+        while (j < k && j < i + LOOKAHEAD && x + room(rank[j]) > x1) ++j;
+        if (j === k || j === i + LOOKAHEAD) break;
+        const c = rank[j], r = disc(c);
+        const px = x + r;
+        if (px > q) break;
+        if (j > i) rank.splice(i, 0, ...rank.splice(j, 1));
+        const t = Math.hypot(px, y) / WIDE_PX;
+        distance[i] = 2 * Math.atanh(t);
+        angle[i] = Math.atan2(y, px);
+        // a length on the disk at t is (1 - t^2) / 2 of its hyperbolic size
+        radius[i] = Math.min(maxRadius, 2 * Math.atanh(r / (WIDE_PX * (1 - t * t))));
+        ++i;
+        x += room(c) + gap;
       }
     }
   };
-  fill(ROWS_INNER * ROWS_DISK_PX, ROWS_SPARSE * ROWS_DISK_PX, 2);
-  fill(ROWS_SPARSE * ROWS_DISK_PX, ROWS_OUTER * ROWS_DISK_PX, 1);
+  const narrowRoom = (c) => 2 * narrowDisc(c) + SCALE * (NAME_GAP_PX + width(c));
+  const wideRoom = (c) => 2 * WIDE_ROW_DISC_PX + NAME_GAP_PX + width(c);
+  const pitch = 2 * ROW_OFFSET_PX;
+  const rows = Math.ceil(WIDE_PX / pitch);
+  for (let j = 0; j < rows && i < k; ++j) {
+    for (const y of [(j + 0.5) * pitch, -(j + 0.5) * pitch]) {
+      fill(y, SCALE * LABEL_PX / 2, narrowDisc, narrowRoom, SCALE * CELL_GAP_PX);
+    }
+  }
+  for (let j = 0; j <= rows && i < k; ++j) {
+    for (const y of j === 0 ? [0] : [j * pitch, -j * pitch]) {
+      fill(y, LABEL_PX / 2, () => WIDE_ROW_DISC_PX, wideRoom, CELL_GAP_PX);
+    }
+  }
   return i;
 }

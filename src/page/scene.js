@@ -7,6 +7,7 @@ import {node_colors} from "./colors.js";
 import {attribute_node_colors, attribute_sizes} from "./attributes.js";
 import {create_layout} from "./layout.js";
 import {create_frame_walk} from "./frame_walk.js";
+import {label_width} from "./labels.js";
 
 // A base of graph (read_graph's, or reroot_graph's) and its tree
 // (build_tree's). Its layout, its walk and the colours of its nodes are
@@ -70,7 +71,7 @@ export function create_scene(base, shown) {
   if (shown.all) {
     // cut below a node with nothing hidden: the whole tree, laid out anew
     const tree = {...base.tree, links: base.sizes(), prunedAt: shown.prunedAt};
-    const layout = create_layout(tree, base.graph.names);
+    const layout = create_layout(tree, (u) => label_width(base.graph.names, u));
     return {tree, layout, walk: create_frame_walk(tree, layout), nodes: null, local: null,
             names: base.graph.names, hidden: 0, colors: base.colors};
   }
@@ -78,7 +79,7 @@ export function create_scene(base, shown) {
   const tree = {...shown.tree, nonTreeOf: shown_links(base.tree.nonTreeOf, nodes, local),
                 links: Float64Array.from(nodes, (u) => base.sizes()[u]), prunedAt: shown.prunedAt};
   const names = Array.from(nodes, (u) => base.graph.names[u]);
-  const layout = create_layout(tree, names);
+  const layout = create_layout(tree, (u) => label_width(names, u));
   const colors = new Map();
   return {
     tree,

@@ -35,6 +35,7 @@ const {scenario_explore} = require("./explore.js");
 const {scenario_moves} = require("./moves.js");
 const {scenario_panel} = require("./panel.js");
 const {scenario_attributes} = require("./attributes.js");
+const {check_drag} = require("./drag.js");
 
 const drivers = {chromium: "./chromium.js", firefox: "./firefox.js"};
 
@@ -126,20 +127,8 @@ async function scenario_example(a, dir) {
     await s.settle();
   }
 
-  // drag: the grabbed node follows the pointer
-  const grabbed = await small_node(s);
-  const to = {x: Math.round(grabbed.x) + 40, y: Math.round(grabbed.y) + 30};
-  await s.b.mouse("mousePressed", Math.round(grabbed.x), Math.round(grabbed.y),
-                  {button: "left", buttons: 1, clickCount: 1});
-  for (let i = 1; i <= 10; ++i) {
-    await s.b.mouse("mouseMoved", Math.round(grabbed.x) + 4 * i, Math.round(grabbed.y) + 3 * i,
-                    {button: "left", buttons: 1});
-  }
-  await s.b.mouse("mouseReleased", to.x, to.y, {button: "left", buttons: 0, clickCount: 1});
-  await s.settle();
-  const moved = await s.at(grabbed.node);
-  const off = Math.hypot(moved.x - (grabbed.x + 40), moved.y - (grabbed.y + 30));
-  assert.ok(off < 1.5, `the dragged node is ${off} px from the pointer`);
+  // drag: the grabbed node follows the pointer, and stays where it is let go
+  await check_drag(s, "mouse", await small_node(s), 40, 30);
 
   // search: typing shows the matches, Enter centres the first (the exact
   // name), then the prefixes in node order
@@ -558,9 +547,11 @@ function level_key(depth, deepest) {
   return `d:${index + 1}:256`;
 }
 
-// The labels that count for node u's children: text at least 11 px high,
-// wholly inside the disk, over no other label and no disc but its node's.
-async function children_labelled(s, u, facts) {
+// The labels as the frame drew them, each {box, node, ok}: ok when its
+// text is at least 11 px high, it lies wholly inside the disk and it is over
+// no other label and no disc but its node's (a speck under half a pixel in
+// radius is no disc).
+async function labels_by_rule(s) {
   const c = await s.eval("return p.centre();");
   const nodes = await s.nodes();
   const labels = await s.eval("return p.labelBoxes();");
@@ -568,10 +559,21 @@ async function children_labelled(s, u, facts) {
   const meets = (a, b) => a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
   const covers = ([x0, y0, x1, y1], d) => Math.hypot(Math.max(x0, Math.min(d.x, x1)) - d.x,
                                                      Math.max(y0, Math.min(d.y, y1)) - d.y) < d.r;
-  return labels.filter(({box, node}, i) => facts.parent[node] === u && box[3] - box[1] >= 11 &&
+  return labels.map(({box, node}, i) => ({box, node, ok: box[3] - box[1] >= 11 &&
       inside(box[0], box[1]) && inside(box[2], box[1]) && inside(box[0], box[3]) &&
       inside(box[2], box[3]) && labels.every((l, j) => j === i || !meets(box, l.box)) &&
-      nodes.every((d) => d.node === node || d.r < 0.5 || !covers(box, d))).length;
+      nodes.every((d) => d.node === node || d.r < 0.5 || !covers(box, d))}));
+}
+
+// The labels that count for node u's children, by labels_by_rule.
+async function children_labelled(s, u, facts) {
+  return (await labels_by_rule(s)).filter((l) => l.ok && facts.parent[l.node] === u).length;
+}
+
+// Every label drawn keeps the rule (labels_by_rule).
+async function assert_labels_keep_rule(s, what) {
+  const broken = (await labels_by_rule(s)).filter((l) => !l.ok);
+  assert.deepStrictEqual(broken, [], `${what}: labels that break the rule`);
 }
 
 // Every child of the centred node u drawn 2 px across inside the disk, or
@@ -617,6 +619,7 @@ async function check_big_hub(a, dir) {
     await assert_children_shown(s, u, f, what);
     const named = await children_labelled(s, u, f);
     assert.ok(named >= least, `${what}: ${named} children labelled`);
+    await assert_labels_keep_rule(s, what);
     if (pruned !== null) {
       // pruned to its children, which are then laid out for their names
       await s.b.key("1", "Digit1");
@@ -625,6 +628,20 @@ async function check_big_hub(a, dir) {
       const p = await children_labelled(s, u, f);
       assert.ok(p >= pruned, `${what}, pruned to the children: ${p} labelled`);
       await assert_children_shown(s, u, f, `${what}, pruned`);
+      await assert_labels_keep_rule(s, `${what}, pruned`);
+      // dragged a little at a time, and let go: every frame places its labels anew
+      const c = await s.eval("return p.centre();");
+      const x0 = Math.round(c.x + c.radius / 3), y0 = Math.round(c.y - c.radius / 5);
+      await s.b.mouse("mouseMoved", x0, y0);
+      await s.b.mouse("mousePressed", x0, y0, {button: "left", buttons: 1, clickCount: 1});
+      for (let i = 1; i <= 6; ++i) {
+        await s.b.mouse("mouseMoved", x0 - 9 * i, y0 + 7 * i, {button: "left", buttons: 1});
+        await s.settle();
+        await assert_labels_keep_rule(s, `${what}, pruned, during a drag`);
+      }
+      await s.b.mouse("mouseReleased", x0 - 54, y0 + 42, {button: "left", buttons: 0, clickCount: 1});
+      await s.settle();
+      await assert_labels_keep_rule(s, `${what}, pruned, after a drag`);
       await s.b.key("Backspace");
       await s.settle();
     }
@@ -726,19 +743,9 @@ async function scenario_touch(a, dir) {
   await s.b.eval(`document.getElementById("home").click()`);
   await s.settle();
 
-  // one finger drags: the node under it follows
-  const grabbed = await node_between(s, 4, 30, 80);
-  await s.b.swipe(Math.round(grabbed.x), Math.round(grabbed.y), Math.round(grabbed.x) + 50,
-                  Math.round(grabbed.y) + 40);
-  await s.settle();
-  const moved = await s.at(grabbed.node);
-  const off = Math.hypot(moved.x - Math.round(grabbed.x) - 50, moved.y - Math.round(grabbed.y) - 40);
-  assert.ok(off < 2, `the dragged node is ${off} px from the finger`);
-  // and nothing moves once the finger has lifted
-  await sleep(300);
-  await s.settle();
-  const after = await s.at(grabbed.node);
-  assert.ok(Math.hypot(after.x - moved.x, after.y - moved.y) < 0.5, "still after the lift");
+  // one finger drags: the node under it follows, and stays where it is let go
+  await check_drag(s, "touch", await node_between(s, 4, 30, 80), 50, 40);
+  await check_drag(s, "touch", await node_between(s, 4, 30, 80), -150, 0, {quick: true});
   assert.strictEqual(await s.eval("return p.hovered();"), -1, "no hover on touch");
 
   // a tap centres a node; a long press opens a node's panel; a tap on the

@@ -182,6 +182,18 @@ class browser {
     await this.command("Input.dispatchTouchEvent",
                        {type, touchPoints: points.map(([x, y], id) => ({x, y, id}))});
   }
+  // One step of a drag by a mouse's left button or a finger (kind "mouse"
+  // or "touch"): phase "down", "move" or "up", at x, y.
+  async pointer(kind, phase, x, y) {
+    if (kind === "touch") {
+      await this.touch({down: "touchStart", move: "touchMove", up: "touchEnd"}[phase],
+                       phase === "up" ? [] : [[x, y]]);
+      return;
+    }
+    if (phase === "down") await this.mouse("mouseMoved", x, y);
+    await this.mouse({down: "mousePressed", move: "mouseMoved", up: "mouseReleased"}[phase], x, y,
+                     {button: "left", buttons: phase === "up" ? 0 : 1, clickCount: phase === "move" ? 0 : 1});
+  }
   async tap(x, y) {
     await this.touch("touchStart", [[x, y]]);
     await this.touch("touchEnd", []);

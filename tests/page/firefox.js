@@ -280,6 +280,15 @@ class browser {
   finger(id, actions) {
     return {type: "pointer", id, parameters: {pointerType: "touch"}, actions};
   }
+  // One step of a drag as chromium.js's pointer makes it: the pointer stays
+  // down from one action to the next.
+  async pointer(kind, phase, x, y) {
+    const actions = [{type: "pointerMove", x, y}];
+    if (phase === "down") actions.push({type: "pointerDown", button: 0});
+    if (phase === "up") actions.push({type: "pointerUp", button: 0});
+    await this.perform(kind === "touch" ? this.finger("finger0", actions)
+                                        : {type: "pointer", id: "mouse", parameters: {pointerType: "mouse"}, actions});
+  }
   async tap(x, y) {
     await this.perform(this.finger("finger0", [{type: "pointerMove", x, y},
                                                {type: "pointerDown", button: 0},

@@ -71,8 +71,8 @@ test("gestures: what each centres, opens, prunes or drags, and when the URL foll
     ["a click off every node does nothing", [down(150, 150), up(150, 150)], []],
     ["a mouse held long is no long press", [down(100, 100), 600, up(100, 100)],
      [["centre", 1]]],
-    ["a click that moves a little is still a click", [down(100, 100), move(103, 100),
-                                                     up(103, 100)], [["centre", 1]]],
+    ["a click that moves a little is still a click: the view follows, and goes back",
+     [down(100, 100), move(103, 100), up(103, 100)], ["drag", "drag", ["centre", 1]]],
     ["a drag moves the view, and the URL after the frame", [down(100, 100), move(110, 100),
                                                            move(120, 100), up(120, 100)],
      ["drag", "drag", "frame", ["moved"]]],
@@ -87,7 +87,8 @@ test("gestures: what each centres, opens, prunes or drags, and when the URL foll
      [down(100, 100, touch), move(130, 100, touch), 600, move(140, 100, touch),
       up(140, 100, touch)], ["drag", "drag", "frame", ["moved"]]],
     ["a finger that stays within its slop still presses long",
-     [down(100, 100, touch), move(108, 100, touch), 600, up(108, 100, touch)], [["open", 1]]],
+     [down(100, 100, touch), move(108, 100, touch), 600, up(108, 100, touch)],
+     ["drag", ["open", 1], "frame", ["moved"]]],
     ["a cancelled press is no tap", [down(100, 100, touch), ["pointercancel", 100, 100, touch]],
      []],
     ["a pinch zooms and moves; the finger left drags on, without a tap",
@@ -125,5 +126,18 @@ test("gestures: what each centres, opens, prunes or drags, and when the URL foll
     }
     take();
     assert.deepStrictEqual(seen, expected, what);
+  }
+  // within the slop, the view follows the pointer from the first move, and
+  // a click or tap takes it back to the point pressed
+  for (const [f, d] of [[{}, 1], [touch, 3]]) {
+    const {calls, fire} = wired();
+    for (const [type, x, y] of [down(100, 100), move(100 + d, 101), move(100 + 2 * d, 102),
+                                up(100 + 2 * d, 102)]) {
+      fire(type, {offsetX: x, offsetY: y, ...f});
+    }
+    const at = (x, y) => [x / 1000, y / 1000];
+    assert.deepStrictEqual(calls.filter((c) => c[0] === "drag").map((c) => c.slice(1)),
+                           [[at(100, 100), at(100 + d, 101)], [at(100 + d, 101), at(100 + 2 * d, 102)],
+                            [at(100 + 2 * d, 102), at(100, 100)]], f.pointerType || "mouse");
   }
 });

@@ -203,47 +203,80 @@ test("children by step: each node's children nearest first", () => {
   }
 });
 
-test("a hub cut below with leaves for children lays them out in rows with room for their names", () => {
-  // node 1 a hub of 600 leaves, the first 40 linked among themselves
-  const k = 600;
+// The labels' rule: each box at least 11 px high, wholly inside the disk
+// (cx, cy, radius), over no other label and no disc half a pixel or more in
+// radius but its own node's. Returns the boxes that break it.
+function labels_breaking(boxes, discs, disk) {
+  const inside = (x, y) => Math.hypot(x - disk.cx, y - disk.cy) <= disk.radius + 1e-9;
+  const meets = (a, b) => a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+  const covers = ([x0, y0, x1, y1], d) => Math.hypot(Math.max(x0, Math.min(d.x, x1)) - d.x,
+                                                     Math.max(y0, Math.min(d.y, y1)) - d.y) < d.r;
+  return boxes.filter((b) => b[3] - b[1] < 11 ||
+      ![[b[0], b[1]], [b[2], b[1]], [b[0], b[3]], [b[2], b[3]]].every(([x, y]) => inside(x, y)) ||
+      boxes.some((o) => o !== b && meets(b, o)) ||
+      discs.some((d) => d.node !== b[4] && d.r >= 0.5 && covers(b, d)));
+}
+
+// The labels paint_labels gives a walk-like picture of the discs (node, x,
+// y, r each) on a disk of radius px at the centre of a window 2 px wider,
+// names 6.5 px a character (as the layout takes them without a canvas).
+function labels_of(labels, discs, names, px, reserved = []) {
+  const size = 2 * px + 2;
+  const walk = {drawn: discs.length, node: discs.map((d) => d.node), x: discs.map((d) => d.x),
+                y: discs.map((d) => d.y), r: discs.map((d) => d.r), cx: size / 2, cy: size / 2,
+                radius: px};
+  const ctx = {measureText: (t) => ({width: 6.5 * t.length}), strokeText() {}, fillText() {}};
+  const boxes = [];
+  labels.paint_labels(ctx, walk, names, size, size, reserved, -1, boxes);
+  return boxes;
+}
+
+test("a pruned hub's leaves in rows: over 100 named on a wide disk and 30 on a phone's, by the labels' rule", () => {
+  const labels = load_page("labels.js", "leaf_rows.js");
+  // node 1 a hub of 3000 leaves under the root, the first 150 linked among
+  // themselves (the best linked), names of 12 to 20 characters
+  const k = 3000;
   const ends = [];
-  for (let j = 0; j < 40; ++j) for (let i = 0; i < 40 - j; ++i) ends.push(2 + j, 2 + ((j * 41 + i * 7) % k));
+  for (let j = 0; j < 150; ++j) for (let i = 1; i <= 150 - j; ++i) ends.push(2 + j, 2 + (j * 17 + i * 7) % k);
   const tree = p.build_tree({numNodes: k + 2, parent: Int32Array.from([0, 0, ...new Array(k).fill(1)]),
                              nonTree: Int32Array.from(ends)});
-  const names = Array.from({length: k + 2}, (_, i) => "pkg-" + i);
+  const names = Array.from({length: k + 2}, (_, i) => "pkg-" + String(i).padStart(4, "0") + "-x".repeat(i % 9));
+  const width = (u) => 6.5 * labels.label_text(names, u).length;
   const rings = layout_tree(tree);
-  const layout = p.create_layout({...tree, prunedAt: 1}, names);
+  const layout = p.create_layout({...tree, prunedAt: 1}, width);
   layout.ready(1);
-  // the hub centred on a disk of 384 px, upright: each child's disc and
-  // the box of its name to its right (12 px text, about 6.5 px a character)
-  const discs = [], boxes = [];
+  const best = Array.from({length: k}, (_, i) => i + 2).sort((a, b) => tree.links[b] - tree.links[a] || a - b);
+  for (const [px, least] of [[constant(labels, "WIDE_PX"), 100], [constant(labels, "NARROW_PX"), 30]]) {
+    // the hub centred on a disk of px, its frame upright, as the scene opens
+    const discs = [];
+    for (let c = 1; c < k + 2; ++c) {
+      const t = c === 1 ? 0 : Math.tanh(layout.step[c] / 2);
+      const x = px + 1 + px * t * Math.cos(layout.angle[c]), y = px + 1 + px * t * Math.sin(layout.angle[c]);
+      discs.push({node: c, x, y, r: px * (1 - t * t) * Math.tanh(layout.radius[c] / 2)});
+    }
+    const boxes = labels_of(labels, discs, names, px);
+    assert.deepStrictEqual(labels_breaking(boxes, discs, {cx: px + 1, cy: px + 1, radius: px}), []);
+    const named = new Set(boxes.map((b) => b[4]));
+    assert.ok(named.size - 1 >= least, `${px} px: ${named.size - 1} children named`);
+    // the best linked are the named ones: the first `least` of them all named
+    const missed = best.slice(0, least).filter((c) => !named.has(c));
+    assert.ok(missed.length <= least / 10, `${px} px: ${missed.length} of the best ${least} not named`);
+    // no two discs touch
+    const sorted = discs.filter((d) => d.r >= 1).sort((a, b) => a.x - b.x);
+    for (let i = 0; i < sorted.length; ++i) {
+      for (let j = i + 1; j < sorted.length && sorted[j].x - sorted[i].x < 2 * px; ++j) {
+        const a = sorted[i], b = sorted[j];
+        assert.ok(Math.hypot(a.x - b.x, a.y - b.y) >= a.r + b.r, `${px} px: discs ${a.node} and ${b.node} touch`);
+      }
+    }
+  }
+  // no disc passes the largest radius the frame walk reaches
+  assert.ok(layout.radius.every((r) => r <= p.NODE_RADIUS_MAX + 1e-12));
+  // the link to the parent, straight left, kept clear of every child within the disk
   for (let c = 2; c < k + 2; ++c) {
     const t = Math.tanh(layout.step[c] / 2);
-    const x = 384 * t * Math.cos(layout.angle[c]), y = 384 * t * Math.sin(layout.angle[c]);
-    const r = 384 * (1 - t * t) * Math.tanh(layout.radius[c] / 2);
-    discs.push({c, x, y, r});
-    boxes.push([x + r + 3, y - 7, x + r + 3 + 6.5 * names[c].length, y + 7]);
+    if (t < 0.98) assert.ok(Math.abs(t * Math.sin(layout.angle[c])) > 0.01 || Math.cos(layout.angle[c]) > 0);
   }
-  const meets = (a, b) => a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
-  const covers = (b, d) => Math.hypot(Math.max(b[0], Math.min(d.x, b[2])) - d.x,
-                                      Math.max(b[1], Math.min(d.y, b[3])) - d.y) < d.r;
-  let named = 0;
-  for (let i = 0; i < k; ++i) {
-    if (Math.hypot(discs[i].x, discs[i].y) > 0.93 * 384 + 1e-9) continue;
-    // in rows: no two discs touch, each disc at least 3 px across to be named
-    assert.ok(discs[i].r >= 3, `child ${discs[i].c}: ${discs[i].r} px`);
-    for (let j = 0; j < i; ++j) {
-      assert.ok(Math.hypot(discs[i].x - discs[j].x, discs[i].y - discs[j].y) >= discs[i].r + discs[j].r,
-                `children ${discs[i].c} and ${discs[j].c} touch`);
-    }
-    if (boxes.every((b, j) => j === i || !meets(boxes[i], b)) &&
-        discs.every((d, j) => j === i || !covers(boxes[i], d))) ++named;
-  }
-  assert.ok(named >= 100, `${named} names with room`);
-  // the best linked among the nearest, and the hub's wedge kept
-  const nearest = discs.slice().sort((a, b) => layout.step[a.c] - layout.step[b.c]).slice(0, 40);
-  assert.ok(nearest.filter((d) => tree.links[d.c] > 2).length >= 20);
-  for (let c = 2; c < k + 2; ++c) assert.ok(Math.abs(layout.angle[c]) <= layout.wedge[1] + 1e-12);
   // uncut, the same hub keeps its rings
   assert.strictEqual(Math.min(...Array.from(rings.step.subarray(2))), 1);
   assert.ok(rings.radius.every((r, i) => r === p.node_radius(tree.links[i]) || i === 0));
