@@ -522,6 +522,8 @@ async function scenario_hub(a, dir) {
   await check_capped_links(s, h);
   await check_long_names(s, h);
   await check_legend(s, a, h);
+  await check_list_closes(s, (x, y) => s.b.click(x, y));
+  await s.b.eval(`document.getElementById("search").blur()`);
   // the wheel stops where a node at the centre would fill an eighth of the window
   const c = await s.eval("return p.centre();");
   for (let i = 0; i < 10; ++i) await s.b.mouse("mouseWheel", c.x, c.y, {deltaX: 0, deltaY: -500});
@@ -690,25 +692,37 @@ async function check_phone_controls(s, c, big_enough) {
   assert.strictEqual(await shown(), false, "a tap elsewhere folds the menu");
   await s.b.eval(`document.getElementById("home").click()`);
   await s.settle();
-  // the search's list: Enter, a pick, a tap on the canvas each close it
+  await check_list_closes(s, (x, y) => s.b.tap(x, y));
+  await s.b.eval(`document.getElementById("search").blur()`);
+  await s.b.eval(`document.getElementById("home").click()`);
+  await s.settle();
+}
+
+// The search's list closes on Enter, on a pick, on a press (press(x, y): a
+// click or a tap) on the canvas outside it, and on Escape wherever the
+// focus is.
+async function check_list_closes(s, press) {
+  const c = await s.eval("return p.centre();");
   const listHidden = () => s.b.eval(`document.getElementById("matches").hidden`);
-  for (const close of ["Enter", "pick", "tap"]) {
+  for (const close of ["Enter", "pick", "press", "Escape"]) {
     await s.search("dep-1");
     assert.strictEqual(await listHidden(), false, close + ": the list open while typing");
     if (close === "Enter") {
       await s.enter();
     } else if (close === "pick") {
-      const item = await box("#matches li:nth-child(2)");
-      await s.b.tap(Math.round(item.x + item.width / 2), Math.round(item.y + item.height / 2));
+      const item = await s.b.eval(`(() => { const r = document.querySelector("#matches li:nth-child(2)")
+          .getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()`);
+      await press(Math.round(item[0]), Math.round(item[1]));
+    } else if (close === "press") {
+      await press(Math.round(c.x), Math.round(2 * c.y - 60));
     } else {
-      await s.b.tap(Math.round(c.x), Math.round(2 * c.y - 60));
+      await s.b.eval(`document.getElementById("search").blur()`);
+      assert.strictEqual(await listHidden(), false, "the list open with the focus outside the box");
+      await s.b.key("Escape");
     }
     await s.settle();
     assert.strictEqual(await listHidden(), true, close + " closes the list");
   }
-  await s.b.eval(`document.getElementById("search").blur()`);
-  await s.b.eval(`document.getElementById("home").click()`);
-  await s.settle();
 }
 
 async function scenario_touch(a, dir) {
