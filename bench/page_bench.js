@@ -9,7 +9,8 @@
 // page's own code). VARIANT, a comma-separated list: firefox (in Firefox
 // rather than Chromium; needs node's WebSocket), nontree (non-tree links
 // shown during the drag), hub (the node with the most links centred and,
-// under the pointer, hovered during the drag). Definitions:
+// under the pointer, hovered during the drag), pruned (with hub: the view
+// pruned to the hub's children, 1, before the drag). Definitions:
 //   open      navigation start to the end of the first frame (median of 3 loads)
 //   layout    the part of open spent laying the tree out
 //   browser   resident memory of all of Chromium's processes after a load, the most of
@@ -145,7 +146,7 @@ async function main() {
   const [name, html, empty, writeSeconds, variant = ""] = process.argv.slice(2);
   const flags = new Set(variant.split(",").filter((f) => f !== ""));
   for (const f of flags) {
-    if (!["firefox", "nontree", "hub"].includes(f)) throw new Error("unknown variant " + f);
+    if (!["firefox", "nontree", "hub", "pruned"].includes(f)) throw new Error("unknown variant " + f);
   }
   const {browser} = require(flags.has("firefox") ? "../tests/page/firefox.js"
                                                  : "../tests/page/chromium.js");
@@ -166,6 +167,13 @@ async function main() {
     if (flags.has("nontree")) await b.eval(`document.getElementById("nontree").click()`);
     if (flags.has("hub")) {
       const hub = await centre_hub(b);
+      if (flags.has("pruned")) {
+        await b.key("1", "Digit1");
+        await b.eval(`window.spantreePage.then(async (p) => {
+          while (p.animating()) await new Promise((r) => setTimeout(r, 20));
+          await new Promise((r) => setTimeout(r, 100));
+        })`);
+      }
       await b.mouse("mouseMoved", 500, 400);
       await b.eval("new Promise((r) => setTimeout(r, 100))");
       const hovered = await b.eval("window.spantreePage.then((p) => p.hovered())");
@@ -187,7 +195,8 @@ async function main() {
     const bytes = fs.statSync(html).size, code = fs.statSync(empty).size;
     const budget = 12 * counts.links + 12 * (counts.nodes + 1) + nameBytes + code;
     const what = [flags.has("firefox") ? "Firefox" : "", flags.has("nontree") ? "non-tree" : "",
-                  flags.has("hub") ? "hub hovered" : ""].filter((w) => w !== "").join(", ");
+                  flags.has("hub") ? "hub hovered" : "",
+                  flags.has("pruned") ? "pruned to its children" : ""].filter((w) => w !== "").join(", ");
     const row = [
       what === "" ? name : `${name} (${what})`, counts.links, counts.nodes + 1, (bytes / 1e6).toFixed(1),
       ((bytes - code) / counts.links).toFixed(2), (bytes / budget).toFixed(2),

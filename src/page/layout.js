@@ -49,7 +49,7 @@ const HUB_GAP = 0.08;
 const HUB_LABEL_PX = 60;
 const HUB_DISK_PX = 384;
 const HUB_LABEL_GAP = 1.0;
-const ROWS_DISC_MORE_PX = 2.5;
+const ROWS_DISC_MORE_PX = 1.5;
 // The rings beyond a hub's rows start where their discs are under half a
 // pixel across on the disk of leaf_rows, out of its names' way.
 const ROWS_BEYOND = 2 * Math.atanh(0.99);

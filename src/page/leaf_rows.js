@@ -24,7 +24,7 @@ const SCALE = WIDE_PX / NARROW_PX;
 // it names is 3 pixels in radius
 const LABEL_PX = LABEL_HEIGHT_PX;
 const NAME_GAP_PX = 3;
-const CELL_GAP_PX = 6;
+const CELL_GAP_PX = 4;
 // a wide row's discs, and the least of a narrow row's, named on the narrow disk
 export const WIDE_ROW_DISC_PX = 3.5;
 export const NARROW_ROW_DISC_PX = 6.5;
@@ -32,7 +32,7 @@ export const NARROW_ROW_DISC_PX = 6.5;
 const ROW_CLEAR_PX = 1.5;
 const ROW_OFFSET_PX = SCALE * LABEL_PX / 2 + WIDE_ROW_DISC_PX + ROW_CLEAR_PX;
 // every name wholly inside RIM of the disk's radius
-const RIM = 0.98;
+const RIM = 0.99;
 const LOOKAHEAD = 64;
 // the badge of the children not drawn, below the hub (paint.js), taken as
 // this wide

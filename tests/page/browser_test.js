@@ -554,9 +554,8 @@ function level_key(depth, deepest) {
 // no other label and no disc but its node's (a speck under half a pixel in
 // radius is no disc).
 async function labels_by_rule(s) {
-  const c = await s.eval("return p.centre();");
-  const nodes = await s.nodes();
-  const labels = await s.eval("return p.labelBoxes();");
+  // (of one frame)
+  const {c, nodes, labels} = await s.eval("return {c: p.centre(), nodes: p.nodes(), labels: p.labelBoxes()};");
   const inside = (x, y) => Math.hypot(x - c.x, y - c.y) <= c.radius;
   const meets = (a, b) => a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
   const covers = ([x0, y0, x1, y1], d) => Math.hypot(Math.max(x0, Math.min(d.x, x1)) - d.x,
