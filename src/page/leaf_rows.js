@@ -20,13 +20,13 @@ import {LABEL_HEIGHT_PX} from "./labels.js";
 export const WIDE_PX = 384;
 export const NARROW_PX = 187.2;
 const SCALE = WIDE_PX / NARROW_PX;
-// labels.js: a label 14 pixels high, 3 right of its disc; the least disc
-// it names is 3 pixels in radius
+// labels.js: a label's height, and its gap to its disc, which is at least
+// 3 pixels in radius to be named
 const LABEL_PX = LABEL_HEIGHT_PX;
 const NAME_GAP_PX = 3;
 const CELL_GAP_PX = 4;
 // a wide row's discs, and the least of a narrow row's, named on the narrow disk
-export const WIDE_ROW_DISC_PX = 3.5;
+const WIDE_ROW_DISC_PX = 3.5;
 export const NARROW_ROW_DISC_PX = 6.5;
 // the narrow rows' names clear of the wide rows' discs by this much
 const ROW_CLEAR_PX = 1.5;
@@ -89,9 +89,8 @@ function row_room(y, half, marks) {
 
 // Places the children rank[i] (best linked first, discs of narrowDisc(c)
 // wide pixels in radius in narrow rows, names width(c) pixels wide) in
-// rows all round a hub of disc hubRadius
-// of the disk's radius named hubName pixels wide: for
-// each one placed, its distance, angle and the hyperbolic radius of its
+// rows all round a hub whose disc is hubRadius of the disk's radius and
+// whose name is hubName pixels wide: for each one placed, its distance, angle and the hyperbolic radius of its
 // disc there. No disc's hyperbolic radius passes maxRadius (the frame walk
 // reaches no further), so a row ends where its discs would have to. A
 // child that does not fit where the room ends lets the first of the next

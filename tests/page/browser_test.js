@@ -643,6 +643,18 @@ async function check_big_hub(a, dir) {
       await s.b.mouse("mouseReleased", x0 - 54, y0 + 42, {button: "left", buttons: 0, clickCount: 1});
       await s.settle();
       await assert_labels_keep_rule(s, `${what}, pruned, after a drag`);
+      // round a circle, which turns the view as well
+      const ring = (i) => [Math.round(c.x + 0.4 * c.radius * Math.cos(i * Math.PI / 6)),
+                           Math.round(c.y + 0.4 * c.radius * Math.sin(i * Math.PI / 6))];
+      await s.b.mouse("mouseMoved", ...ring(0));
+      await s.b.mouse("mousePressed", ...ring(0), {button: "left", buttons: 1, clickCount: 1});
+      for (let i = 1; i <= 12; ++i) {
+        await s.b.mouse("mouseMoved", ...ring(i), {button: "left", buttons: 1});
+        await s.settle();
+        await assert_labels_keep_rule(s, `${what}, pruned, during a drag round a circle`);
+      }
+      await s.b.mouse("mouseReleased", ...ring(12), {button: "left", buttons: 0, clickCount: 1});
+      await s.settle();
       await s.b.key("Backspace");
       await s.settle();
     }
