@@ -628,6 +628,12 @@ async function check_big_hub(a, dir) {
       await s.b.screenshot(shot_file(a, "hub-pruned-" + size.width));
       const p = await children_labelled(s, u, f);
       assert.ok(p >= pruned, `${what}, pruned to the children: ${p} labelled`);
+      // the best linked are the ones named
+      const named = new Set((await labels_by_rule(s)).filter((l) => l.ok).map((l) => l.node));
+      const best = f.parent.map((q, v) => v).filter((v) => f.parent[v] === u)
+          .sort((x, y) => f.degree[y] - f.degree[x] || x - y).slice(0, pruned);
+      const missed = best.filter((v) => !named.has(v)).length;
+      assert.ok(missed <= pruned / 10, `${what}, pruned: ${missed} of the ${pruned} best linked not named`);
       await assert_children_shown(s, u, f, `${what}, pruned`);
       await assert_labels_keep_rule(s, `${what}, pruned`);
       // dragged a little at a time, and let go: every frame places its labels anew
