@@ -100,9 +100,12 @@ export function paint_labels(ctx, walk, names, width, height, reserved, skip, bo
     const text = label_text(names, walk.node[k]);
     const w = ctx.measureText(text).width, h = LABEL_HEIGHT_PX;
     const nx = nodeX[k], ny = nodeY[k], r = nodeR[k];
-    // right, left, below, above
+    // right, left, below, above, then off the disc's corners: above and
+    // below to the right, then to the left
+    const d = 0.7 * r + 2;
     const spots = [[nx + r + 3, ny - h / 2], [nx - r - 3 - w, ny - h / 2],
-                   [nx - w / 2, ny + r + 1], [nx - w / 2, ny - r - 1 - h]];
+                   [nx - w / 2, ny + r + 1], [nx - w / 2, ny - r - 1 - h],
+                   [nx + d, ny - d - h], [nx + d, ny + d], [nx - d - w, ny - d - h], [nx - d - w, ny + d]];
     for (const [x, y] of spots) {
       if (x < 0 || x + w > width || y < 0 || y + h > height) continue;
       if (!inside(x, y) || !inside(x + w, y) || !inside(x, y + h) || !inside(x + w, y + h)) continue;
