@@ -54,14 +54,15 @@ function free_parts(lo, hi, blocked) {
 
 // What the hub's own marks take on a disk of `disk` pixels, in wide
 // pixels: its disc (a circle of that radius at the centre) and boxes [x0,
-// y0, x1, y1] for its name, its badge and the link to its parent, straight
-// left, with the parent's name beside it (paint.js).
+// y0, x1, y1] for its name (and a gap after it, so that no disc touches
+// it), its badge and the link to its parent, straight left, with the
+// parent's name beside it (paint.js).
 function hub_marks(disk, hubRadius, hubName) {
   const k = WIDE_PX / disk;
   const r = hubRadius * disk, h = LABEL_PX / 2;
   return {
     circle: hubRadius * WIDE_PX,
-    boxes: [[k * (r + NAME_GAP_PX), -k * h, k * (r + NAME_GAP_PX + hubName), k * h],
+    boxes: [[k * (r + NAME_GAP_PX), -k * h, k * (r + 2 * NAME_GAP_PX + hubName), k * h],
             [-k * BADGE_PX / 2, k * (r + 4), k * BADGE_PX / 2, k * (r + 20)],
             [-WIDE_PX, -k * h, 0, k * h]],
   };

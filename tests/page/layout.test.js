@@ -256,6 +256,12 @@ test("a pruned hub's leaves in rows: over 100 named on a wide disk and 30 on a p
     }
     const boxes = labels_of(labels, discs, names, px);
     assert.deepStrictEqual(labels_breaking(boxes, discs, {cx: px + 1, cy: px + 1, radius: px}), []);
+    // the hub's own name right of its disc, where the rows left it room
+    // with a pixel to spare (a browser's sums may differ in the last bits)
+    const hub = boxes.find((b) => b[4] === 1);
+    assert.ok(hub && hub[0] > px + 1 && hub[1] < px + 1 && hub[3] > px + 1, `${px} px: the hub's name ${hub}`);
+    const room = [hub[0], hub[1], hub[2] + 1, hub[3], 1];
+    assert.deepStrictEqual(labels_breaking([room], discs, {cx: px + 1, cy: px + 1, radius: px}), []);
     const named = new Set(boxes.map((b) => b[4]));
     assert.ok(named.size - 1 >= least, `${px} px: ${named.size - 1} children named`);
     // the best linked are the named ones: the first `least` of them all named
