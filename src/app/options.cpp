@@ -80,6 +80,7 @@ const char kUsage[] =
     "                          heaviest or lightest by the number --link-attr ATTR\n"
     "  -r, --report            print the tree report of every component instead\n"
     "      --html              write a page that shows the graph in a browser instead\n"
+    "                          (with several --tree, one that switches between them)\n"
     "      --title TEXT        the page's title and its pictures' names (default: the\n"
     "                          input's file name); the graph file's @name\n"
     "  -s, --stats             print a summary of the run on standard error\n"
@@ -258,10 +259,6 @@ bool apply_tree_rules(convert_settings* s, std::string* err) {
   if (first.kind != tree_kind::bfs) {
     *err = "--tree '" + first.given +
            "': the first tree numbers the nodes, and must be a bfs one; give it after one";
-    return false;
-  }
-  if (s->page && s->trees.size() > 1) {
-    *err = "--html draws one tree: --tree can be given once with it";
     return false;
   }
   // A part cut from the graph keeps the first tree's links alone.

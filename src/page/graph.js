@@ -3,6 +3,7 @@
 // children of every node, depths, components, link counts and the counts
 // the corner shows.
 import {read_attributes} from "./attributes.js";
+import {read_trees} from "./tree_data.js";
 
 // Reads the inflated data. Throws an Error when it is not the page's data.
 export function read_graph(bytes) {
@@ -90,6 +91,9 @@ export function read_graph(bytes) {
   if (at + titleBytes > bytes.length) throw new Error("the page's data is cut short");
   const title = new TextDecoder("utf-8").decode(bytes.subarray(at, at + titleBytes));
   at += titleBytes;
+  // The trees after the first (flags bit 5, tree_data.js)
+  let trees = null;
+  if (flags & 32) ({trees, at} = read_trees(bytes, at));
   // ignoreBOM: a U+FEFF that begins the first name is part of it
   const names = new TextDecoder("utf-8", {ignoreBOM: true}).decode(bytes.subarray(at)).split("\n");
   if (names.length !== numNodes) throw new Error("the page's data has the wrong number of names");
@@ -97,7 +101,7 @@ export function read_graph(bytes) {
   names.unshift(names.pop());  // names[i] is node i's; the root has none
   return {numNodes, parent, nonTree, order, names, depthFirst: (flags & 1) !== 0,
           parentsByDegree: (flags & 2) !== 0, rootColor, hues, ramp, cut, start, against, title,
-          attributes};
+          attributes, trees};
 }
 
 // Whether a link is written against its input direction: node v's tree
@@ -112,7 +116,7 @@ export function non_tree_against(g, i) {
 }
 
 // Compressed lists: the items of i are list[start[i] .. start[i + 1] - 1].
-function group_by(count, keys, values) {
+export function group_by(count, keys, values) {
   const start = new Int32Array(count + 1);
   for (let i = 0; i < keys.length; ++i) ++start[keys[i] + 1];
   for (let i = 0; i < count; ++i) start[i + 1] += start[i];

@@ -9,7 +9,9 @@ const WALRUS_STEPS = "In Walrus: the same spantree command with -l --color=depth
     "of --html, then File \u2192 Open, Color Scheme \u2192 RGB in its three colour menus, " +
     "Node Label \u2192 name, Rendering \u2192 Start.";
 
-export function create_help(dialog) {
+// With one tree, the rows of the tree control and its keys are left out.
+export function create_help(dialog, trees = 1) {
+  const shown = (action) => trees > 1 || action !== "tree";
   const table = (caption, rows) => {
     const t = document.createElement("table");
     const c = document.createElement("caption");
@@ -40,8 +42,9 @@ export function create_help(dialog) {
   walrus.className = "walrus";
   walrus.textContent = WALRUS_STEPS;
   dialog.setAttribute("aria-labelledby", "help-title");
-  dialog.append(close, title, table("Mouse and touch", GESTURES), table("Controls", CONTROLS),
-                table("Keys", KEYS.map(([keys, does]) => [keys, does])), walrus);
+  dialog.append(close, title, table("Mouse and touch", GESTURES), table("Controls", CONTROLS.filter(([what]) => shown(what === "Tree" ? "tree" : ""))),
+                table("Keys", KEYS.filter((k) => shown(k[3])).map(([keys, does]) => [keys, does])),
+                walrus);
   return {
     shown: () => dialog.open,
     toggle() {

@@ -5,6 +5,8 @@
 //
 // The fragment: keys joined by "&", each "key=value", values numbers or
 // lists of numbers joined by ",":
+//   tree=K         the tree shown, 0 for the first (left out), of those
+//                  --tree gave (trees.js)
 //   root=R,...     components walked again from these nodes (reroot.js)
 //   narrow=N,...   the nodes narrowed to, the last one counting
 //   prune=N,...    the nodes whose subtrees are hidden
@@ -23,9 +25,9 @@
 const VIEW_LISTS = ["root", "narrow", "prune"];
 
 // The view of fragment text (with or without its "#") on a graph of
-// numNodes nodes: {root, narrow, prune, depth, node}, or null when it cannot
-// be read.
-export function parse_fragment(text, numNodes) {
+// numNodes nodes and numTrees trees: {tree, root, narrow, prune, depth,
+// node}, or null when it cannot be read.
+export function parse_fragment(text, numNodes, numTrees = 1) {
   const body = text.startsWith("#") ? text.slice(1) : text;
   const values = new Map();
   for (const part of body.split("&")) {
@@ -51,7 +53,12 @@ export function parse_fragment(text, numNodes) {
   if (!values.has("node")) return null;
   const node = numbers(values.get("node"), 0);
   if (node === null || node.length !== 1) return null;
-  const view = {root: [], narrow: [], prune: [], depth: null, node: node[0]};
+  const view = {tree: 0, root: [], narrow: [], prune: [], depth: null, node: node[0]};
+  if (values.has("tree")) {
+    const k = values.get("tree");
+    if (!/^[0-9]{1,9}$/.test(k) || Number(k) >= numTrees) return null;
+    view.tree = Number(k);
+  }
   for (const key of VIEW_LISTS) {
     if (!values.has(key)) continue;
     const list = numbers(values.get(key), 1);
@@ -77,7 +84,7 @@ export function parse_fragment(text, numNodes) {
 
 // The fragment of a view, without its "#": keys in the order they apply.
 export function format_fragment(view) {
-  const parts = [];
+  const parts = view.tree > 0 ? ["tree=" + view.tree] : [];
   for (const key of VIEW_LISTS) {
     if (view[key].length > 0) parts.push(key + "=" + view[key].join(","));
   }
@@ -89,7 +96,7 @@ export function format_fragment(view) {
 
 // The view at the start (win.location's fragment when it can be read, else
 // start), and the history from there on win (a window: its location,
-// history and events). show(view) is called when Back, Forward or an
+// history and events) for a graph of numNodes nodes and numTrees trees. show(view) is called when Back, Forward or an
 // edited fragment brings another view; the page's first entry, without a
 // fragment, brings start back. A fragment that cannot be read changes
 // nothing.
@@ -100,9 +107,9 @@ export function format_fragment(view) {
 //              centre: no step
 //   back(), forward()   as the browser's buttons, but back on the page's
 //              first entry stays there
-export function create_history(win, numNodes, start, show) {
+export function create_history(win, numNodes, start, show, numTrees = 1) {
   const read = () =>
-    win.location.hash === "" ? start : parse_fragment(win.location.hash, numNodes);
+    win.location.hash === "" ? start : parse_fragment(win.location.hash, numNodes, numTrees);
   let current = read() || start;
   let currentText = format_fragment(current);  // its fragment, made once
   const become = (view, text) => {

@@ -146,7 +146,9 @@ export const KEYS = [
   ["1", "prune to the centre's children", [], ""],
   ["0 \u2013 9", "prune to that many levels below the centre", ["0", "1", "2", "3", "4", "5", "6",
                                                              "7", "8", "9"], "depth"],
-  ["Shift+R", "lay the centre's component out from the centre", ["R"], "reroot"],
+  ["Shift+R", "lay the centre's component out from the centre, by the rule of the tree shown",
+   ["R"], "reroot"],
+  ["y, Y", "the next spanning tree, or the one before", ["y", "Y"], "tree"],
   [". or +", "zoom in", [".", "+", "="], "zoomIn"],
   [", or -", "zoom out", [",", "-"], "zoomOut"],
   ["/", "zoom back to 1", ["/"], "zoomReset"],
@@ -182,6 +184,7 @@ export const CONTROLS = [
                    "and Enter shows only the nodes (or links) that match, and the paths to them"],
   ["Find a name: NAME:VALUE", "the nodes whose attribute NAME has that value, or a link of " +
                               "theirs has"],
+  ["Tree", "the spanning tree laid out, of those --tree gave: as y and Y"],
   ["PNG, SVG", "save the picture: the canvas as it is, or drawn again as SVG with its names"],
   ["The node's panel", "Centre, Narrow (n), Prune, Lay out from here (Shift+R): at that node; " +
                        "its neighbours listed, filtered by typing: a click or Enter centres one"],
@@ -237,6 +240,9 @@ export function wire_controls(controls, view, navigation, panel, legend, actions
     if (actions.helpShown() && action !== "help") return;
     if (action === "back" && event.shiftKey) {
       navigation.forward();
+    } else if (action === "tree") {
+      const count = navigation.treeNames.length;
+      navigation.tree((navigation.treeShown() + (event.key === "Y" ? count - 1 : 1)) % count);
     } else if (action === "depth") {
       navigation.pruneToDepth(Number(event.key));
     } else if (action !== undefined) {

@@ -16,6 +16,7 @@ import {create_help} from "./help.js";
 import {create_picture_saver} from "./picture.js";
 import {create_neighbours} from "./neighbours.js";
 import {wire_attribute_controls} from "./attribute_controls.js";
+import {wire_tree_control} from "./tree_control.js";
 
 // How long the centre stays before it is announced: a drag passes many.
 const ANNOUNCE_MS = 300;
@@ -155,7 +156,7 @@ async function start() {
         () => legend(view.colorMode()));
     changed(navigation.base(), navigation.scene());
     navigation.onChanged(changed);
-    const help = create_help($("help-box"));
+    const help = create_help($("help-box"), navigation.treeNames.length);
     const saver = create_picture_saver($("disk"), view, g.title, $("legend"));
     view.setLinkDirections((u) => {
       const {graph} = base();
@@ -175,6 +176,7 @@ async function start() {
                    colorName: (mode) => (mode === 0 ? "component" : mode === 1 ? "depth"
                        : g.attributes[mode - 2].name)});
     wire_search($("search"), $("found"), $("matches"), g, navigation);
+    wire_tree_control($("tree"), navigation);
     wire_menu($("menu"), $("more"));
     // the node's panel and the trail below the controls, however they wrap
     new ResizeObserver(() => {
@@ -231,6 +233,7 @@ async function start() {
       // each node's parent in the tree shown (re-rooted or not), by the page's numbers
       parent: (p) => page(navigation.base().tree.parent[ofPage(p)]),
       depth: (p) => navigation.base().tree.depth[ofPage(p)],
+      tree: navigation.treeShown,
       orderReady: navigation.orderReady,
       // the last picture saved: its name, type, size, first bytes and, for SVG, its text
       saved: async () => {

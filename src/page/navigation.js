@@ -1,8 +1,10 @@
 // The page's moves, each a step of its history (history.js): centring a
 // node (a click or tap, a search's Enter or pick, the trail, the parent,
 // Root), narrowing, widening, pruning (visibility.js) and re-rooting
-// (reroot.js), filtering by an attribute (attribute_filter.js). A step is a view in the page's own numbers; showing one
-// takes its base (the page's own tree, or the one re-rooted last, kept) and
+// (reroot.js), filtering by an attribute (attribute_filter.js), and
+// switching trees (trees.js). A step is a view in the page's own numbers;
+// showing one takes its base (the page's own tree, one of its further
+// trees, or the one re-rooted last, kept) and
 // its scene (scene.js), and moves the view there: a centring within the
 // scene shown animates, another scene appears at once. A drag or the wheel
 // is no step. Nodes go in and out by the numbers of the base shown.
@@ -13,6 +15,7 @@ import {create_history, format_fragment} from "./history.js";
 import {create_base, create_scene} from "./scene.js";
 import {start_node} from "./graph.js";
 import {filter_mask, parse_filter} from "./attribute_filter.js";
+import {create_tree_bases} from "./trees.js";
 
 // win: the window (its location, history and events); g, tree: the page's
 // graph and build_tree(g); open_view(scene, centre): makes the view, with
@@ -20,7 +23,8 @@ import {filter_mask, parse_filter} from "./attribute_filter.js";
 // a view could not be made (a re-rooting on damaged data). onChanged(f)
 // has f(base, scene) called whenever another base or scene is shown.
 export function create_navigation(win, g, tree, open_view, failed) {
-  const start = {root: [], narrow: [], prune: [], depth: null, node: start_node(g, tree)};
+  const start = {tree: 0, root: [], narrow: [], prune: [], depth: null,
+                 node: start_node(g, tree)};
   const own = create_base(g, tree);
   let rerooted = null;  // {key, base} of the last re-rooting, its roots joined by ","
   let sizing = null;  // the attribute that sizes the discs, null: their links
@@ -41,7 +45,14 @@ export function create_navigation(win, g, tree, open_view, failed) {
     return order;
   }
 
-  function baseOf(roots) {
+  const trees = create_tree_bases(g, tree, inputOrder);
+
+  function baseOf(k, roots) {
+    if (k > 0) {
+      const b = trees.base(k, roots);
+      b.sizeBy(sizing);
+      return b;
+    }
     if (roots.length === 0) return own;
     const key = roots.join(",");
     if (rerooted === null || rerooted.key !== key) {
@@ -61,7 +72,7 @@ export function create_navigation(win, g, tree, open_view, failed) {
   // nearest ancestor shown), and the view as it is shown. Throws when the
   // base cannot be made.
   function resolve(v) {
-    const base = baseOf(v.root);
+    const base = baseOf(v.tree, v.root);
     const of = (p) => node_of_page(base.graph, p);
     // a fragment's prunes as the page writes them
     const prune = lone_prunes(base.tree, v.prune.map(of));
@@ -154,14 +165,15 @@ export function create_navigation(win, g, tree, open_view, failed) {
     apply(r, true);
   }
 
-  const history = create_history(win, g.numNodes, start, (v) => show(v, true));
+  const history = create_history(win, g.numNodes, start, (v) => show(v, true),
+                                 trees.names.length);
   show(history.view, false);
 
   // The view of the base shown with hide and centre (the base's numbers).
   const viewOf = (hide, centre) => {
     const page = (u) => page_number(shown.base.graph, u);
-    const v = {root: shown.view.root, narrow: hide.narrow.map(page), prune: hide.prune.map(page),
-               depth: hide.depth, node: page(centre)};
+    const v = {tree: shown.view.tree, root: shown.view.root, narrow: hide.narrow.map(page),
+               prune: hide.prune.map(page), depth: hide.depth, node: page(centre)};
     if (hide.filter) v.filter = hide.filter;
     return v;
   };
@@ -202,14 +214,16 @@ export function create_navigation(win, g, tree, open_view, failed) {
                   ancestor_or_self(baseTree(), u, f) ? baseTree().parent[u] : f));
     },
     pruneToDepth: (k) => step(viewOf(prune_to_depth(shown.hide, k), focus())),
-    // Lays out u's component from u: its walk's root; back to the page's
-    // own tree for the component's first node.
+    // Lays out u's component from u by the rule of the tree shown: its
+    // root; back to the tree as written for the component's root there.
     reroot(u) {
       if (u === 0) return;
+      const k = shown.view.tree;
       const p = page_number(shown.base.graph, u);
       const roots = shown.view.root.filter((r) => tree.component[r] !== tree.component[p]);
-      if (g.parent[p] !== 0) roots.push(p);
-      const v = {root: roots.sort((a, b) => a - b), narrow: [], prune: [], depth: null, node: p};
+      if (!trees.isRoot(k, p)) roots.push(p);
+      const v = {tree: k, root: roots.sort((a, b) => a - b), narrow: [], prune: [], depth: null,
+                 node: p};
       if (shown.view.filter) v.filter = shown.view.filter;
       step(v);
     },
@@ -235,7 +249,8 @@ export function create_navigation(win, g, tree, open_view, failed) {
       sizing = a;
       const changedOwn = own.sizeBy(a);
       const changedOther = rerooted !== null && rerooted.base.sizeBy(a);
-      if (!changedOwn && !changedOther) return;
+      const changedShown = shown.base.sizeBy(a);  // a further tree's
+      if (!changedOwn && !changedOther && !changedShown) return;
       const v = shown.view;
       shown = null;
       apply(resolve(v), false);
@@ -249,6 +264,18 @@ export function create_navigation(win, g, tree, open_view, failed) {
       const v = viewOf(shown.hide, focus());
       shown = {...shown, view: v, centre: focus()};
       history.replace(v);
+    },
+    // The trees' names, the first's first, and the one shown.
+    treeNames: trees.names,
+    treeShown: () => shown.view.tree,
+    // Shows tree k (0 the first) as written, the focus kept at the centre
+    // and the filter kept.
+    tree(k) {
+      if (k === shown.view.tree || k < 0 || k >= trees.names.length) return;
+      const v = {tree: k, root: [], narrow: [], prune: [], depth: null,
+                 node: page_number(shown.base.graph, focus())};
+      if (shown.view.filter) v.filter = shown.view.filter;
+      step(v);
     },
     orderReady: () => order !== null,
     // Reads the input order for about ms milliseconds while nobody acts;

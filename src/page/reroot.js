@@ -84,14 +84,18 @@ export function input_order_reader(g, tree) {
 //            renumber  Int32Array: each number of g's node here
 //   tree   build_tree's fields for graph, made by the walk itself (a node's
 //          non-tree ends in input order rather than in build_tree's)
-// Throws a RangeError for a root that is no node of a component.
+// Throws a RangeError for a root that is no node of a component. With
+// from ({graph, tree, byDegree}: the base of another tree of g, trees.js),
+// its components are walked again, by the degree rule when byDegree, and
+// the others keep from's trees and numbers.
 //
 // Breadth-first numbering puts a component's children, parent by parent,
 // at numbers first + 1 .. end - 1: they fill the stretch of the list of
 // children that the component had, and only where each node's children
 // start changes. Its non-tree ends fill the stretch of nonTreeOf's list it
 // had (as many links, as many self-loops). The rest of the graph is copied.
-export function reroot_graph(g, tree, inputOrder, roots) {
+export function reroot_graph(g, tree, inputOrder, roots,
+                             from = {graph: g, tree, byDegree: g.parentsByDegree}) {
   const n = g.numNodes;
   const firsts = tree.children.list.subarray(0, tree.children.start[1]);
   const chosen = new Map();  // component -> its new root
@@ -101,16 +105,18 @@ export function reroot_graph(g, tree, inputOrder, roots) {
     }
     chosen.set(tree.component[r], r);
   }
-  const original = new Int32Array(n), renumber = new Int32Array(n);
-  for (let i = 0; i < n; ++i) original[i] = renumber[i] = i;
-  const parent = g.parent.slice();
-  const names = g.names.slice();
-  const links = tree.links.slice();
-  const children = {start: tree.children.start.slice(), list: tree.children.list.slice()};
-  const ends = {start: tree.nonTreeOf.start.slice(), list: tree.nonTreeOf.list.slice()};
+  const was = from.tree;
+  const original = from.graph.original ? from.graph.original.slice() : new Int32Array(n);
+  const renumber = from.graph.renumber ? from.graph.renumber.slice() : new Int32Array(n);
+  if (!from.graph.original) for (let i = 0; i < n; ++i) original[i] = renumber[i] = i;
+  const parent = from.graph.parent.slice();
+  const names = from.graph.names.slice();
+  const links = was.links.slice();
+  const children = {start: was.children.start.slice(), list: was.children.list.slice()};
+  const ends = {start: was.nonTreeOf.start.slice(), list: was.nonTreeOf.list.slice()};
   for (const c of [...chosen.keys()].sort((a, b) => a - b)) {
     const first = firsts[c], end = c + 1 < firsts.length ? firsts[c + 1] : n;
-    const by = g.parentsByDegree ? tree.links : null;
+    const by = from.byDegree ? tree.links : null;
     reroot_component(inputOrder, {first, end, root: chosen.get(c), by}, original, renumber,
                      parent, children, ends);
     for (let k = first; k < end; ++k) {
@@ -125,8 +131,8 @@ export function reroot_graph(g, tree, inputOrder, roots) {
     if (depth[i] > deepest) deepest = depth[i];
   }
   return {
-    graph: {...g, parent, names, nonTree: null, order: null, original, renumber},
-    tree: {...tree, parent, children, depth, deepest, links, nonTreeOf: ends},
+    graph: {...from.graph, parent, names, nonTree: null, order: null, original, renumber},
+    tree: {...was, parent, children, depth, deepest, links, nonTreeOf: ends},
   };
 }
 

@@ -17,7 +17,9 @@
 #include "run/further_trees.h"
 #include "run/input_values.h"
 #include "write/attributes.h"
+#include "write/display_name.h"
 #include "write/page.h"
+#include "write/page_trees.h"
 #include "write/tree_report.h"
 
 namespace {
@@ -74,19 +76,41 @@ bool find_tree_roots(const name_shards& names, const std::vector<tree_rule>& rul
   return true;
 }
 
-// Grows the trees after the first into merged, origins fitted with them
-// when given, and counts them.
+// Grows the trees after the first and counts them: into merged, origins
+// fitted with them when given; or, for a page (page not null), into page
+// alone, merged left as it is.
 bool grow_further_trees(const convert_settings& settings, link_pool& pool,
                         const std::vector<std::vector<named_root>>& treeRoots,
                         const attribute_columns* linkValues, wtree* merged, link_origins* origins,
-                        std::vector<grown_tree>* trees, convert_counts* counts, std::string* err) {
+                        std::vector<grown_tree>* trees, page_trees* page, convert_counts* counts,
+                        std::string* err) {
   std::vector<std::vector<named_node>> named(treeRoots.size());
   for (size_t t = 0; t < treeRoots.size(); ++t) {
     for (const named_root& r : treeRoots[t]) named[t].push_back({r.name, pool.nodeIndex(r.id)});
   }
   std::vector<tree_weight> weights;
-  if (!grow_trees(settings.trees, named, linkValues, settings.threads, merged, origins, trees,
-                  &weights, &counts->treeLinksAdded, err)) {
+  if (page != nullptr) {
+    further_forests grown;
+    if (!grow_forests(settings.trees, named, linkValues, settings.threads, *merged, origins, &grown,
+                      err)) {
+      return false;
+    }
+    append_display_name(settings.trees[0].given, &page->firstName);
+    for (size_t t = 1; t < settings.trees.size(); ++t) {
+      const tree_rule& r = settings.trees[t];
+      forest& f = grown.forests[t - 1];
+      trees->push_back({r.given, {}, f.deepest, f.depthSum});
+      std::string shown;
+      append_display_name(r.given, &shown);
+      page->further.push_back({std::move(shown),
+                               r.kind != tree_kind::bfs            ? page_tree::kind::weighted
+                               : r.parentBy == parent_rule::degree ? page_tree::kind::bfsDegree
+                                                                   : page_tree::kind::bfsFirst,
+                               std::move(f.parentLink)});
+    }
+    weights = std::move(grown.weights);
+  } else if (!grow_trees(settings.trees, named, linkValues, settings.threads, merged, origins,
+                         trees, &weights, &counts->treeLinksAdded, err)) {
     return false;
   }
   for (size_t t = 0; t < trees->size(); ++t) {
@@ -255,9 +279,10 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   link_ranks ranks;
   if (settings.page) ranks = rank_links(pool, merged);
   std::vector<grown_tree> trees;
-  if (further &&
-      !grow_further_trees(settings, pool, treeRoots, values.links.get(), &merged,
-                          values.links || weighted ? &origins : nullptr, &trees, counts, err)) {
+  page_trees pageTrees;
+  if (further && !grow_further_trees(settings, pool, treeRoots, values.links.get(), &merged,
+                                     values.links || weighted ? &origins : nullptr, &trees,
+                                     settings.page ? &pageTrees : nullptr, counts, err)) {
     return false;
   }
   pool.release();
@@ -287,6 +312,7 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
     page.cuts = &kept.cuts;
     page.title = settings.pageTitle;
     page.meter = &meter;
+    if (!pageTrees.further.empty()) page.trees = &pageTrees;
     // the first root named: nodes[i - 1] is node i's identifier
     if (!roots.empty()) {
       auto at = std::find(merged.nodes.begin(), merged.nodes.end(), roots.front().id);

@@ -82,12 +82,10 @@ tree_weight weigh(const std::vector<uint32_t>& taken, const link_origins& origin
 
 }  // namespace
 
-bool grow_trees(const std::vector<tree_rule>& rules,
-                const std::vector<std::vector<named_node>>& named,
-                const attribute_columns* linkValues, int threads, wtree* merged,
-                link_origins* origins, std::vector<grown_tree>* trees,
-                std::vector<tree_weight>* weights, int64_t* added, std::string* err) {
-  const std::vector<std::string> names = tree_names(rules);
+bool grow_forests(const std::vector<tree_rule>& rules,
+                  const std::vector<std::vector<named_node>>& named,
+                  const attribute_columns* linkValues, int threads, const wtree& merged,
+                  const link_origins* origins, further_forests* grown, std::string* err) {
   std::vector<size_t> attribute(rules.size());
   for (size_t t = 1; t < rules.size(); ++t) {
     if (rules[t].kind != tree_kind::bfs && !find_weight(rules[t], linkValues, &attribute[t], err)) {
@@ -98,36 +96,51 @@ bool grow_trees(const std::vector<tree_rule>& rules,
   const bool listed = std::any_of(rules.begin() + 1, rules.end(), [](const tree_rule& r) {
     return r.kind == tree_kind::bfs || r.rootBy == root_rule::degree;
   });
-  const link_lists lists = listed ? list_links(*merged, threads) : link_lists();
-  // Every tree is grown before any is fitted: fitting adds links that the
-  // lists do not hold.
-  std::vector<forest> forests(rules.size());
-  std::vector<std::vector<int32_t>> roots(rules.size());
-  weights->assign(rules.size() - 1, tree_weight());
+  const link_lists lists = listed ? list_links(merged, threads) : link_lists();
+  grown->forests.assign(rules.size() - 1, forest());
+  grown->roots.assign(rules.size() - 1, {});
+  grown->weights.assign(rules.size() - 1, tree_weight());
   for (size_t t = 1; t < rules.size(); ++t) {
     const tree_rule& r = rules[t];
-    if (!component_roots(*merged, lists, r.rootBy, named[t], &roots[t], err)) return false;
+    std::vector<int32_t>& roots = grown->roots[t - 1];
+    if (!component_roots(merged, lists, r.rootBy, named[t], &roots, err)) return false;
     if (r.kind == tree_kind::bfs) {
-      forests[t] = bfs_forest(*merged, lists, roots[t], r.parentBy);
+      grown->forests[t - 1] = bfs_forest(merged, lists, roots, r.parentBy);
       continue;
     }
     const bool maximum = r.kind == tree_kind::max;
     // Every written link but the root links is an input link.
-    const size_t inputLinks = merged->links.size() - merged->components.size();
+    const size_t inputLinks = merged.links.size() - merged.components.size();
     const huge_unset_vector<uint64_t> order =
         link_order(*linkValues, attribute[t], maximum, inputLinks, threads);
     std::vector<uint32_t> taken;
-    forests[t] = weighted_forest(*merged, *origins, order, roots[t], threads, &taken);
-    (*weights)[t - 1] = weigh(taken, *origins, *linkValues, attribute[t]);
+    grown->forests[t - 1] = weighted_forest(merged, *origins, order, roots, threads, &taken);
+    grown->weights[t - 1] = weigh(taken, *origins, *linkValues, attribute[t]);
+  }
+  return true;
+}
+
+bool grow_trees(const std::vector<tree_rule>& rules,
+                const std::vector<std::vector<named_node>>& named,
+                const attribute_columns* linkValues, int threads, wtree* merged,
+                link_origins* origins, std::vector<grown_tree>* trees,
+                std::vector<tree_weight>* weights, int64_t* added, std::string* err) {
+  const std::vector<std::string> names = tree_names(rules);
+  // Every tree is grown before any is fitted: fitting adds links that the
+  // lists do not hold.
+  further_forests grown;
+  if (!grow_forests(rules, named, linkValues, threads, *merged, origins, &grown, err)) {
+    return false;
   }
   forest_fitter fitter(merged, origins);
   for (size_t t = 1; t < rules.size(); ++t) {
     grown_tree& g = trees->emplace_back();
     g.name = names[t];
-    g.treeLinks = fitter.fit(forests[t], roots[t]);
-    g.deepest = forests[t].deepest;
-    g.depthSum = forests[t].depthSum;
+    g.treeLinks = fitter.fit(grown.forests[t - 1], grown.roots[t - 1]);
+    g.deepest = grown.forests[t - 1].deepest;
+    g.depthSum = grown.forests[t - 1].depthSum;
   }
+  *weights = std::move(grown.weights);
   *added = fitter.added();
   return true;
 }

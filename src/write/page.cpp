@@ -15,6 +15,7 @@
 #include "write/display_name.h"
 #include "write/page_assets.h"
 #include "write/page_attributes.h"
+#include "write/page_trees.h"
 #include "write/palette.h"
 
 namespace {
@@ -222,7 +223,8 @@ std::string page_data(const wtree& merged, const link_ranks& ranks, const name_s
   const bool cut = settings.cuts != nullptr && !settings.cuts->empty();
   put_u32(&d, (settings.depthColors ? 1u : 0u) | (settings.parentsByDegree ? 2u : 0u) |
                   (cut ? 4u : 0u) | (settings.startNode > 0 ? 8u : 0u) |
-                  (settings.attributes != nullptr ? 16u : 0u));
+                  (settings.attributes != nullptr ? 16u : 0u) |
+                  (settings.trees != nullptr ? 32u : 0u));
   put_u32(&d, kRootColor);
   put_u32(&d, kComponentHueCount);
   for (uint32_t c : kComponentHues) put_u32(&d, c);
@@ -270,6 +272,7 @@ std::string page_data(const wtree& merged, const link_ranks& ranks, const name_s
   append_display_name(settings.title, &title);
   put_varint(&d, title.size());
   d.append(title);
+  if (settings.trees != nullptr) append_page_trees(merged, parent, inTree, *settings.trees, &d);
   *namesAt = d.size();
   for (size_t i = 1; i < n; ++i) {
     append_display_name(names.name(merged.nodes[i - 1]), &d);

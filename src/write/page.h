@@ -8,7 +8,8 @@
 //           bit 1: parents by the degree rule, graph/parent_choice.h,
 //           bit 2: the cut follows the input order,
 //           bit 3: the start node follows the cut,
-//           bit 4: the attributes follow the directions)
+//           bit 4: the attributes follow the directions,
+//           bit 5: further trees follow the title)
 //   u32 rootColor  u32 hueCount  u32 hues[hueCount]  u32 rampCount  u32 ramp[rampCount]
 //   nodes 1 .. numNodes-1:  varint zigzag(parent[i] - parent[i-1]), parent[0] read as 0
 //   every non-tree link:    varint zigzag(source - previous source)
@@ -40,6 +41,7 @@
 //   (write/page_attributes.h)
 //   varint the length in bytes of the title, then the title
 //   (append_display_name)
+//   with flags bit 5, the trees after the first (write/page_trees.h)
 //   nodes 1 .. numNodes-1:  the display name (append_display_name), then '\n'
 // A varint is 7 bits a byte, low bits first, the high bit set on every byte
 // but the last; zigzag(v) is 2v for v >= 0 and -2v-1 for v < 0.
@@ -58,6 +60,7 @@ class wtree;
 struct input_attributes;
 struct link_ranks;
 struct node_cut;
+struct page_trees;
 
 // The most nodes a page takes, the most measured to open: a chain of 30 M
 // links opens in Chromium, if slowly and in several GB (doc/performance.md,
@@ -82,6 +85,9 @@ struct page_settings : tuning {
   int32_t startNode = 0;
   // The attributes of --link-attr and --nodes; none when null.
   const input_attributes* attributes = nullptr;
+  // The trees of --tree after the first, which the page switches between;
+  // none when null.
+  const page_trees* trees = nullptr;
 };
 
 // Writes the page of the merged tree, whose nodes are named by their

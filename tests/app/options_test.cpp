@@ -115,8 +115,6 @@ TEST(ParseOptions, UsageErrorsNameTheProblem) {
        "--tree 'bfs:degree' and --tree 'bfs' ask for the same spanning tree"},
       {{"--tree", "bfs", "--tree", "min:w", "--tree", "min:w", f},
        "--tree 'min:w' and --tree 'min:w' ask for the same spanning tree"},
-      {{"--html", "--tree", "bfs", "--tree", "bfs:degree", f},
-       "--html draws one tree: --tree can be given once with it"},
       {{"--max-nodes", "9", "--tree", "bfs", "--tree", "bfs:degree", f},
        "--keep, --depth, --max-nodes and --max-links cut the first tree: --tree can be given "
        "once with them"},

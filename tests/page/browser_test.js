@@ -17,7 +17,8 @@
 // panel (the hub graph: the node's list of neighbours, the hover box's
 // counts, arrowheads; panel.js), attributes (link and node attributes:
 // the panel's values, colours and legends, size, the filter and its URL,
-// NAME:VALUE; attributes.js).
+// NAME:VALUE; attributes.js), trees (the example with three trees of
+// --tree: switching, the URL, Shift+R on a max tree; tree_switch.js).
 // Facts the page shows are checked against the program's own outputs: the
 // graph file (parents, depths, components), --stats, and palette_print.
 "use strict";
@@ -36,6 +37,7 @@ const {scenario_moves} = require("./moves.js");
 const {scenario_panel} = require("./panel.js");
 const {scenario_attributes} = require("./attributes.js");
 const {check_drag} = require("./drag.js");
+const {scenario_trees} = require("./tree_switch.js");
 
 const drivers = {chromium: "./chromium.js", firefox: "./firefox.js"};
 
@@ -870,7 +872,7 @@ async function main() {
   const scenarios = {example: scenario_example, large: scenario_large, hostile: scenario_hostile,
                      hub: scenario_hub, touch: scenario_touch, explore: scenario_explore,
                      moves: scenario_moves, part: scenario_part, panel: scenario_panel,
-                     attributes: scenario_attributes};
+                     attributes: scenario_attributes, trees: scenario_trees};
   assert.ok(scenarios[a.scenario], "unknown scenario " + a.scenario);
   assert.ok(drivers[a.browser], "unknown browser " + a.browser);
   a.driver = require(drivers[a.browser]).browser;

@@ -8,7 +8,7 @@ const {fake_window} = require("./fakes.js");
 
 const p = load_page("history.js");
 const plain = (v) => JSON.parse(JSON.stringify(v));
-const view = (v) => ({root: [], narrow: [], prune: [], depth: null, ...v});
+const view = (v) => ({tree: 0, root: [], narrow: [], prune: [], depth: null, ...v});
 
 test("fragments read, whatever the order of their keys; bad ones ignored", () => {
   const n = 8;  // nodes 0 (the root) .. 7
@@ -48,6 +48,25 @@ test("fragments read, whatever the order of their keys; bad ones ignored", () =>
   ];
   for (const [text, expected] of cases) {
     assert.deepStrictEqual(plain(p.parse_fragment(text, n)), expected, text);
+  }
+});
+
+test("the tree shown: read where the page has that many trees, written first", () => {
+  const cases = [
+    // [fragment, trees, the view read, the fragment written]
+    ["#tree=1&node=3", 2, view({tree: 1, node: 3}), "tree=1&node=3"],
+    ["#node=3&root=2&tree=2", 3, view({tree: 2, root: [2], node: 3}), "tree=2&root=2&node=3"],
+    ["#tree=0&node=3", 2, view({node: 3}), "node=3"],
+    ["#tree=2&node=3", 2, null],
+    ["#tree=1&node=3", 1, null],
+    ["#tree=-1&node=3", 2, null],
+    ["#tree=&node=3", 2, null],
+    ["#tree=1,1&node=3", 2, null],
+  ];
+  for (const [text, trees, expected, written] of cases) {
+    const v = p.parse_fragment(text, 8, trees);
+    assert.deepStrictEqual(plain(v), expected, text);
+    if (v !== null) assert.strictEqual(p.format_fragment(v), written, text);
   }
 });
 

@@ -15,9 +15,14 @@ const p = load_page("graph.js", "reroot.js", "navigation.js");
 // 1 ── 2 ── 4, 5     6 ── 7
 // └─── 3
 // non-tree: 1-3, 2-5, 3-4, 5-5, 7-7
-const g = p.read_graph(encode({parents: [0, 1, 1, 2, 2, 0, 6],
-                               nonTree: [[1, 3], [2, 5], [3, 4], [5, 5], [7, 7]],
-                               names: ["a", "b", "c", "d", "e", "f", "g"]}));
+//
+// and a further tree, a max one (trees.js): 3 ── 1 ── 2 ── 5, 3 ── 4 (the
+// link 3-4), 7 ── 6
+const g = {...p.read_graph(encode({parents: [0, 1, 1, 2, 2, 0, 6],
+                                   nonTree: [[1, 3], [2, 5], [3, 4], [5, 5], [7, 7]],
+                                   names: ["a", "b", "c", "d", "e", "f", "g"]})),
+           trees: [{name: "bfs", kind: null, places: null},
+                   {name: "max:w", kind: 2, places: Uint8Array.from([2, 1, 0, 2, 1, 1, 0])}]};
 const tree = p.build_tree(g);
 
 // The navigation on a window at hash, with a view that records what it is
@@ -104,6 +109,24 @@ test("each move leaves the URL naming the view it shows, a step or none", () => 
      (n) => n.prune(of(n, 2)), "#root=5&prune=2&node=5", 2],
     ["re-rooted, a prune over the focus centres its parent", "#root=5&node=3",
      (n) => n.prune(of(n, 1)), "#root=5&prune=1&node=2", 2],
+    ["another tree: a step, the focus kept", "#node=4", (n) => n.tree(1), "#tree=1&node=4", 2],
+    ["back to the first tree", "#tree=1&node=4", (n) => n.tree(0), "#node=4", 2],
+    ["the tree shown is no step", "#tree=1&node=4", (n) => n.tree(1), "#tree=1&node=4", 1],
+    ["a tree that is not there", "#node=4", (n) => n.tree(2), "#node=4", 1],
+    ["another tree shows all, as written", "#root=4&narrow=4&prune=5&node=4", (n) => n.tree(1),
+     "#tree=1&node=4", 2],
+    ["a fragment with no such tree is not read", "#tree=2&node=4", () => {}, "#tree=2&node=4",
+     1, 1],
+    ["the parent in a further tree is its own", "#tree=1&node=1", (n) => n.parent(),
+     "#tree=1&node=3", 2],
+    ["laid out in a further tree: the tree kept", "#tree=1&node=5", (n) => n.reroot(of(n, 5)),
+     "#tree=1&root=5&node=5", 2],
+    ["hung again from 5, the path to the old root turned: 2 under 5", "#tree=1&root=5&node=2",
+     (n) => n.parent(), "#tree=1&root=5&node=5", 2],
+    ["laid out from a further tree's own root: that tree again", "#tree=1&root=5&node=5",
+     (n) => n.reroot(of(n, 3)), "#tree=1&node=3", 2],
+    ["laid out in a further tree from the first tree's root", "#tree=1&node=1",
+     (n) => n.reroot(of(n, 1)), "#tree=1&root=1&node=1", 2],
   ];
   for (const [what, hash, moves, after, entries, centre] of cases) {
     const {win, view, nav, failures} = navigation_at(hash);

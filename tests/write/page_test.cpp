@@ -9,6 +9,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "app/options.h"
 #include "base/output.h"
 #include "graph/link_pool.h"
 #include "graph/link_ranks.h"
@@ -184,6 +185,79 @@ TEST(Page, AttributeTextsCountTowardTheNamesLimit) {
                                   "a page can hold (25 bytes); write the graph file instead"
                                 : "");
   }
+}
+
+// The page of text converted with the options in words besides --html.
+string page_with(std::vector<string> words, const string& text) {
+  words.insert(words.begin(), {"spantree", "--html"});
+  words.push_back("-");
+  std::vector<char*> argv;
+  for (string& w : words) argv.push_back(w.data());
+  options o;
+  string err;
+  EXPECT_EQ(parse_options(static_cast<int>(argv.size()), argv.data(), false, &o, &err), 0) << err;
+  converted c = convert_sources({string_source(text)}, o.settings);
+  EXPECT_TRUE(c.ok) << c.err;
+  return c.bytes;
+}
+
+TEST(Page, FurtherTreesGiveEveryNodeThePlaceOfTheLinkToItsParent) {
+  // Nodes: 1 a, 2 b, 3 c | 4 d, 5 e; the first tree a-b, a-c (the link
+  // c,a), d-e; b-c the non-tree link. Node a's links: its children b, c;
+  // b's: its parent a, then b-c; c's: its parent a, then b-c.
+  const string text = "a,b,1\nb,c,9\nc,a,5\nd,e,2\n";
+  // The section: the trees' names, then each further tree's kind and places
+  // (all below 128 here, a byte each).
+  const auto section = [](std::vector<string> rules, std::vector<std::vector<int>> trees) {
+    string s(1, static_cast<char>(rules.size()));
+    for (const string& n : rules) s += static_cast<char>(n.size()) + n;
+    for (const std::vector<int>& t : trees) {
+      s += static_cast<char>(t[0]);  // its kind, then its places after their length
+      s += static_cast<char>(t.size() - 1);
+      for (size_t i = 1; i < t.size(); ++i) s += static_cast<char>(t[i]);
+    }
+    return s;
+  };
+  struct {
+    std::vector<string> words;
+    string section;  // the trees between the title and the names
+    string text = "a,b,1\nb,c,9\nc,a,5\nd,e,2\n", names = "a\nb\nc\nd\ne\n";
+  } cases[] = {
+      // the heaviest: b-c (9) and c-a (5), hung from a: b under c by its
+      // second link
+      {{"-a", "3=w", "--tree", "bfs", "--tree", "max:w"},
+       section({"bfs", "max:w"}, {{2, 0, 2, 1, 0, 1}})},
+      // walked from c: a under c, c its second child; b under c, its
+      // second link
+      {{"-f", "1,2", "--tree", "bfs", "--tree", "bfs:=c"},
+       section({"bfs", "bfs:=c"}, {{0, 2, 2, 0, 0, 1}})},
+      // the lightest: a-b (1), c-a (5), as the first tree; by the degree
+      // rule the same tree as the first
+      {{"-a", "3=w", "--tree", "bfs", "--tree", "min:w", "--tree", "bfs:first:degree"},
+       section({"bfs", "min:w", "bfs:first:degree"}, {{2, 0, 1, 1, 0, 1}, {1, 0, 1, 1, 0, 1}})},
+      // a chain a-b-c-d walked from its end: b's parent its child c, after
+      // its own parent
+      {{"--tree", "bfs", "--tree", "bfs:=d"},
+       section({"bfs", "bfs:=d"}, {{0, 1, 2, 2, 0}}),
+       "a,b\nb,c\nc,d\n",
+       "a\nb\nc\nd\n"},
+      // a rule's name as the page shows names
+      {{"--tree", "bfs", "--tree", "bfs:=b\x01"},
+       section({"bfs", "bfs:=b\\x01"}, {{0, 1, 0, 1}}),
+       "a,b\x01\nb\x01,c\n",
+       "a\nb\\x01\nc\n"},
+  };
+  for (const auto& c : cases) {
+    const string data = data_of(page_with(c.words, c.text));
+    reader r{data, 12};
+    EXPECT_EQ(r.u32() & 32u, 32u) << c.words.back();
+    EXPECT_EQ(data.substr(data.size() - c.section.size() - c.names.size()), c.section + c.names)
+        << c.words.back();
+  }
+  // One tree, or none, is the page of today.
+  EXPECT_EQ(page_with({"--tree", "bfs"}, text), page_with({}, text));
+  EXPECT_EQ(page_with({"--tree", "bfs:degree:degree"}, text),
+            page_with({"--root-by", "degree", "--parent-by", "degree"}, text));
 }
 
 TEST(Page, SelfContainedAndTheSameBytesEveryTime) {
