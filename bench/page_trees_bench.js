@@ -9,8 +9,8 @@
 //
 //   node bench/page_trees_bench.js [--rounds N] [--rows N] SPANTREE INPUT [SPANTREE_OPTION...]
 //
-// INPUT needs a numeric third column (read as -a 3=w) for the max tree,
-// and is read with -f 1,2 for the other rows.
+// INPUT needs a numeric third column, read as -a 3=w in every row (the
+// page carries it) and weighing the max tree.
 // The rows: --tree bfs alone; with bfs:degree:degree; with max:w; with
 // both (the first N of them with --rows). Each figure is the median of
 // three loads (N with --rounds).
@@ -87,9 +87,7 @@ async function main() {
     let one = null;
     for (const set of SETS.slice(0, rows)) {
       const html = path.join(dir, "page.html");
-      // the weights read only for a max tree, as --html takes them only then
-      const weights = set.includes("max:w") ? ["-a", "3=w"] : ["-f", "1,2"];
-      execFileSync(spantree, ["--html", "-q", ...weights, ...options,
+      execFileSync(spantree, ["--html", "-q", "-a", "3=w", ...options,
                               ...set.flatMap((r) => ["--tree", r]), "-o", html, input]);
       const size = fs.statSync(html).size, data = data_bytes(html);
       const opens = [], switches = set.slice(1).map(() => []), reroots = [];
