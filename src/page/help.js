@@ -42,9 +42,10 @@ export function create_help(dialog, trees = 1) {
   walrus.className = "walrus";
   walrus.textContent = WALRUS_STEPS;
   dialog.setAttribute("aria-labelledby", "help-title");
-  dialog.append(close, title, table("Mouse and touch", GESTURES), table("Controls", CONTROLS.filter(([what]) => shown(what === "Tree" ? "tree" : ""))),
-                table("Keys", KEYS.filter((k) => shown(k[3])).map(([keys, does]) => [keys, does])),
-                walrus);
+  const controls = CONTROLS.filter(([what]) => shown(what === "Tree" ? "tree" : ""));
+  const keys = KEYS.filter((k) => shown(k[3])).map(([what, does]) => [what, does]);
+  dialog.append(close, title, table("Mouse and touch", GESTURES), table("Controls", controls),
+                table("Keys", keys), walrus);
   return {
     shown: () => dialog.open,
     toggle() {

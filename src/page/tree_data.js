@@ -35,7 +35,9 @@ export function read_trees(bytes, at) {
     at += length;
     return bytes.subarray(at - length, at);
   };
-  for (let k = 0; k < count; ++k) trees.push({name: decoder.decode(take()), kind: null, places: null});
+  for (let k = 0; k < count; ++k) {
+    trees.push({name: decoder.decode(take()), kind: null, places: null});
+  }
   for (let k = 1; k < count; ++k) {
     const kind = unsigned();
     if (kind > TREE_WEIGHTED) throw new Error("the page's data is damaged (a tree of no kind)");
@@ -49,17 +51,20 @@ export function read_trees(bytes, at) {
 // places of a tree (read_trees'). Throws an Error when they are not one a
 // node.
 export function tree_places(places, numNodes, f) {
+  const short = () => new Error("the page's data is damaged (a tree's places are cut short)");
   let at = 0;
   for (let v = 1; v < numNodes; ++v) {
     let b = places[at++];
-    if (b === undefined) throw new Error("the page's data is damaged (a tree's places are cut short)");
+    if (b === undefined) throw short();
     let q = b & 0x7f;
     for (let scale = 128; b & 0x80; scale *= 128) {
       b = places[at++];
-      if (b === undefined) throw new Error("the page's data is damaged (a tree's places are cut short)");
+      if (b === undefined) throw short();
       q += (b & 0x7f) * scale;
     }
     f(v, q);
   }
-  if (at !== places.length) throw new Error("the page's data is damaged (a tree has places left over)");
+  if (at !== places.length) {
+    throw new Error("the page's data is damaged (a tree has places left over)");
+  }
 }

@@ -118,7 +118,9 @@ export function rehang(parent, tree, roots) {
   const n = parent.length;
   const chosen = new Map();
   for (const r of roots) {
-    if (!Number.isInteger(r) || r < 1 || r >= n) throw new RangeError("no node " + r + " to root at");
+    if (!Number.isInteger(r) || r < 1 || r >= n) {
+      throw new RangeError("no node " + r + " to root at");
+    }
     chosen.set(tree.component[r], r);
   }
   const out = parent.slice();

@@ -123,7 +123,8 @@ test("every further tree in the page is the graph file's, parent by parent", (t)
   for (let round = 0; round < ROUNDS; ++round) {
     const text = random_text(rng);
     const name = /^(n\d+),/.exec(text.split("\n")[rng(text.split("\n").length - 1)])[1];
-    const rules = ["bfs", "bfs:degree:degree", "max:w", "min:w", "bfs:=" + name, "bfs:first:degree"];
+    const rules = ["bfs", "bfs:degree:degree", "max:w", "min:w", "bfs:=" + name,
+                   "bfs:first:degree"];
     const args = ["-a", "3=w", ...rules.flatMap((r) => ["--tree", r])];
     const g = page_graph(text, args);
     const tree = p.build_tree(g);
@@ -167,8 +168,8 @@ test("Shift+R on a further tree: a bfs one walked again by its rule, a max one h
       const before = p.tree_links(g, tree, 1).parent;
       for (let v = 1; v < g.numNodes; ++v) {
         const mine = tree.component[v] === tree.component[x];
-        assert.strictEqual(again[v] === 0 ? "" : g.names[again[v]],
-                           mine ? rooted.get(g.names[v]) : before[v] === 0 ? "" : g.names[before[v]],
+        const named = (q) => (q === 0 ? "" : g.names[q]);
+        assert.strictEqual(named(again[v]), mine ? rooted.get(g.names[v]) : named(before[v]),
                            what + ": " + g.names[v]);
       }
       // the same links, x at the top of its component: only the path from
@@ -204,7 +205,8 @@ test("a further tree that does not fit the links is refused", (t) => {
     ["a varint that does not end", [0, 2, 1, 0, 0x81], /cut short/],
   ];
   // hung again from a node of a circle, as a re-rooting from the URL would
-  const circle = {...g, trees: [g.trees[0], {...g.trees[1], places: Uint8Array.from([1, 2, 1, 0, 1])}]};
+  const circle = {...g, trees: [g.trees[0],
+                               {...g.trees[1], places: Uint8Array.from([1, 2, 1, 0, 1])}]};
   assert.throws(() => p.rehang(p.tree_links(circle, tree, 1).parent, tree, [2]), /does not fit/);
   for (const [what, places, message] of cases) {
     const bad = {...g, trees: [g.trees[0], {...g.trees[1], places: Uint8Array.from(places)}]};
