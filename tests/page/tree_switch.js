@@ -1,8 +1,8 @@
 // The trees scenario of browser_test.js: the bundled example, weighted,
 // with three trees (--tree bfs, bfs:degree:degree, max:w). The control and
 // the y key switch between them, the URL keeps the one shown across a
-// reload, a named node's depth, parent and trail and the depth legend
-// follow it, and Shift+R on the max tree hangs it again from the centre.
+// reload, a named node's depth, parent, trail and panel and the depth
+// legend follow it, and Shift+R on the max tree hangs it again from the centre.
 // Each tree is checked against the graph file the same run writes.
 "use strict";
 
@@ -75,6 +75,20 @@ async function scenario_trees(a, dir) {
         "#trail button, #trail .focus"), (e) => e.textContent)`);
     assert.deepStrictEqual(trail, ancestors(trees[k], x).map((v) => (v === 0 ? "root" : names[v])),
                            what + ": the trail");
+    // x's panel: its parent and children there
+    const c = await s.eval("return p.centre();");
+    await b.click(Math.round(c.x), Math.round(c.y));
+    await s.settle();
+    assert.strictEqual(await s.eval("return p.panel();"), x, what + ": the panel");
+    const rows = await b.eval(`Array.from(document.querySelectorAll(
+        "#node-panel .row:not([hidden])"), (r) => [r.querySelector(".kind").title,
+                                                   r.querySelector(".name").textContent])`);
+    const kin = (kind) => rows.filter((r) => r[0] === kind).map((r) => r[1]).sort();
+    if (trees[k][x] !== 0) assert.deepStrictEqual(kin("parent"), [names[trees[k][x]]], what);
+    assert.deepStrictEqual(kin("child"),
+                           names.filter((_, v) => v > 0 && trees[k][v] === x).sort(), what);
+    await b.key("Escape", "Escape");
+    await s.settle();
     const deepest = Math.max(...trees[k].map((_, v) => depth_of(trees[k], v)));
     const legend = await b.eval(`Array.from(document.querySelectorAll("#legend li"),
                                             (e) => e.textContent)`);
