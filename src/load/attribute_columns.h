@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/huge_pages.h"
 #include "input/input_source.h"
 #include "load/attribute_types.h"
 #include "load/block_cells.h"
@@ -71,11 +72,11 @@ class attribute_columns {
     // Integer and boolean (0 or 1): every link's value in width bytes, 1,
     // 2 or 4, the fewest that hold every value (the AS relationships' -1,
     // 0 and 1 take 1 byte a link), 0 for a link without one.
-    std::vector<uint8_t> numbers;
+    huge_vector<uint8_t> numbers;
     size_t width = 0;
     // Integer and boolean: bit link % 64 of word link / 64 set when link
     // has a value.
-    std::vector<uint64_t> present;
+    huge_vector<uint64_t> present;
     size_t entries = 0;  // once finished: the links (or nodes)
 
     int32_t number(size_t link) const {
@@ -128,14 +129,15 @@ class attribute_columns {
     const size_t start = a.starts[link];
     return std::string_view(a.bytes.data() + start, a.bytes.find('\n', start) - start);
   }
-  // Prefetches what has() and number() or text() read of link.
-  void prefetch(size_t k, size_t link) const {
+  // Where what has() and number() or text() read of link is, for a
+  // prefetch; null when there is nothing to read. The caller prefetches
+  // it: a function that does nothing but prefetch is taken by the compiler
+  // for one without effects, and its calls are dropped.
+  const void* ahead(size_t k, size_t link) const {
     const attribute& a = attributes_[k];
-    if (a.width > 0) {
-      __builtin_prefetch(a.numbers.data() + link * a.width);
-    } else if (!a.starts.empty()) {
-      __builtin_prefetch(a.starts.data() + link);
-    }
+    if (a.width > 0) return a.numbers.data() + link * a.width;
+    if (!a.starts.empty()) return a.starts.data() + link;
+    return nullptr;
   }
   // The number of different values of attribute k.
   size_t distinct(size_t k) const;

@@ -43,9 +43,10 @@ constexpr std::string_view kNodesClose =
 // brackets; just the ';' when there are none. value(j, p, buffer) writes
 // item j's value at p, where kValueRoom bytes are free, and returns its
 // end; a longer one commits p and goes through the buffer, and returns a
-// fresh reserve of kValueRoom bytes. ahead(j) prefetches what has(j) and
-// value read: the values are read in the file's order, not in the input's,
-// so each is a cache miss of its own.
+// fresh reserve of kValueRoom bytes. ahead(j) is where what has(j) and
+// value read is, or null, prefetched some items ahead: the values are read
+// in the file's order, not in the input's, so each is a cache miss of its
+// own.
 constexpr size_t kValueRoom = 16;
 template <class Has, class Value, class Ahead>
 void put_values(output& out, size_t count, std::string_view close, const list_format& how, Has has,
@@ -61,7 +62,9 @@ void put_values(output& out, size_t count, std::string_view close, const list_fo
   write_chunks(out, how.threads, last, how.chunkLines,
                [&](size_t begin, size_t end, chunk_buffer& buffer) {
                  for (size_t j = begin; j < end; ++j) {
-                   if (j + kAhead < end) ahead(j + kAhead);
+                   if (j + kAhead < end) {
+                     if (const void* at = ahead(j + kAhead)) __builtin_prefetch(at);
+                   }
                    if (!has(j)) continue;
                    char* p = buffer.reserve(kValueLine + kValueRoom);
                    p = append(p, "\t\t\t\t{ @id=");
@@ -91,9 +94,7 @@ void put_attribute(output& out, const attribute_columns& columns, size_t k, bool
   put_head(out, a.identifier, type_keyword(a.type), type_default(a.type), nodes);
   const std::string_view close = nodes ? kNodesClose : kLinksClose;
   auto has = [&](size_t j) { return !none(j) && columns.has(k, key(j)); };
-  auto ahead = [&](size_t j) {
-    if (!none(j)) columns.prefetch(k, key(j));
-  };
+  auto ahead = [&](size_t j) { return none(j) ? nullptr : columns.ahead(k, key(j)); };
   switch (a.type) {
     case attribute_type::boolean:
       put_values(
@@ -156,7 +157,7 @@ void put_input_attributes(output& out, const input_attributes& attributes, const
           *p = 'T';
           return p + 1;
         },
-        [](size_t) {});
+        [](size_t) { return nullptr; });
   }
   if (attributes.nodes != nullptr) {
     const huge_unset_vector<int32_t>& ids = *attributes.nodeIds;
