@@ -52,7 +52,9 @@ forest_end walk_forest(link_pool* pool, const forest_settings& how, const tuning
   };
   auto place = [&]() {
     merged->mergeTrees(how.roots.size(), how.threads);
-    if (how.origins != nullptr) *how.origins = find_link_origins(*pool, *merged);
+    if (how.origins != nullptr) {
+      *how.origins = find_link_origins(*pool, *merged, pool->takeLists());
+    }
     if (!how.roots.empty()) told(walk_step::placed, -1, 0, how.roots.size());
     return forest_end::walked;
   };

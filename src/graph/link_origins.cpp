@@ -1,11 +1,13 @@
 #include "graph/link_origins.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "graph/link_pool.h"
 #include "graph/wtree.h"
 
-link_origins find_link_origins(const link_pool& pool, const wtree& merged) {
+link_origins find_link_origins(const link_pool& pool, const wtree& merged,
+                               huge_vector<uint32_t> room) {
   // As rank_links() finds the ranks: each node's expansion appends the
   // input links it gathers, those whose lower-numbered end it is, to
   // merged.links in one run in input order, so the input links taken in
@@ -20,6 +22,8 @@ link_origins find_link_origins(const link_pool& pool, const wtree& merged) {
     number[static_cast<size_t>(merged.nodes[i])] = static_cast<int32_t>(i + 1);
   }
   link_origins o;
+  // Within its capacity, assign() keeps room's storage.
+  o.position = std::move(room);
   o.position.assign(merged.links.size(), 0);
   o.reversed.assign(merged.links.size(), false);
   // Prefetched as rank_links() does: the numbers of the link kAhead

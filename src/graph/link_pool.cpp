@@ -70,7 +70,7 @@ void link_pool::fillAlone(size_t n) {
   // where identifier i + 1's rest begins; shifting back restores the
   // starts.
   others_.resize(entry(static_cast<int32_t>(n))[kFirst]);
-  int32_t* const others = others_.data();
+  uint32_t* const others = others_.data();
   auto put = [entry, others](int32_t id, int32_t other) {
     uint32_t* e = entry(id);
     for (uint32_t k = 0; k < kept; ++k) {
@@ -79,7 +79,7 @@ void link_pool::fillAlone(size_t n) {
         return;
       }
     }
-    others[e[kFirst]++] = other;
+    others[e[kFirst]++] = static_cast<uint32_t>(other);
   };
   for (size_t p = 0, count = links.size(); p < count; ++p) {
     if (p + kFillAhead < count) {
@@ -165,7 +165,7 @@ void link_pool::buildIndexInParts(size_t n, int parts) {
       if (position < kept) {
         e[kNear + position] = static_cast<uint32_t>(other);
       } else {
-        others_[e[kFirst] + position - kept] = other;
+        others_[e[kFirst] + position - kept] = static_cast<uint32_t>(other);
       }
     };
     // A link's entries and places are prefetched 2 * kFillAhead links

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "base/huge_pages.h"
@@ -68,7 +69,7 @@ class link_pool {
   int32_t firstOther(int32_t c) const {
     const uint32_t* e = entry(c);
     if (kept_ > 0) return static_cast<int32_t>(e[kNear]);
-    return e[kFirst] < restEnd(c) ? others_[e[kFirst]] : -1;
+    return e[kFirst] < restEnd(c) ? static_cast<int32_t>(others_[e[kFirst]]) : -1;
   }
 
   // Takes every link not yet taken that touches identifier c, in input
@@ -132,6 +133,14 @@ class link_pool {
   // Frees the storage once every link is taken.
   void release();
 
+  // Hands over the storage of the lists, which no walk reads once every
+  // tree is built, for a caller to fill with words of its own: its pages
+  // are mapped already, where fresh ones cost the kernel's clearing of
+  // each (doc/performance.md, Link attributes). The links, the node index
+  // and identifiers() stay; eachOther(), takeLinksOf(), degree() and
+  // firstOther() are then not to be called.
+  huge_vector<uint32_t> takeLists() { return std::move(others_); }
+
  private:
   // One part alone, or parts parts at once (the same index).
   void buildIndexAlone(size_t n);
@@ -189,7 +198,8 @@ class link_pool {
   // keeps them in registers.
   size_t shift_ = 1;
   size_t kept_ = 0;
-  huge_vector<int32_t> others_;
+  // Identifiers, as words: takeLists() hands them over as such.
+  huge_vector<uint32_t> others_;
   int64_t remaining_ = 0;
   size_t cursor_ = 0;
 };
@@ -217,8 +227,10 @@ void link_pool::eachOtherAs(int32_t c, F&& f) const {
     f(static_cast<int32_t>(other));
   }
   for (uint32_t p = first, end = entryAs<kept>(c + 1)[kFirst]; p < end; ++p) {
-    if (ahead && p + kAhead < end) __builtin_prefetch(entryAs<kept>(others_[p + kAhead]));
-    f(others_[p]);
+    if (ahead && p + kAhead < end) {
+      __builtin_prefetch(entryAs<kept>(static_cast<int32_t>(others_[p + kAhead])));
+    }
+    f(static_cast<int32_t>(others_[p]));
   }
 }
 

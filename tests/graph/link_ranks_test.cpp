@@ -41,7 +41,9 @@ void both_orders(const std::string& text, level_walk* wide, adjacency* fromInput
   while (!pool.empty()) merged.walkTree(&pool, pool.nextSeed().source, wide);
   merged.mergeTrees(lastFirst ? 1 : 0);
   link_ranks ranks = rank_links(pool, merged);
-  const link_origins origins = find_link_origins(pool, merged);
+  // Into the storage of the pool's lists, as a run finds them: what they
+  // held must not show through.
+  const link_origins origins = find_link_origins(pool, merged, pool.takeLists());
 
   const size_t n = static_cast<size_t>(merged.numNodes);
   // The numbers the tree gives, which a component put in its place after
