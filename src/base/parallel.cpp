@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 int default_threads() {
@@ -123,4 +124,35 @@ void thread_team::run(const std::function<void(int part)>& work) {
     failure = nullptr;
   }
   if (first) std::rethrow_exception(first);
+}
+
+side_task::side_task(std::function<void()> work) : work_(std::move(work)) {
+  try {
+    thread_ = std::thread(&side_task::run, this);
+  } catch (const std::system_error&) {
+    // wait() runs it.
+  }
+}
+
+side_task::~side_task() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void side_task::run() {
+  try {
+    work_();
+  } catch (...) {
+    failure_ = std::current_exception();
+  }
+}
+
+void side_task::wait() {
+  if (done_) return;
+  done_ = true;
+  if (thread_.joinable()) {
+    thread_.join();
+  } else {
+    run();
+  }
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
 }

@@ -63,3 +63,26 @@ class thread_team {
   std::vector<std::thread> threads_;
   std::vector<int> inlineParts_;
 };
+
+// A task run on a thread of its own while the caller goes on with other
+// work; wait() returns once it is done, having run it on the calling
+// thread when no thread could be started, and rethrows its exception. The
+// thread ends by wait(), or at the latest with the side_task, which then
+// waits without running a task never started, and drops its exception.
+class side_task {
+ public:
+  explicit side_task(std::function<void()> work);
+  ~side_task();
+  side_task(const side_task&) = delete;
+  side_task& operator=(const side_task&) = delete;
+
+  void wait();
+
+ private:
+  void run();
+
+  std::function<void()> work_;
+  std::exception_ptr failure_;
+  std::thread thread_;
+  bool done_ = false;
+};

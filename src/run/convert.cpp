@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/output.h"
+#include "base/parallel.h"
 #include "base/progress.h"
 #include "graph/forest_walk.h"
 #include "graph/link_origins.h"
@@ -259,15 +260,28 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
       further && std::any_of(settings.trees.begin(), settings.trees.end(),
                              [](const tree_rule& r) { return r.kind != tree_kind::bfs; });
   link_origins origins;
+  // When only the link attributes' lists read them, the origins are found
+  // on a thread of their own while the graph file's first lists are
+  // written, and the pool is released there once they are found
+  // (doc/performance.md, Link attributes).
+  const bool cut = !settings.keep.keepsAll();
+  const bool originsLate = values.links && !further && !cut && !settings.page &&
+                           settings.threads > 1 && values.colorBy != values.links.get();
   if (!walk_all(&pool, roots, settings, meter, &merged,
-                values.links || weighted ? &origins : nullptr, counts, err)) {
+                (values.links || weighted) && !originsLate ? &origins : nullptr, counts, err)) {
     return false;
+  }
+  std::unique_ptr<side_task> originsFound;
+  if (originsLate) {
+    originsFound = std::make_unique<side_task>([&pool, &merged, &origins] {
+      origins = find_link_origins(pool, merged, pool.takeLists());
+      pool.release();
+    });
   }
   // The part kept: for the page before the pool goes, as its ranks are read
   // from the pool; otherwise after, so that the cut adds nothing to the
   // pool's memory (the run's peak).
   keep_result kept;
-  const bool cut = !settings.keep.keepsAll();
   if (cut && settings.page) {
     huge_vector<int32_t> beforeCut;
     if (values.links) beforeCut = destination_ids(merged);
@@ -285,7 +299,7 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
                                      settings.page ? &pageTrees : nullptr, counts, err)) {
     return false;
   }
-  pool.release();
+  if (!originsLate) pool.release();
   if (cut && !settings.page) {
     huge_vector<int32_t> beforeCut;
     if (values.links) beforeCut = destination_ids(merged);
@@ -336,11 +350,12 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
     how.linkColors = linkColors.empty() ? nullptr : &linkColors;
     how.cuts = &kept.cuts;
     const input_attributes attributes{values.links.get(), &origins, values.nodes.get(),
-                                      &merged.nodes};
+                                      &merged.nodes, originsFound.get()};
     if (values.links || values.nodes) how.attributes = &attributes;
     how.title = settings.title;
     how.trees = trees.empty() ? nullptr : &trees;
-    how.threads = settings.threads;
+    // The origins' thread is one of the run's.
+    how.threads = settings.threads - (originsLate ? 1 : 0);
     how.written = &written;
     ok = merged.outputWalrusFormat(out, how, err);
     counts->namesReplaced = written.replaced;

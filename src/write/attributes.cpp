@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/output.h"
+#include "base/parallel.h"
 #include "graph/link_origins.h"
 #include "graph/wlink.h"
 #include "load/attribute_columns.h"
@@ -143,6 +144,7 @@ void put_attribute(output& out, const attribute_columns& columns, size_t k, bool
 void put_input_attributes(output& out, const input_attributes& attributes, const wlink* links,
                           size_t count, const list_format& how) {
   if (attributes.links != nullptr) {
+    if (attributes.originsFound != nullptr) attributes.originsFound->wait();
     const huge_vector<uint32_t>& position = attributes.origins->position;
     for (size_t k = 0; k < attributes.links->size(); ++k) {
       put_attribute(

@@ -13,6 +13,7 @@
 
 class attribute_columns;
 class output;
+class side_task;
 struct link_origins;
 struct wlink;
 
@@ -25,12 +26,15 @@ struct list_format {
 
 // What the writer needs of them: the links' values by input link, and
 // each written link's input link; the nodes' values by input identifier,
-// and each node's identifier (wtree::nodes). Either may be null.
+// and each node's identifier (wtree::nodes). Either may be null. When
+// originsFound is given, the origins are found meanwhile by that task,
+// which the writer waits for before it reads them.
 struct input_attributes {
   const attribute_columns* links = nullptr;
   const link_origins* origins = nullptr;
   const attribute_columns* nodes = nullptr;
   const huge_unset_vector<int32_t>* nodeIds = nullptr;
+  side_task* originsFound = nullptr;
 };
 
 // Puts every definition, each begun by ",\n" as the optional ones of

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <sched.h>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -61,6 +62,36 @@ TEST(Parallel, RangesTileTheCountNearlyEqually) {
       EXPECT_EQ(next, count);
     }
   }
+}
+
+TEST(Parallel, ASideTaskRunsOnAThreadOfItsOwnAndIsDoneOnceWaitedFor) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::thread::id ranOn;
+  std::vector<int> filled;
+  {
+    side_task task([&] {
+      ranOn = std::this_thread::get_id();
+      filled.assign(1000, 7);
+    });
+    task.wait();
+    EXPECT_NE(ranOn, caller);
+    EXPECT_EQ(filled, std::vector<int>(1000, 7));
+    task.wait();  // a second wait returns at once
+  }
+  // Never waited for: the side_task's end waits for it.
+  bool done = false;
+  {
+    side_task task([&done] { done = true; });
+  }
+  EXPECT_TRUE(done);
+}
+
+TEST(Parallel, ASideTaskRethrowsItsFailureOnceFromWait) {
+  side_task task([] { throw std::runtime_error("side"); });
+  EXPECT_THROW(task.wait(), std::runtime_error);
+  EXPECT_NO_THROW(task.wait());
+  // One never waited for drops its failure.
+  EXPECT_NO_THROW({ side_task dropped([] { throw std::runtime_error("dropped"); }); });
 }
 
 TEST(Parallel, DefaultThreadsFollowTheCpusThisProcessMayRunOn) {
