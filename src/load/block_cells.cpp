@@ -53,9 +53,24 @@ void keep_cells(std::string_view line, const line_rules& rules, uint32_t lineInB
 
 std::vector<std::string_view> split_cells(std::string_view line, const line_rules& rules) {
   std::vector<std::string_view> cells;
-  for_each_cell(line, rules, [&cells](int, std::string_view cell) {
-    cells.push_back(cell);
+  split_cells(line, rules, &cells);
+  return cells;
+}
+
+void split_cells(std::string_view line, const line_rules& rules,
+                 std::vector<std::string_view>* cells) {
+  cells->clear();
+  for_each_cell(line, rules, [cells](int, std::string_view cell) {
+    cells->push_back(cell);
     return true;
   });
-  return cells;
+}
+
+std::string_view first_cell(std::string_view line, const line_rules& rules) {
+  std::string_view first;
+  for_each_cell(line, rules, [&first](int, std::string_view cell) {
+    first = cell;
+    return false;
+  });
+  return first;
 }

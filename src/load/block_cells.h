@@ -31,5 +31,11 @@ struct block_cells {
 void keep_cells(std::string_view line, const line_rules& rules, uint32_t lineInBlock,
                 block_cells* out);
 
-// Every cell of line split as keep_cells() splits it (the header's names).
+// Every cell of line split as keep_cells() splits it (the header's names),
+// returned or put into *cells.
 std::vector<std::string_view> split_cells(std::string_view line, const line_rules& rules);
+void split_cells(std::string_view line, const line_rules& rules,
+                 std::vector<std::string_view>* cells);
+
+// The first of those cells.
+std::string_view first_cell(std::string_view line, const line_rules& rules);

@@ -49,17 +49,14 @@ line_kind split_rest(std::string_view line, const line_rules& rules, std::string
                      std::string_view* destination) {
   const char* begin = line.data();
   const char* end = begin + line.size();
+  if (is_comment(line, rules)) return line_kind::comment;
   if (rules.whitespace) {
     while (begin < end && blank_byte(*begin)) ++begin;
-    if (rules.comment.match(std::string_view(begin, static_cast<size_t>(end - begin)))) {
-      return line_kind::comment;
-    }
     if (begin == end) return line_kind::blank;
     return split_blank_columns(begin, end, rules.sourceField > 0 ? rules.sourceField : 1,
                                rules.destinationField > 0 ? rules.destinationField : 2, source,
                                destination);
   }
-  if (rules.comment.match(line)) return line_kind::comment;
   if (rules.sourceField > 0) {
     return split_separated_columns(begin, end, rules.separator, rules.sourceField,
                                    rules.destinationField, source, destination);
@@ -72,6 +69,13 @@ line_kind split_rest(std::string_view line, const line_rules& rules, std::string
 }  // namespace
 
 bool is_blank(std::string_view line) { return std::all_of(line.begin(), line.end(), blank_byte); }
+
+bool is_comment(std::string_view line, const line_rules& rules) {
+  if (rules.whitespace) {
+    while (!line.empty() && blank_byte(line.front())) line.remove_prefix(1);
+  }
+  return rules.comment.match(line);
+}
 
 line_kind split_line(std::string_view line, const line_rules& rules, std::string_view* source,
                      std::string_view* destination) {

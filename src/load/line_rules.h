@@ -94,6 +94,10 @@ line_kind split_line(std::string_view line, const line_rules& rules, std::string
 // True when line holds nothing but spaces and tabs.
 bool is_blank(std::string_view line);
 
+// True when line is a comment by rules: it begins with a comment prefix,
+// after any blanks with whitespace.
+bool is_comment(std::string_view line, const line_rules& rules);
+
 struct load_counts {
   uint64_t lines = 0;         // line feeds, plus one for a last line without one
   uint64_t links = 0;         // lines that gave a link

@@ -27,6 +27,20 @@ std::string_view name_shards::name(int32_t id) const {
   return tables_[w >> 32]->name(static_cast<int32_t>(w & 0xffffffff));
 }
 
+void name_shards::findAll(const std::string_view* names, size_t count, int64_t* ids) const {
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) {
+      const std::string_view next = names[i + kAhead];
+      const name_table& t = shards() == 1
+                                ? *tables_[0]
+                                : *tables_[static_cast<size_t>(shard_of(routing_(next), shards()))];
+      t.prefetch(t.hash(next));
+    }
+    ids[i] = find(names[i]);
+  }
+}
+
 int64_t name_shards::find(std::string_view name) const {
   if (shards() == 1) return tables_[0]->find(name);
   int shard = shard_of(routing_(name), shards());

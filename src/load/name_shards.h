@@ -78,6 +78,10 @@ class name_shards {
   // The input identifier of name, or -1 when no line held it; once every
   // name is identified.
   int64_t find(std::string_view name) const;
+  // find() of names[0 .. count - 1] into ids, with the table slots of the
+  // names some places ahead prefetched: lookups at random in a large table
+  // are each a cache miss.
+  void findAll(const std::string_view* names, size_t count, int64_t* ids) const;
 
   int64_t size() const { return shards() == 1 ? tables_[0]->size() : count_; }
   // Only when constructed with keepNames.

@@ -47,7 +47,7 @@ struct table_rows {
 bool read_node_tables(const input_list& tables, const line_rules& rules, const name_shards& names,
                       const std::vector<std::string>& taken,
                       std::unique_ptr<attribute_columns>* out, std::vector<std::string>* warnings,
-                      std::string* err) {
+                      std::string* err, int threads) {
   std::vector<named> columns;
   std::vector<named_column> all;
   std::vector<table_rows> read;
@@ -65,6 +65,50 @@ bool read_node_tables(const input_list& tables, const line_rules& rules, const n
     bool headerDue = true;
     uint64_t line = 0, unknown = 0, repeated = 0;
     std::vector<std::string> unknownNames;
+    auto where = [&in](uint64_t number) { return in.name + " line " + std::to_string(number); };
+    // The rows after the header, a window at a time: their names are
+    // looked up together (name_shards::findAll), then the rows kept in
+    // order.
+    std::vector<std::string_view> window, windowNames, cells;
+    std::vector<uint64_t> windowLines;
+    std::vector<int64_t> ids;
+    auto keepWindow = [&]() {
+      ids.resize(window.size());
+      names.findAll(windowNames.data(), windowNames.size(), ids.data());
+      for (size_t r = 0; r < window.size(); ++r) {
+        const int64_t id = ids[r];
+        if (id < 0) {
+          if (unknownNames.size() < kNamesShown) unknownNames.emplace_back(windowNames[r]);
+          ++unknown;
+          continue;
+        }
+        if (rows.rowOf[static_cast<size_t>(id)] != UINT32_MAX) {
+          ++repeated;
+          continue;
+        }
+        rows.rowOf[static_cast<size_t>(id)] = static_cast<uint32_t>(rows.rowStart.size());
+        rows.rowStart.push_back(rows.cells.size());
+        split_cells(window[r], rules, &cells);
+        for (size_t k = 0; k < forced.size(); ++k) {
+          std::string_view cell = k + 1 < cells.size() ? cells[k + 1] : std::string_view();
+          attribute_type type = forced[k];
+          if (!cell.empty() && type != attribute_type::none && !fits(type, cell)) {
+            *err = where(windowLines[r]) + ": '" + std::string(cell) + "' is not " +
+                   (type == attribute_type::integer ? "an " : "a ") +
+                   std::string(type_keyword(type)) + ", as $" +
+                   columns[firstColumn.back() + k].identifier + " must be";
+            return false;
+          }
+          rows.cells.append(cell);
+          rows.cells += '\n';
+        }
+      }
+      window.clear();
+      windowNames.clear();
+      windowLines.clear();
+      return true;
+    };
+    constexpr size_t kWindowRows = 4096;
     while (at < text.size()) {
       size_t lf = text.find('\n', at);
       size_t stop = lf == std::string::npos ? text.size() : lf;
@@ -72,76 +116,53 @@ bool read_node_tables(const input_list& tables, const line_rules& rules, const n
       if (lf != std::string::npos && !row.empty() && row.back() == '\r') row.remove_suffix(1);
       at = lf == std::string::npos ? text.size() : lf + 1;
       ++line;
-      std::string_view source, destination;
-      if (is_blank(row) || split_line(row, rules, &source, &destination) == line_kind::comment) {
+      if (is_blank(row) || is_comment(row, rules)) continue;
+      if (!headerDue) {
+        window.push_back(row);
+        windowNames.push_back(first_cell(row, rules));
+        windowLines.push_back(line);
+        if (window.size() == kWindowRows && !keepWindow()) return false;
         continue;
       }
-      std::vector<std::string_view> cells = split_cells(row, rules);
-      std::string where = in.name + " line " + std::to_string(line);
-      if (headerDue) {
-        headerDue = false;
-        for (size_t c = 1; c < cells.size(); ++c) {
-          std::string_view name = cells[c];
-          attribute_type type = split_type_suffix(&name);
-          std::string id =
-              libsea_identifier(name.empty() ? "col" + std::to_string(c + 1) : std::string(name));
-          if (reserved_identifier(id)) {
-            *err = where + ": the column '" + std::string(cells[c]) + "' names the attribute $" +
-                   id + ", which spantree writes itself";
-            return false;
-          }
-          for (const std::string& other : taken) {
-            if (other == id) {
-              *err = where + ": the column '" + std::string(cells[c]) + "' names the attribute $" +
-                     id + ", which a --link-attr names too";
-              return false;
-            }
-          }
-          for (const named& other : columns) {
-            if (other.identifier == id) {
-              *err = other.where == where
-                         ? where + ": two columns name the attribute $" + id
-                         : other.where + " and " + where + " both name the attribute $" + id;
-              return false;
-            }
-          }
-          if (taken.size() + columns.size() >= kMaxAttributes) {
-            *err = where + ": more than " + std::to_string(kMaxAttributes) +
-                   " attributes from --link-attr and --nodes";
-            return false;
-          }
-          columns.push_back({id, where});
-          all.push_back({0, id, type});
-          forced.push_back(type);
-        }
-        continue;
-      }
-      int64_t id = names.find(cells[0]);
-      if (id < 0) {
-        if (unknownNames.size() < kNamesShown) unknownNames.emplace_back(cells[0]);
-        ++unknown;
-        continue;
-      }
-      if (rows.rowOf[static_cast<size_t>(id)] != UINT32_MAX) {
-        ++repeated;
-        continue;
-      }
-      rows.rowOf[static_cast<size_t>(id)] = static_cast<uint32_t>(rows.rowStart.size());
-      rows.rowStart.push_back(rows.cells.size());
-      for (size_t k = 0; k < forced.size(); ++k) {
-        std::string_view cell = k + 1 < cells.size() ? cells[k + 1] : std::string_view();
-        attribute_type type = forced[k];
-        if (!cell.empty() && type != attribute_type::none && !fits(type, cell)) {
-          *err = where + ": '" + std::string(cell) + "' is not " +
-                 (type == attribute_type::integer ? "an " : "a ") +
-                 std::string(type_keyword(type)) + ", as $" +
-                 columns[firstColumn.back() + k].identifier + " must be";
+      headerDue = false;
+      split_cells(row, rules, &cells);
+      const std::string here = where(line);
+      for (size_t c = 1; c < cells.size(); ++c) {
+        std::string_view name = cells[c];
+        attribute_type type = split_type_suffix(&name);
+        std::string id =
+            libsea_identifier(name.empty() ? "col" + std::to_string(c + 1) : std::string(name));
+        if (reserved_identifier(id)) {
+          *err = here + ": the column '" + std::string(cells[c]) + "' names the attribute $" + id +
+                 ", which spantree writes itself";
           return false;
         }
-        rows.cells.append(cell);
-        rows.cells += '\n';
+        for (const std::string& other : taken) {
+          if (other == id) {
+            *err = here + ": the column '" + std::string(cells[c]) + "' names the attribute $" +
+                   id + ", which a --link-attr names too";
+            return false;
+          }
+        }
+        for (const named& other : columns) {
+          if (other.identifier == id) {
+            *err = other.where == here
+                       ? here + ": two columns name the attribute $" + id
+                       : other.where + " and " + here + " both name the attribute $" + id;
+            return false;
+          }
+        }
+        if (taken.size() + columns.size() >= kMaxAttributes) {
+          *err = here + ": more than " + std::to_string(kMaxAttributes) +
+                 " attributes from --link-attr and --nodes";
+          return false;
+        }
+        columns.push_back({id, here});
+        all.push_back({0, id, type});
+        forced.push_back(type);
       }
     }
+    if (!keepWindow()) return false;
     if (unknown > 0) {
       std::string shown;
       for (const std::string& n : unknownNames) shown += (shown.empty() ? "'" : ", '") + n + "'";
@@ -175,6 +196,6 @@ bool read_node_tables(const input_list& tables, const line_rules& rules, const n
       }
     }
   }
-  (*out)->finish(identifiers);
+  (*out)->finish(identifiers, threads);
   return true;
 }

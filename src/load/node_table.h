@@ -27,8 +27,8 @@ class name_shards;
 // message: a table that cannot be read, a column name that is one of
 // spantree's own, or one of taken (the link attributes'), or one of an
 // earlier column (the two files named), or a value not of the type its
-// column forces.
+// column forces. The values are typed on up to threads threads.
 bool read_node_tables(const input_list& tables, const line_rules& rules, const name_shards& names,
                       const std::vector<std::string>& taken,
                       std::unique_ptr<attribute_columns>* out, std::vector<std::string>* warnings,
-                      std::string* err);
+                      std::string* err, int threads = 1);

@@ -41,6 +41,15 @@ TEST(BlockCells, CellsAreTheLinesColumnsSplitAtEverySeparator) {
   }
   EXPECT_EQ(split_cells("src,dst,,w", cell_rules(",", false, {1})),
             (std::vector<std::string_view>{"src", "dst", "", "w"}));
+  // Into a list that held cells before: they go.
+  std::vector<std::string_view> cells = {"old", "cells", "here"};
+  split_cells("  x \ty", cell_rules(",", true, {1}), &cells);
+  EXPECT_EQ(cells, (std::vector<std::string_view>{"x", "y"}));
+  // The first cell as the split gives it.
+  EXPECT_EQ(first_cell("  x \ty", cell_rules(",", true, {1})), "x");
+  EXPECT_EQ(first_cell("a::b", cell_rules("::", false, {1})), "a");
+  EXPECT_EQ(first_cell(",b", cell_rules(",", false, {1})), "");
+  EXPECT_EQ(first_cell("alone", cell_rules(",", false, {1})), "alone");
 }
 
 }  // namespace

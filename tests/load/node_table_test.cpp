@@ -118,6 +118,54 @@ TEST(NodeTable, RowsGiveTheirNodesValuesByTheHeadersColumns) {
   EXPECT_EQ((*typed.values)[1].type, attribute_type::integer);
 }
 
+// The rows of a table are looked up some thousands at a time: rows of one
+// name, rows of unknown names and a bad value far apart in a long table
+// are still taken in input order.
+TEST(NodeTable, ALongTableKeepsItsRowsInInputOrder) {
+  constexpr int kNames = 10000;
+  string links, table = "name,rank:int\n";
+  for (int i = 0; i < kNames; i += 2) {
+    links += "n" + std::to_string(i) + ",n" + std::to_string(i + 1) + "\n";
+  }
+  for (int i = 0; i < kNames; ++i) {
+    table += "n" + std::to_string(i) + "," + std::to_string(i) + "\n";
+    if (i % 1000 == 999) table += "unknown" + std::to_string(i) + ",1\n";
+  }
+  for (int i = 0; i < kNames; i += 3) table += "n" + std::to_string(i) + ",-1\n";
+  link_pool pool;
+  name_shards names;
+  load_counts counts;
+  string err;
+  ASSERT_TRUE(load_csv_file(string_source(links), load_settings(), &pool, &names, &counts, &err));
+  auto read = [&](const string& text, std::unique_ptr<attribute_columns>* values,
+                  std::vector<string>* warnings) {
+    std::vector<input_source> sources;
+    sources.push_back(string_source(text));
+    sources.back().name = "'t'";
+    return read_node_tables(input_list(std::move(sources)), line_rules(), names, {}, values,
+                            warnings, &err, 3);
+  };
+  std::unique_ptr<attribute_columns> values;
+  std::vector<string> warnings;
+  ASSERT_TRUE(read(table, &values, &warnings)) << err;
+  for (int i = 0; i < kNames; ++i) {
+    const int64_t id = names.find("n" + std::to_string(i));
+    ASSERT_TRUE(values->has(0, static_cast<size_t>(id))) << i;
+    EXPECT_EQ((*values)[0].number(static_cast<size_t>(id)), i);
+  }
+  EXPECT_EQ(warnings,
+            (std::vector<string>{"'t': 10 rows name a node that no link holds, not added (first "
+                                 "'unknown999', 'unknown1999', 'unknown2999')",
+                                 "'t': 3334 rows name a node again; its first row is kept"}));
+  // A bad value on line 9002 (the header, 9000 rows and 8 unknown rows
+  // before it), after two windows of lookups.
+  string bad = table;
+  const string row = "\nn8992,8992\n";
+  bad.replace(bad.find(row), row.size(), "\nn8992,x\n");
+  EXPECT_FALSE(read(bad, &values, &warnings));
+  EXPECT_EQ(err, "'t' line 9002: 'x' is not an int, as $rank must be");
+}
+
 TEST(NodeTable, NamesTakenAndValuesNotOfTheirTypeFailTheRun) {
   const struct {
     std::vector<string> tables;
