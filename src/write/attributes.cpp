@@ -62,14 +62,15 @@ void put_values(output& out, size_t count, std::string_view close, const list_fo
   out.put("[\n");
   write_chunks(out, how.threads, last, how.chunkLines,
                [&](size_t begin, size_t end, chunk_buffer& buffer) {
-                 for (size_t j = begin; j < end; ++j) {
+                 decimal_counter id(begin);
+                 for (size_t j = begin; j < end; ++j, id.next()) {
                    if (j + kAhead < end) {
                      if (const void* at = ahead(j + kAhead)) __builtin_prefetch(at);
                    }
                    if (!has(j)) continue;
                    char* p = buffer.reserve(kValueLine + kValueRoom);
                    p = append(p, "\t\t\t\t{ @id=");
-                   p = append(p, static_cast<int32_t>(j));
+                   p = id.append(p);
                    p = append(p, "; @value=");
                    p = value(j, p, buffer);
                    buffer.commit(end_item(append(p, "; }"), j, last));

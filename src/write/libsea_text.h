@@ -19,6 +19,43 @@ inline char* append(char* p, std::string_view text) {
 // doc/performance.md, "Figures behind the constants".
 char* append(char* p, int32_t value);
 
+// The decimal text of a number that goes up by one at a time, as the
+// place of every line of a list does: a step costs less than writing the
+// number afresh. Numbers below 10^15.
+class decimal_counter {
+ public:
+  explicit decimal_counter(uint64_t value) {
+    char reversed[kRoom];
+    do {
+      reversed[size_++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0);
+    for (size_t i = 0; i < size_; ++i) digits_[i] = reversed[size_ - 1 - i];
+  }
+  void next() {
+    for (size_t i = size_; i-- > 0;) {
+      if (digits_[i] != '9') {
+        ++digits_[i];
+        return;
+      }
+      digits_[i] = '0';
+    }
+    // 99...9 became 100...0.
+    digits_[0] = '1';
+    digits_[size_++] = '0';
+  }
+  // Writes the number at p, where kRoom bytes are free, and returns its end.
+  char* append(char* p) const {
+    memcpy(p, digits_, kRoom);
+    return p + size_;
+  }
+  static constexpr size_t kRoom = 16;
+
+ private:
+  char digits_[kRoom] = {};
+  size_t size_ = 0;
+};
+
 // Ends a list line: a comma on every line but the last.
 inline char* end_item(char* p, size_t i, size_t count) {
   if (i + 1 < count) *p++ = ',';
