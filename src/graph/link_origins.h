@@ -24,9 +24,10 @@ struct link_origins {
 // (link_ranks.h): every component of pool walked into merged, and pool
 // still holding its links. The positions are written into room's storage
 // when it holds them all, whatever it holds (link_pool::takeLists(): pages
-// mapped already). Time in proportion to the links and nodes.
+// mapped already), or into fresh storage. Time in proportion to the links
+// and nodes.
 link_origins find_link_origins(const link_pool& pool, const wtree& merged,
-                               huge_vector<uint32_t> room = {});
+                               huge_vector<uint32_t> room);
 
 // The input identifier of the destination of each of merged's links, for
 // follow_cut(), taken before the cut.
