@@ -37,16 +37,21 @@ void keep_cells(std::string_view line, const line_rules& rules, uint32_t lineInB
   const std::vector<int>& wanted = rules.valueColumns;
   const int last = *std::max_element(wanted.begin(), wanted.end());
   out->byColumn.resize(wanted.size());
-  std::string_view found[kMaxAttributes];
+  // Each cell goes straight to the attributes that want its column; bit k
+  // tells that attribute k has its cell (no array of every attribute's
+  // cell to clear for each line).
+  uint64_t kept = 0;
   for_each_cell(line, rules, [&](int column, std::string_view cell) {
     for (size_t k = 0; k < wanted.size(); ++k) {
-      if (wanted[k] == column) found[k] = cell;
+      if (wanted[k] != column) continue;
+      out->byColumn[k].append(cell);
+      out->byColumn[k] += '\n';
+      kept |= uint64_t{1} << k;
     }
     return column < last;
   });
   for (size_t k = 0; k < wanted.size(); ++k) {
-    out->byColumn[k].append(found[k]);
-    out->byColumn[k] += '\n';
+    if ((kept >> k & 1) == 0) out->byColumn[k] += '\n';
   }
   out->lines.push_back(lineInBlock);
 }
