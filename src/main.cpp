@@ -82,8 +82,18 @@ void print_stats(const convert_counts& c, bool cut, double seconds) {
   fprintf(stderr, "spantree: mean tree depth: %.2f\n",
           nodes > 0 ? static_cast<double>(c.depthSum) / static_cast<double>(nodes) : 0.0);
   line("self-loops", static_cast<long long>(c.load.selfLoops));
-  // --tree: the first tree's figures are those above; every further
-  // tree's depths, and the weight of a max or min one.
+  // --tree: the first tree's figures are those above, and its weight
+  // when it is a max or min one; every further tree's depths, and the
+  // weight of a max or min one.
+  const tree_weight& w = c.firstWeight;
+  if (w.weighted && w.integer) {
+    fprintf(stderr, "spantree: tree 1 (%s): weight %lld\n", escape_message(c.firstRule).c_str(),
+            static_cast<long long>(w.intWeight));
+  }
+  if (w.weighted && !w.integer) {
+    fprintf(stderr, "spantree: tree 1 (%s): weight %.17g\n", escape_message(c.firstRule).c_str(),
+            w.weight);
+  }
   for (size_t t = 0; t < c.trees.size(); ++t) {
     const convert_counts::tree_count& tree = c.trees[t];
     fprintf(stderr, "spantree: tree %zu (%s): deepest depth %d, mean depth %.2f", t + 2,

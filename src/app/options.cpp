@@ -256,9 +256,10 @@ bool parse_keep(int code, const char* arg, keep_rules* keep, std::string* err) {
 bool apply_tree_rules(convert_settings* s, std::string* err) {
   if (!resolve_tree_rules(&s->trees, s->roots, s->rootBy, s->parentBy, err)) return false;
   const tree_rule& first = s->trees[0];
-  if (first.kind != tree_kind::bfs) {
-    *err = "--tree '" + first.given +
-           "': the first tree numbers the nodes, and must be a bfs one; give it after one";
+  // The page grows and re-roots breadth-first trees alone.
+  if (s->page && first.kind != tree_kind::bfs) {
+    *err = "--html draws a breadth-first tree: --tree '" + first.given +
+           "' cannot be the first with it";
     return false;
   }
   // A part cut from the graph keeps the first tree's links alone.
@@ -270,7 +271,9 @@ bool apply_tree_rules(convert_settings* s, std::string* err) {
   }
   s->roots = first.rootNames;
   s->rootBy = first.rootBy;
-  s->parentBy = first.parentBy;
+  // A max or min tree numbers the nodes by its own parents: the walk's
+  // are of no account, and the first rule's are the cheapest.
+  s->parentBy = first.kind == tree_kind::bfs ? first.parentBy : parent_rule::first;
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "graph/link_ranks.h"
 #include "graph/wtree.h"
 #include "load/name_shards.h"
+#include "run/first_tree.h"
 #include "run/further_trees.h"
 #include "run/input_values.h"
 #include "write/attributes.h"
@@ -39,6 +40,18 @@ void count_component(const component_span& c, convert_counts* counts) {
     counts->largestNodes = c.nodes;
     counts->largestLinks = c.links - 1;  // its root link aside
   }
+}
+
+// The counts of every component of merged, afresh.
+void recount(const wtree& merged, convert_counts* counts) {
+  counts->components = counts->treeLinks = counts->depthSum = 0;
+  counts->largestNodes = counts->largestLinks = counts->deepest = 0;
+  for (const component_span& c : merged.components) count_component(c, counts);
+}
+
+// Whether the first tree of settings is a max or min one.
+bool weighted_first(const convert_settings& settings) {
+  return !settings.trees.empty() && settings.trees[0].kind != tree_kind::bfs;
 }
 
 // A name given for a root: the same name given twice is one root.
@@ -131,7 +144,10 @@ bool load_all(const input_list& inputs, const convert_settings& settings, progre
               std::vector<std::vector<named_root>>* treeRoots, std::unique_ptr<name_shards>* kept,
               input_values* taken, convert_counts* counts, std::string* err) {
   std::unique_ptr<attribute_columns>* values = &taken->links;
-  const bool attributes = !settings.linkAttributes.empty() && !settings.report;
+  // The tree report writes no attributes, but a max or min first tree
+  // needs its weights.
+  const bool attributes =
+      !settings.linkAttributes.empty() && (!settings.report || weighted_first(settings));
   bool keepNames = settings.labels || settings.page;
   auto names = std::make_unique<name_shards>(keepNames, load_shards(settings.threads));
   uint64_t total = inputs.totalSize(), before = 0;
@@ -165,6 +181,7 @@ bool load_all(const input_list& inputs, const convert_settings& settings, progre
   counts->names = names->size();
   if (!find_roots(*names, settings.roots, roots, err)) return false;
   if (!find_tree_roots(*names, settings.trees, treeRoots, err)) return false;
+  if (settings.report && *values) (*values)->finish(pool->links.size(), settings.threads);
   if (!settings.report) {
     input_value_settings how;
     how.load = &settings.load;
@@ -224,9 +241,7 @@ keep_result keep_part_of(wtree* merged, const keep_rules& rules,
   counts->droppedNodes = kept.droppedNodes;
   counts->droppedLinks = kept.droppedLinks;
   counts->droppedComponents = kept.droppedComponents;
-  counts->components = counts->treeLinks = counts->depthSum = 0;
-  counts->largestNodes = counts->largestLinks = counts->deepest = 0;
-  for (const component_span& c : merged->components) count_component(c, counts);
+  recount(*merged, counts);
   return kept;
 }
 
@@ -259,16 +274,18 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   const bool weighted =
       further && std::any_of(settings.trees.begin(), settings.trees.end(),
                              [](const tree_rule& r) { return r.kind != tree_kind::bfs; });
+  const bool first = weighted_first(settings);
   link_origins origins;
   // When only the link attributes' lists read them, the origins are found
   // on a thread of their own while the graph file's first lists are
   // written, and the pool is released there once they are found
   // (doc/performance.md, Link attributes).
   const bool cut = !settings.keep.keepsAll();
-  const bool originsLate = values.links && !further && !cut && !settings.page &&
+  const bool originsLate = values.links && !further && !first && !cut && !settings.page &&
                            settings.threads > 1 && values.colorBy != values.links.get();
   if (!walk_all(&pool, roots, settings, meter, &merged,
-                (values.links || weighted) && !originsLate ? &origins : nullptr, counts, err)) {
+                (values.links || weighted || first) && !originsLate ? &origins : nullptr, counts,
+                err)) {
     return false;
   }
   std::unique_ptr<side_task> originsFound;
@@ -277,6 +294,14 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
       origins = find_link_origins(pool, merged, pool.takeLists());
       pool.release();
     });
+  }
+  if (first) {
+    counts->firstRule = settings.trees[0].given;
+    if (!number_by_weight(settings.trees[0], values.links.get(), settings.threads, &pool, &merged,
+                          &origins, &counts->firstWeight, err)) {
+      return false;
+    }
+    recount(merged, counts);
   }
   // The part kept: for the page before the pool goes, as its ranks are read
   // from the pool; otherwise after, so that the cut adds nothing to the

@@ -16,6 +16,7 @@
 #include "load/attribute_columns.h"
 #include "load/loader.h"
 #include "run/input_values.h"
+#include "run/link_weights.h"
 #include "run/tree_rule.h"
 #include "write/graph_file.h"
 #include "write/node_colors.h"
@@ -58,10 +59,12 @@ struct convert_settings {
   // --keep, --depth, --max-nodes and --max-links: only this part of the
   // walked graph is written (graph/keep.h); every writer sees it alone.
   keep_rules keep;
-  // --tree: every spanning tree written, resolved (graph/tree_rule.h); the
+  // --tree: every spanning tree written, resolved (run/tree_rule.h); the
   // first is the walk's, whose roots and parents the three above are then,
-  // and the others are grown after it (graph/forest_links.h). Empty: the
-  // walk's alone.
+  // and the others are grown after it (graph/forest_links.h). A max or min
+  // first tree is grown over the walk's links and numbers the nodes instead
+  // (run/first_tree.h), the walk's parents being then of no account. Empty:
+  // the walk's alone.
   std::vector<tree_rule> trees;
   progress* meter = nullptr;
   // Threads for the phases that use them (1 to kMaxThreads); the bytes
@@ -102,6 +105,10 @@ struct convert_counts {
   };
   std::vector<tree_count> trees;
   int64_t treeLinksAdded = 0;
+  // A max or min first tree: its rule as given and its total weight (its
+  // depths are those above).
+  std::string firstRule;
+  tree_weight firstWeight;
   uint64_t namesReplaced = 0;  // labels with bytes 0x00-0x02 written as '?'
   // Each attribute taken from the input, the links' first.
   std::vector<attribute_count> attributes;

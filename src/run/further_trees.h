@@ -8,19 +8,12 @@
 #include <vector>
 
 #include "graph/spanning_forest.h"
+#include "run/link_weights.h"
 #include "run/tree_rule.h"
 
 class attribute_columns;
 class wtree;
 struct link_origins;
-
-// What --stats tells of a further tree besides its depths: the total
-// weight of a max or min one, an int attribute's exactly.
-struct tree_weight {
-  bool weighted = false, integer = true;
-  int64_t intWeight = 0;
-  double weight = 0;
-};
 
 // The forests of rules[1 ..] grown over the merged tree, before any is
 // fitted into its links: forests[t - 1] hung from roots[t - 1], and

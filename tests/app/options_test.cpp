@@ -105,9 +105,8 @@ TEST(ParseOptions, UsageErrorsNameTheProblem) {
       {{"--tree", "bfs:=", f}, "--tree 'bfs:=': ROOTS is 'first', 'degree' or '=NAME', not '='"},
       {{"--tree", "max:", f},
        "--tree 'max:': 'max:' needs the name of a numeric --link-attr attribute"},
-      {{"--tree", "max:w", "--tree", "bfs", f},
-       "--tree 'max:w': the first tree numbers the nodes, and must be a bfs one; give it after "
-       "one"},
+      {{"--html", "--tree", "min:w", f},
+       "--html draws a breadth-first tree: --tree 'min:w' cannot be the first with it"},
       // the same forest twice, however it is spelt
       {{"--tree", "bfs", "--tree", "bfs:first:first", f},
        "--tree 'bfs' and --tree 'bfs:first:first' ask for the same spanning tree"},
@@ -228,6 +227,20 @@ TEST(ParseOptions, TreeRulesTakeWhatTheyLeaveOutFromTheRootOptions) {
       tree_names(s.trees),
       (std::vector<string>{"sample_spanning_tree", "bfs_degree_degree", "max_w", "bfs_first_degree",
                            "bfs_at_a_b_degree", "bfs_at_a_b_degree_6", "bfs_at_a_b_first"}));
+}
+
+// A max or min first tree is grown from the walk's roots, which the root
+// options give, and hangs the nodes from its own parents: the walk's are
+// the cheapest.
+TEST(ParseOptions, AWeightedFirstTreeTakesTheRootOptionsForTheWalk) {
+  parsed p({"--root", "x", "--root-by", "degree", "--parent-by", "degree", "--tree", "min:w",
+            "--tree", "bfs", "f.csv"});
+  ASSERT_EQ(p.status, 0) << p.err;
+  const convert_settings& s = p.o.settings;
+  EXPECT_EQ(s.roots, (std::vector<string>{"x"}));
+  EXPECT_TRUE(s.rootBy == root_rule::degree);
+  EXPECT_TRUE(s.parentBy == parent_rule::first);
+  EXPECT_TRUE(s.trees[1].parentBy == parent_rule::degree);
 }
 
 // Every numeric option reads decimal digits, leading zeros and all: a zero

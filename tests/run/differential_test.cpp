@@ -230,15 +230,19 @@ void draw_roots(const std::vector<string>& inputs, oracle_settings* o, std::mt19
 }
 
 // A --tree list drawn by rng for a run of o: its first rule the walk's own
-// as o asks for it, spelt in full or left to the defaults, then one to
-// three further trees, by the breadth-first rules and, when o takes
-// attributes, by the first one's values (a usage error, or an attribute
-// that is no number, only fails the run).
+// as o asks for it, spelt in full or left to the defaults, or, when o
+// takes attributes, in half the runs a max or min one by the values of one
+// of them; then one to three further trees, by the breadth-first rules and
+// by the first attribute's values (a usage error, or an attribute that is
+// no number, only fails the run).
 std::vector<tree_rule> draw_trees(const oracle_settings& o, std::mt19937& rng) {
   const char* const kRoots[] = {"first", "degree"};
   const char* const kParents[] = {"first", "degree"};
   std::vector<string> given;
-  if (rng() % 2 || !o.roots.empty()) {
+  if (!o.valueColumns.empty() && rng() % 2 == 0) {
+    given.push_back(string(rng() % 2 ? "max:v" : "min:v") +
+                    std::to_string(1 + rng() % o.valueColumns.size()));
+  } else if (rng() % 2 || !o.roots.empty()) {
     given.push_back("bfs");
   } else {
     given.push_back(string("bfs:") + kRoots[o.rootBy == root_rule::degree] + ":" +
@@ -246,7 +250,9 @@ std::vector<tree_rule> draw_trees(const oracle_settings& o, std::mt19937& rng) {
   }
   std::vector<string> further = {"bfs:degree", "bfs:first:degree", "bfs:degree:degree",
                                  "bfs:first"};
-  if (!o.valueColumns.empty()) further.insert(further.end(), {"max:v1", "min:v1"});
+  for (const char* weighed : {"max:v1", "min:v1"}) {
+    if (!o.valueColumns.empty() && given[0] != weighed) further.push_back(weighed);
+  }
   std::shuffle(further.begin(), further.end(), rng);
   further.resize(1 + rng() % 3);
   given.insert(given.end(), further.begin(), further.end());

@@ -3,8 +3,9 @@
 // several components, every qualifier's links must form a tree from node 0
 // that leads away from it, a max: or min: tree must weigh what a plain
 // Kruskal over the input's links finds, a bfs: tree must give every node
-// its distance from its component's root by the rule, and every thread
-// count must write the same bytes.
+// its distance from its component's root by the rule, the first tree must
+// number the nodes level by level and order the links as the walk gathers
+// them, and every thread count must write the same bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -185,12 +186,90 @@ file_tree tree_of(const parsed_graph& g, const graph_qualifier& q) {
   return t;
 }
 
+// The first tree numbers the nodes and orders the links: each component
+// level by level from its root, a level's nodes in the order of their
+// parents' numbers, each parent's children in the input order of their
+// tree links (the first input link of its two ends and its weight, which
+// is the one every rule takes); then every node in turn gathers its links
+// to the nodes not numbered below it, in input order. A link that a
+// further tree turned round is compared as it was.
+void expect_numbered_by(const parsed_graph& g, const file_tree& t, const std::vector<string>& name,
+                        const std::map<int64_t, string>& weight,
+                        const std::map<int64_t, string>& reversed,
+                        const std::vector<input_link>& links) {
+  const auto n = static_cast<size_t>(g.numNodes);
+  std::map<string, int64_t> number;
+  for (size_t v = 1; v < n; ++v) number[name[v]] = static_cast<int64_t>(v);
+  auto value = [](const input_link& l) { return l.weighted ? std::to_string(l.w) : string(); };
+  auto weight_of = [&weight](int64_t j) {
+    const auto at = weight.find(j);
+    return at != weight.end() ? at->second : string();
+  };
+  auto position = [&](size_t child) {
+    const int64_t j = t.parentLink[child];
+    const string &a = name[static_cast<size_t>(g.links[static_cast<size_t>(j)].first)],
+                 &b = name[static_cast<size_t>(g.links[static_cast<size_t>(j)].second)];
+    for (size_t i = 0; i < links.size(); ++i) {
+      const input_link& l = links[i];
+      if (((l.a == a && l.b == b) || (l.a == b && l.b == a)) && value(l) == weight_of(j)) return i;
+    }
+    ADD_FAILURE() << a << "," << b << " is no input link";
+    return links.size();
+  };
+  std::vector<std::vector<size_t>> children(n);
+  std::vector<size_t> roots;
+  for (size_t v = 1; v < n; ++v) {
+    const auto p = static_cast<size_t>(g.links[static_cast<size_t>(t.parentLink[v])].first);
+    (p == 0 ? roots : children[p]).push_back(v);
+  }
+  for (std::vector<size_t>& c : children) {
+    std::stable_sort(c.begin(), c.end(),
+                     [&](size_t x, size_t y) { return position(x) < position(y); });
+  }
+  std::vector<size_t> order, numbers(n - 1);
+  for (size_t root : roots) {
+    size_t i = order.size();
+    order.push_back(root);
+    for (; i < order.size(); ++i) {
+      order.insert(order.end(), children[order[i]].begin(), children[order[i]].end());
+    }
+  }
+  std::iota(numbers.begin(), numbers.end(), size_t{1});
+  EXPECT_EQ(order, numbers) << "the nodes are not numbered level by level along the first tree";
+
+  using row = std::tuple<int64_t, int64_t, string, bool>;
+  std::vector<row> want, got;
+  for (size_t u = 1; u < n; ++u) {
+    const auto k = static_cast<int64_t>(u);
+    if (std::find(roots.begin(), roots.end(), u) != roots.end()) want.push_back({0, k, "", false});
+    for (const input_link& l : links) {
+      const int64_t a = number.at(l.a), b = number.at(l.b);
+      if (a == k && b >= k) want.push_back({k, b, value(l), false});
+      if (b == k && a > k) want.push_back({k, a, value(l), true});
+    }
+  }
+  ASSERT_GE(g.links.size(), want.size());
+  for (size_t j = 0; j < want.size(); ++j) {
+    const auto at = static_cast<int64_t>(j);
+    row r{g.links[j].first, g.links[j].second, weight_of(at), reversed.count(at) > 0};
+    if (std::get<0>(r) > std::get<1>(r)) {
+      std::swap(std::get<0>(r), std::get<1>(r));
+      std::get<3>(r) = !std::get<3>(r);
+    }
+    got.push_back(r);
+  }
+  EXPECT_EQ(got, want) << "the links are not in the order the first tree gathers them";
+}
+
 TEST(SpanningTrees, EveryTreeIsTheForestItsRuleAsksFor) {
   const std::vector<std::vector<string>> lists = {
       {"--tree", "bfs", "--tree", "max:w", "--tree", "min:w"},
       {"--tree", "bfs:degree", "--tree", "bfs", "--tree", "bfs:first:degree", "--tree", "max:w"},
       {"--root-by", "degree", "--tree", "bfs:first", "--tree", "min:w", "--tree", "bfs"},
       {"--tree", "bfs:degree:degree", "--tree", "bfs:=g0n1", "--tree", "max:w"},
+      {"--tree", "max:w", "--tree", "bfs", "--tree", "min:w"},
+      {"--root-by", "degree", "--tree", "min:w", "--tree", "bfs:first:degree"},
+      {"--root", "g0n1", "--tree", "max:w", "--tree", "bfs:degree"},
   };
   std::mt19937 rng(20270103);
   for (int round = 0; round < 60; ++round) {
@@ -252,7 +331,8 @@ TEST(SpanningTrees, EveryTreeIsTheForestItsRuleAsksFor) {
           static_cast<int64_t>(written.size()) + rootLinks - static_cast<int64_t>(in.components()),
           c.counts.treeLinksAdded);
 
-      ASSERT_EQ(g.qualifiers.size(), (list.size() - (list[0] == "--root-by" ? 2 : 0)) / 2);
+      ASSERT_EQ(g.qualifiers.size(),
+                static_cast<size_t>(std::count(list.begin(), list.end(), "--tree")));
       size_t q = 0;
       for (size_t w = 0; w + 1 < list.size(); w += 2) {
         if (list[w] != "--tree") continue;
@@ -261,6 +341,7 @@ TEST(SpanningTrees, EveryTreeIsTheForestItsRuleAsksFor) {
         SCOPED_TRACE(rule);
         EXPECT_EQ(qualifier.type, "$spanning_tree");
         file_tree t = tree_of(g, qualifier);
+        if (q == 1) expect_numbered_by(g, t, name, weight, reversed, links);
         int64_t roots = 0;
         long total = 0;
         for (int64_t n = 1; n < g.numNodes; ++n) {
@@ -273,20 +354,23 @@ TEST(SpanningTrees, EveryTreeIsTheForestItsRuleAsksFor) {
           if (at != weight.end()) total += std::stol(at->second);
         }
         EXPECT_EQ(roots, static_cast<int64_t>(in.components())) << "one root link a component";
-        if (rule == "max:w" || rule == "min:w") {
+        const bool weighted = rule == "max:w" || rule == "min:w";
+        if (weighted) {
           EXPECT_EQ(total, kruskal_weight(links, rule == "max:w"));
-          continue;
         }
-        // A breadth-first tree from its root: every node at its distance.
+        // Every component's root by its rule: the root options give those of
+        // the rules that name none.
+        const bool byOptions = rule == "bfs" || weighted;
+        const bool named = rule == "bfs:=g0n1" || (byOptions && list[0] == "--root");
         const bool degreeRoots =
-            rule.rfind("bfs:degree", 0) == 0 || (rule == "bfs" && list[0] == "--root-by");
+            rule.rfind("bfs:degree", 0) == 0 || (byOptions && list[0] == "--root-by");
         for (int64_t n = 1; n < g.numNodes; ++n) {
           if (g.links[static_cast<size_t>(t.parentLink[static_cast<size_t>(n)])].first != 0) {
             continue;
           }
           const string& root = name[static_cast<size_t>(n)];
           const string& first = in.component.at(root);
-          if (rule == "bfs:=g0n1" && first == in.component.at("g0n1")) {
+          if (named && first == in.component.at("g0n1")) {
             EXPECT_EQ(root, "g0n1");
           } else if (degreeRoots) {
             for (const auto& e : in.degree) {
@@ -297,6 +381,8 @@ TEST(SpanningTrees, EveryTreeIsTheForestItsRuleAsksFor) {
           } else {
             EXPECT_EQ(root, first);
           }
+          if (weighted) continue;
+          // A breadth-first tree from its root: every node at its distance.
           const std::map<string, int> d = in.distances(root);
           for (int64_t m = 1; m < g.numNodes; ++m) {
             const string& other = name[static_cast<size_t>(m)];

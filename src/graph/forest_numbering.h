@@ -1,0 +1,26 @@
+// forest_numbering: the merged tree (graph/wtree.h) numbered and its links
+// gathered by a spanning forest of its links other than the walk's, as the
+// walk numbers and gathers by its own tree: each component level by level
+// from its root, a level's nodes in the order of their parents' numbers,
+// each parent's children in the input order of the links that join them to
+// it; then every node, in that order, gathers its links not gathered yet
+// in input order, each written from it to its other end. Whatever reads the
+// walk's numbering (the cut of graph/keep.h, the tree report, the depth
+// colours) then reads the forest's.
+#pragma once
+
+#include "graph/spanning_forest.h"
+
+class link_pool;
+class wtree;
+struct link_origins;
+
+// Numbers merged by f, a forest over its links with each component hung
+// from its first node (weighted_forest from those roots), origins being
+// its links' input links; origins is replaced by those of the links as
+// gathered again, and every tree link is f's. pool is the walk's, its lists
+// still held; its node index is left at the new numbers. The spans keep
+// their places and sizes and take f's depths. On up to threads threads;
+// the same for every count.
+void number_by_forest(const forest& f, int threads, link_pool* pool, wtree* merged,
+                      link_origins* origins);
