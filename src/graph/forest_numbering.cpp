@@ -43,7 +43,8 @@ forest_children children_of(const forest& f, const link_origins& origins, size_t
   c.child.resize(c.start[n]);
   std::vector<uint32_t> at(c.start.begin(), c.start.end() - 1);
   for (size_t v = 1; v < n; ++v) {
-    if (f.parentLink[v] >= 0) c.child[at[static_cast<size_t>(f.parent[v])]++] = static_cast<int32_t>(v);
+    if (f.parentLink[v] >= 0)
+      c.child[at[static_cast<size_t>(f.parent[v])]++] = static_cast<int32_t>(v);
   }
   auto input = [&](int32_t v) {
     return origins.position[static_cast<size_t>(f.parentLink[static_cast<size_t>(v)])];

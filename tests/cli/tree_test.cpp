@@ -79,6 +79,42 @@ TEST(Tree, SeveralTreesAreListedAndCounted) {
       << r.err;
 }
 
+// A max or min tree given first numbers the nodes: level by level along
+// it, so that the cut, the depth colours and --stats follow it. Here the
+// breadth-first tree would hang c and b from a at depth 1; the maximum
+// one takes b,c and a,c, and hangs b and d from c.
+TEST(Tree, AWeightedFirstTreeIsTheOneTheReadersFollow) {
+  temp_file f("a,b,1\na,c,5\nb,c,9\nc,d,2\nb,d,\n");
+  const struct {
+    std::vector<string> args;
+    std::vector<string> names;  // by node number
+    const char* stats;          // in --stats
+  } cases[] = {
+      {{"--tree", "max:w"}, {"a", "c", "b", "d"}, "deepest tree depth: 2\n"},
+      {{"--tree", "max:w", "--tree", "bfs"}, {"a", "c", "b", "d"}, "mean tree depth: 1.25\n"},
+      {{"--tree", "max:w", "--max-nodes", "3"}, {"a", "c", "b"}, "tree 1 (max:w): weight 16\n"},
+      {{"--tree", "min:w", "--root", "d"}, {"d", "c", "a", "b"}, "tree 1 (min:w): weight 8\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + std::to_string(c.args.size()));
+    std::vector<string> args = {"-l", "-a", "3=w", "-s", "--color=depth"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(f.path());
+    tool_run r = run_tool(tool_setup(args));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(c.stats), string::npos) << r.err;
+    parsed_graph g;
+    string err;
+    ASSERT_TRUE(read_graph_file(r.out, &g, &err)) << err;
+    std::vector<string> names;
+    for (const auto& v : g.attribute("$name")->nodeValues) {
+      names.push_back(v.second.substr(1, v.second.size() - 2));
+    }
+    EXPECT_EQ(names, c.names);
+    EXPECT_TRUE(check_colors(g, color_mode::depth, &err)) << err;
+  }
+}
+
 TEST(Tree, TreesThatCannotBeGrownWriteNothing) {
   temp_file f("a,b,x,1.5\nb,c,y,2.5\nx,y,z,1.0\n");
   temp_dir d;
