@@ -25,87 +25,82 @@ void each_node(int32_t end, int threads, F&& work) {
   });
 }
 
-// The children of every node of f, by node number: node p's are
-// child[start[p] .. start[p + 1] - 1], in the input order of their links
-// to p.
-struct forest_children {
+// The forest's links by input identifier: identifier c's are the other
+// ends next[start[c] .. start[c + 1] - 1], in input order.
+struct forest_lists {
   std::vector<uint32_t> start;
-  std::vector<int32_t> child;
+  std::vector<int32_t> next;
 };
 
-forest_children children_of(const forest& f, const link_origins& origins, size_t n) {
-  forest_children c;
-  c.start.assign(n + 1, 0);
-  for (size_t v = 1; v < n; ++v) {
-    if (f.parentLink[v] >= 0) ++c.start[static_cast<size_t>(f.parent[v]) + 1];
+forest_lists list_forest(const huge_vector<wlink>& links, size_t ids,
+                         const std::vector<bool>& taken) {
+  forest_lists f;
+  f.start.assign(ids + 1, 0);
+  for (size_t i = 0; i < links.size(); ++i) {
+    if (!taken[i]) continue;
+    ++f.start[static_cast<size_t>(links[i].source) + 1];
+    ++f.start[static_cast<size_t>(links[i].destination) + 1];
   }
-  for (size_t p = 0; p < n; ++p) c.start[p + 1] += c.start[p];
-  c.child.resize(c.start[n]);
-  std::vector<uint32_t> at(c.start.begin(), c.start.end() - 1);
-  for (size_t v = 1; v < n; ++v) {
-    if (f.parentLink[v] >= 0)
-      c.child[at[static_cast<size_t>(f.parent[v])]++] = static_cast<int32_t>(v);
+  for (size_t c = 0; c < ids; ++c) f.start[c + 1] += f.start[c];
+  f.next.resize(f.start[ids]);
+  std::vector<uint32_t> at(f.start.begin(), f.start.end() - 1);
+  for (size_t i = 0; i < links.size(); ++i) {
+    if (!taken[i]) continue;
+    const auto s = static_cast<size_t>(links[i].source),
+               d = static_cast<size_t>(links[i].destination);
+    f.next[at[s]++] = links[i].destination;
+    f.next[at[d]++] = links[i].source;
   }
-  auto input = [&](int32_t v) {
-    return origins.position[static_cast<size_t>(f.parentLink[static_cast<size_t>(v)])];
-  };
-  for (size_t p = 1; p < n; ++p) {
-    if (c.start[p + 1] - c.start[p] < 2) continue;
-    std::sort(c.child.begin() + c.start[p], c.child.begin() + c.start[p + 1],
-              [&](int32_t a, int32_t b) { return input(a) < input(b); });
-  }
-  return c;
+  return f;
 }
 
 }  // namespace
 
-void number_by_forest(const forest& f, int threads, link_pool* pool, wtree* merged,
-                      link_origins* origins) {
+void number_by_forest(const std::vector<uint32_t>& taken, int threads, link_pool* pool,
+                      wtree* merged, link_origins* origins) {
   wtree& t = *merged;
   const auto n = static_cast<size_t>(t.numNodes);
-  // The input links of f's tree links, which stay its tree links however
-  // they are gathered again.
+  const auto ids = static_cast<size_t>(pool->identifiers());
   std::vector<bool> treeInput(pool->links.size(), false);
-  for (size_t v = 1; v < n; ++v) {
-    if (f.parentLink[v] >= 0)
-      treeInput[origins->position[static_cast<size_t>(f.parentLink[v])]] = true;
-  }
+  for (uint32_t i : taken) treeInput[i] = true;
 
-  // The old numbers in the new order, component by component, level by
-  // level; each span takes its depths.
-  const forest_children children = children_of(f, *origins, n);
-  std::vector<int32_t> order;
+  // The identifiers in the new order, component by component from its
+  // root, level by level: each node's children are its forest neighbours
+  // not reached yet, in input order. Each span takes its depths.
+  const forest_lists forest = list_forest(pool->links, ids, treeInput);
+  huge_unset_vector<int32_t> order;
   order.reserve(n - 1);
+  std::vector<bool> reached(ids, false);
   for (component_span& s : t.components) {
     size_t begin = order.size();
-    order.push_back(s.firstNode);
+    const int32_t root = t.nodes[static_cast<size_t>(s.firstNode) - 1];
+    order.push_back(root);
+    reached[static_cast<size_t>(root)] = true;
     int32_t depth = 0;
     int64_t depthSum = 0;
     for (; begin < order.size(); ++depth) {
       const size_t end = order.size();
       depthSum += int64_t{depth} * static_cast<int64_t>(end - begin);
       for (size_t i = begin; i < end; ++i) {
-        const auto p = static_cast<size_t>(order[i]);
-        order.insert(order.end(), children.child.begin() + children.start[p],
-                     children.child.begin() + children.start[p + 1]);
+        const auto u = static_cast<size_t>(order[i]);
+        for (uint32_t e = forest.start[u]; e < forest.start[u + 1]; ++e) {
+          const int32_t v = forest.next[e];
+          if (reached[static_cast<size_t>(v)]) continue;
+          reached[static_cast<size_t>(v)] = true;
+          order.push_back(v);
+        }
       }
       begin = end;
     }
     s.depth = depth - 1;
     s.depthSum = depthSum;
   }
-
-  // The identifiers in the new order, each numbered so in the pool.
-  huge_unset_vector<int32_t> ids(n - 1);
+  t.nodes.swap(order);
   run_parallel(threads, [&](int part) {
     size_t lo, hi;
     split_range(n - 1, threads, part, &lo, &hi);
-    for (size_t i = lo; i < hi; ++i) {
-      ids[i] = t.nodes[static_cast<size_t>(order[i]) - 1];
-      pool->storeIndex(ids[i], static_cast<int32_t>(i) + 1);
-    }
+    for (size_t i = lo; i < hi; ++i) pool->storeIndex(t.nodes[i], static_cast<int32_t>(i) + 1);
   });
-  t.nodes.swap(ids);
 
   // Each node gathers its links whose other end is not numbered below it:
   // counted first, then written where the counts before it place them,

@@ -9,18 +9,19 @@
 // colours) then reads the forest's.
 #pragma once
 
-#include "graph/spanning_forest.h"
+#include <cstdint>
+#include <vector>
 
 class link_pool;
 class wtree;
 struct link_origins;
 
-// Numbers merged by f, a forest over its links with each component hung
-// from its first node (weighted_forest from those roots), origins being
-// its links' input links; origins is replaced by those of the links as
-// gathered again, and every tree link is f's. pool is the walk's, its lists
-// still held; its node index is left at the new numbers. The spans keep
-// their places and sizes and take f's depths. On up to threads threads;
-// the same for every count.
-void number_by_forest(const forest& f, int threads, link_pool* pool, wtree* merged,
-                      link_origins* origins);
+// Numbers merged by the forest of the input links at positions taken in
+// pool's links (weighted_links), each component hung from its first node;
+// *origins is set to the input links of merged's links as gathered again
+// (link_origins.h), and every tree link is the forest's. pool is the
+// walk's, its lists still held; its node index is left at the new numbers.
+// The spans keep their places and sizes and take the forest's depths. On up
+// to threads threads; the same for every count.
+void number_by_forest(const std::vector<uint32_t>& taken, int threads, link_pool* pool,
+                      wtree* merged, link_origins* origins);

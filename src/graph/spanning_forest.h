@@ -14,6 +14,7 @@
 #include "base/huge_pages.h"
 #include "graph/parent_choice.h"
 #include "graph/root_choice.h"
+#include "graph/wlink.h"
 
 class wtree;
 struct link_origins;
@@ -79,11 +80,18 @@ uint64_t real_order(double value, bool maximum);
 // position i, for every input link), ties in input order: Kruskal, each
 // link taken when it joins two parts not yet joined. Hung from roots;
 // *taken is given its written links in the order taken. Runs on up to
-// threads threads where it pays (the keys; the sort and the joining are
-// one pass each on one thread); the forest is the same for every count.
+// threads threads where it pays (the keys and the sort; the joining is one
+// pass on one thread); the forest is the same for every count.
 forest weighted_forest(const wtree& merged, const link_origins& origins,
                        const huge_unset_vector<uint64_t>& order, const std::vector<int32_t>& roots,
                        int threads, std::vector<uint32_t>* taken);
+
+// The input links that the same Kruskal takes over links, the pool's
+// (graph/link_pool.h: ends input identifiers below ids, order[i] the order
+// of link i), by their positions, in the order taken. Keys and sort on up
+// to threads threads, the joining on one; the same for every count.
+std::vector<uint32_t> weighted_links(const huge_vector<wlink>& links, int32_t ids,
+                                     const huge_unset_vector<uint64_t>& order, int threads);
 
 // One further tree as the graph file writes it and --stats tells of it.
 struct grown_tree {

@@ -274,6 +274,8 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   const bool weighted =
       further && std::any_of(settings.trees.begin(), settings.trees.end(),
                              [](const tree_rule& r) { return r.kind != tree_kind::bfs; });
+  // A max or min first tree finds the origins as it gathers the links
+  // again.
   const bool first = weighted_first(settings);
   link_origins origins;
   // When only the link attributes' lists read them, the origins are found
@@ -284,8 +286,8 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   const bool originsLate = values.links && !further && !first && !cut && !settings.page &&
                            settings.threads > 1 && values.colorBy != values.links.get();
   if (!walk_all(&pool, roots, settings, meter, &merged,
-                (values.links || weighted || first) && !originsLate ? &origins : nullptr, counts,
-                err)) {
+                (values.links || weighted) && !originsLate && !first ? &origins : nullptr,
+                counts, err)) {
     return false;
   }
   std::unique_ptr<side_task> originsFound;

@@ -14,10 +14,10 @@ class link_pool;
 class wtree;
 struct link_origins;
 
-// Grows rule's forest over merged, whose links' input links are origins,
-// by its attribute in linkValues, and numbers merged by it, origins with
-// it; pool is the walk's, its lists still held. *weight is the forest's
-// total weight. False with *err set for an attribute that is missing or not
+// Grows rule's forest over the input links of pool, the walk's (its lists
+// still held), by its attribute in linkValues, numbers merged by it and
+// sets *origins to the input links of merged's links (link_origins.h).
+// *weight is the forest's total weight. False with *err set for an attribute that is missing or not
 // a number (merged unchanged then).
 bool number_by_weight(const tree_rule& rule, const attribute_columns* linkValues, int threads,
                       link_pool* pool, wtree* merged, link_origins* origins, tree_weight* weight,

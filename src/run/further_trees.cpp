@@ -40,7 +40,8 @@ bool grow_forests(const std::vector<tree_rule>& rules,
         link_order(*linkValues, attribute[t], maximum, inputLinks, threads);
     std::vector<uint32_t> taken;
     grown->forests[t - 1] = weighted_forest(merged, *origins, order, roots, threads, &taken);
-    grown->weights[t - 1] = weigh(taken, *origins, *linkValues, attribute[t]);
+    for (uint32_t& j : taken) j = origins->position[j];
+    grown->weights[t - 1] = weigh(taken, *linkValues, attribute[t]);
   }
   return true;
 }

@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "base/parallel.h"
-#include "graph/link_origins.h"
 #include "graph/spanning_forest.h"
 #include "load/attribute_columns.h"
 #include "load/attribute_names.h"
@@ -57,13 +56,11 @@ huge_unset_vector<uint64_t> link_order(const attribute_columns& values, size_t k
   return order;
 }
 
-tree_weight weigh(const std::vector<uint32_t>& taken, const link_origins& origins,
-                  const attribute_columns& values, size_t k) {
+tree_weight weigh(const std::vector<uint32_t>& taken, const attribute_columns& values, size_t k) {
   tree_weight w;
   w.weighted = true;
   w.integer = values[k].type == attribute_type::integer;
-  for (uint32_t j : taken) {
-    const uint32_t input = origins.position[j];
+  for (uint32_t input : taken) {
     if (!values.has(k, input)) continue;
     if (w.integer) {
       w.intWeight += values[k].number(input);

@@ -12,7 +12,6 @@
 #include "run/tree_rule.h"
 
 class attribute_columns;
-struct link_origins;
 
 // What --stats tells of a max or min tree besides its depths: its total
 // weight, an int attribute's exactly.
@@ -34,7 +33,6 @@ bool find_weight(const tree_rule& rule, const attribute_columns* linkValues, siz
 huge_unset_vector<uint64_t> link_order(const attribute_columns& values, size_t k, bool maximum,
                                        size_t inputLinks, int threads);
 
-// The total weight by attribute k of the written links taken, looked up
-// by their input links (origins).
-tree_weight weigh(const std::vector<uint32_t>& taken, const link_origins& origins,
-                  const attribute_columns& values, size_t k);
+// The total weight by attribute k of the input links at the positions
+// taken.
+tree_weight weigh(const std::vector<uint32_t>& taken, const attribute_columns& values, size_t k);
