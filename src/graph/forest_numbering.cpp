@@ -25,6 +25,23 @@ void each_node(int32_t end, int threads, F&& work) {
   });
 }
 
+// A set of input link positions, one bit each.
+struct position_set {
+  std::vector<uint64_t> words;
+  explicit position_set(size_t count) : words((count + 63) / 64, 0) {}
+  void insert(uint32_t i) { words[i / 64] |= uint64_t{1} << (i % 64); }
+  bool has(uint32_t i) const { return (words[i / 64] >> (i % 64) & 1) != 0; }
+  // Calls f(i) for every position in the set, ascending.
+  template <class F>
+  void each(F&& f) const {
+    for (size_t w = 0; w < words.size(); ++w) {
+      for (uint64_t bits = words[w]; bits != 0; bits &= bits - 1) {
+        f(static_cast<uint32_t>(w * 64 + static_cast<size_t>(__builtin_ctzll(bits))));
+      }
+    }
+  }
+};
+
 // The forest's links by input identifier: identifier c's are the other
 // ends next[start[c] .. start[c + 1] - 1], in input order.
 struct forest_lists {
@@ -32,25 +49,21 @@ struct forest_lists {
   std::vector<int32_t> next;
 };
 
-forest_lists list_forest(const huge_vector<wlink>& links, size_t ids,
-                         const std::vector<bool>& taken) {
+forest_lists list_forest(const huge_vector<wlink>& links, size_t ids, const position_set& taken) {
   forest_lists f;
   f.start.assign(ids + 1, 0);
-  for (size_t i = 0; i < links.size(); ++i) {
-    if (!taken[i]) continue;
+  taken.each([&](uint32_t i) {
     ++f.start[static_cast<size_t>(links[i].source) + 1];
     ++f.start[static_cast<size_t>(links[i].destination) + 1];
-  }
+  });
   for (size_t c = 0; c < ids; ++c) f.start[c + 1] += f.start[c];
   f.next.resize(f.start[ids]);
   std::vector<uint32_t> at(f.start.begin(), f.start.end() - 1);
-  for (size_t i = 0; i < links.size(); ++i) {
-    if (!taken[i]) continue;
-    const auto s = static_cast<size_t>(links[i].source),
-               d = static_cast<size_t>(links[i].destination);
-    f.next[at[s]++] = links[i].destination;
-    f.next[at[d]++] = links[i].source;
-  }
+  taken.each([&](uint32_t i) {
+    const wlink& l = links[i];
+    f.next[at[static_cast<size_t>(l.source)]++] = l.destination;
+    f.next[at[static_cast<size_t>(l.destination)]++] = l.source;
+  });
   return f;
 }
 
@@ -61,8 +74,8 @@ void number_by_forest(const std::vector<uint32_t>& taken, int threads, link_pool
   wtree& t = *merged;
   const auto n = static_cast<size_t>(t.numNodes);
   const auto ids = static_cast<size_t>(pool->identifiers());
-  std::vector<bool> treeInput(pool->links.size(), false);
-  for (uint32_t i : taken) treeInput[i] = true;
+  position_set treeInput(pool->links.size());
+  for (uint32_t i : taken) treeInput.insert(i);
 
   // The identifiers in the new order, component by component from its
   // root, level by level: each node's children are its forest neighbours
@@ -135,7 +148,7 @@ void number_by_forest(const std::vector<uint32_t>& taken, int threads, link_pool
     split_range(t.links.size(), threads, part, &lo, &hi);
     for (size_t j = lo; j < hi; ++j) {
       const wlink& l = t.links[j];
-      if (l.source == 0 || treeInput[origins->position[j]]) {
+      if (l.source == 0 || treeInput.has(origins->position[j])) {
         t.treeLinks[static_cast<size_t>(l.destination) - 1] = static_cast<int32_t>(j);
       }
     }

@@ -311,13 +311,16 @@ forest weighted_forest(const wtree& merged, const link_origins& origins,
 }
 
 std::vector<uint32_t> weighted_links(const huge_vector<wlink>& links, int32_t ids,
-                                     const huge_unset_vector<uint64_t>& order, int threads) {
+                                     huge_unset_vector<uint64_t> order, int threads) {
   huge_unset_vector<link_key> keys(order.size());
   run_parallel(threads, [&](int part) {
     size_t lo, hi;
     split_range(order.size(), threads, part, &lo, &hi);
     for (size_t i = lo; i < hi; ++i) keys[i] = {order[i], static_cast<uint32_t>(i)};
   });
+  // Freed before the sort takes its second buffer: 8 bytes a link off the
+  // run's peak.
+  huge_unset_vector<uint64_t>().swap(order);
   sort_keys(&keys, threads);
   return kruskal(keys, links, static_cast<size_t>(ids));
 }

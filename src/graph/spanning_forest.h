@@ -91,7 +91,7 @@ forest weighted_forest(const wtree& merged, const link_origins& origins,
 // of link i), by their positions, in the order taken. Keys and sort on up
 // to threads threads, the joining on one; the same for every count.
 std::vector<uint32_t> weighted_links(const huge_vector<wlink>& links, int32_t ids,
-                                     const huge_unset_vector<uint64_t>& order, int threads);
+                                     huge_unset_vector<uint64_t> order, int threads);
 
 // One further tree as the graph file writes it and --stats tells of it.
 struct grown_tree {

@@ -11,10 +11,10 @@ bool number_by_weight(const tree_rule& rule, const attribute_columns* linkValues
                       std::string* err) {
   size_t k;
   if (!find_weight(rule, linkValues, &k, err)) return false;
-  const huge_unset_vector<uint64_t> order =
-      link_order(*linkValues, k, rule.kind == tree_kind::max, pool->links.size(), threads);
-  const std::vector<uint32_t> taken =
-      weighted_links(pool->links, pool->identifiers(), order, threads);
+  const std::vector<uint32_t> taken = weighted_links(
+      pool->links, pool->identifiers(),
+      link_order(*linkValues, k, rule.kind == tree_kind::max, pool->links.size(), threads),
+      threads);
   *weight = weigh(taken, *linkValues, k);
   number_by_forest(taken, threads, pool, merged, origins);
   return true;
