@@ -26,35 +26,38 @@ link_lists build_lists(const wtree& merged, const std::vector<uint32_t>* which, 
   link_lists l;
   l.start.assign(n + 1, 0);
   const int parts = count < (size_t{1} << 16) ? 1 : threads;
-  // Calls f(end, j) for every end of a listed link j in [lo, hi).
+  // Calls f(end, j, other) for every end of a listed link j in [lo, hi),
+  // other being the link's other end.
   auto each = [&](size_t lo, size_t hi, auto&& f) {
     for (size_t i = 0; i < count; ++i) {
       const uint32_t j = at(i);
       const wlink& w = links[j];
       if (w.source == 0) continue;
       const auto s = static_cast<size_t>(w.source), d = static_cast<size_t>(w.destination);
-      if (s >= lo && s < hi) f(s, j);
-      if (d != s && d >= lo && d < hi) f(d, j);
+      if (s >= lo && s < hi) f(s, j, w.destination);
+      if (d != s && d >= lo && d < hi) f(d, j, w.source);
     }
   };
   run_parallel(parts, [&](int part) {
     size_t lo, hi;
     split_range(n, parts, part, &lo, &hi);
-    each(lo, hi, [&](size_t v, uint32_t) { ++l.start[v + 1]; });
+    each(lo, hi, [&](size_t v, uint32_t, int32_t) { ++l.start[v + 1]; });
   });
   for (size_t v = 0; v < n; ++v) l.start[v + 1] += l.start[v];
   l.entries.resize(l.start[n]);
+  l.others.resize(l.start[n]);
   run_parallel(parts, [&](int part) {
     size_t lo, hi;
     split_range(n, parts, part, &lo, &hi);
     std::vector<uint32_t> next(l.start.begin() + static_cast<long>(lo),
                                l.start.begin() + static_cast<long>(hi));
-    each(lo, hi, [&](size_t v, uint32_t j) { l.entries[next[v - lo]++] = j; });
+    each(lo, hi, [&](size_t v, uint32_t j, int32_t other) {
+      l.others[next[v - lo]] = other;
+      l.entries[next[v - lo]++] = j;
+    });
   });
   return l;
 }
-
-int32_t other_end(const wlink& l, int32_t n) { return l.source == n ? l.destination : l.source; }
 
 // The breadth-first forest over lists from roots, each node hung from the
 // first node whose links reach it; depth[n] is left set for every node.
@@ -77,7 +80,7 @@ forest walk_forest(const wtree& merged, const link_lists& lists, const std::vect
       for (uint32_t e = lists.start[static_cast<size_t>(u)];
            e < lists.start[static_cast<size_t>(u) + 1]; ++e) {
         const uint32_t j = lists.entries[e];
-        const int32_t v = other_end(merged.links[j], u);
+        const int32_t v = lists.others[e];
         int32_t& d = (*depth)[static_cast<size_t>(v)];
         if (d >= 0) continue;
         d = below;
@@ -255,7 +258,7 @@ forest bfs_forest(const wtree& merged, const link_lists& lists, const std::vecto
     for (uint32_t e = lists.start[static_cast<size_t>(v)];
          e < lists.start[static_cast<size_t>(v) + 1]; ++e) {
       const uint32_t j = lists.entries[e];
-      const int32_t u = other_end(merged.links[j], v);
+      const int32_t u = lists.others[e];
       if (depth[static_cast<size_t>(u)] != up) continue;
       if (best >= 0 && !better_parent(lists.degree(u), u, lists.degree(best), best)) continue;
       best = u;

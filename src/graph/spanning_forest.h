@@ -21,9 +21,14 @@ struct link_origins;
 
 // Lists of written links by node number: node n's are entries[start[n] ..
 // start[n + 1] - 1], positions in the merged tree's links in their order;
-// a self-loop is listed once, the root links not at all.
+// a self-loop is listed once, the root links not at all. others[e] is the
+// other end of entries[e]'s link (n itself for a self-loop): the walks
+// over the lists read it there, in order, rather than from the link, which
+// costs a cache miss an entry (a further breadth-first tree's walk took
+// 0.30 s of a 10 M-link run that way).
 struct link_lists {
   huge_vector<uint32_t> start, entries;
+  huge_vector<int32_t> others;
   uint32_t degree(int32_t n) const {
     return start[static_cast<size_t>(n) + 1] - start[static_cast<size_t>(n)];
   }
