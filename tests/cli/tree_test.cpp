@@ -113,6 +113,14 @@ TEST(Tree, AWeightedFirstTreeIsTheOneTheReadersFollow) {
     EXPECT_EQ(names, c.names);
     EXPECT_TRUE(check_colors(g, color_mode::depth, &err)) << err;
   }
+  // The report lists the links as the maximum tree gathers them: c, the
+  // second node, before b.
+  tool_run r = run_tool(tool_setup({"-l", "-r", "-a", "3=w", "--tree", "max:w", f.path()}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Component 1: nodes 1 to 4 of the graph file\n\"a\" : \"b\"\n\"a\" : \"c\"\n"
+            "\"c\" : \"b\"\n\"c\" : \"d\"\n\"b\" : \"d\"\nLinks in Tree: 5\nNodes in Tree: 4\n"
+            "Links remaining overall 0\n");
 }
 
 TEST(Tree, TreesThatCannotBeGrownWriteNothing) {
