@@ -11,50 +11,76 @@
 
 namespace {
 
+// Adds 1 to *at, and returns what it was: atomically where several
+// threads add at once.
+template <bool shared>
+uint32_t bump(uint32_t* at) {
+  return shared ? __atomic_fetch_add(at, 1, __ATOMIC_RELAXED) : (*at)++;
+}
+
 // The lists of the links at the positions which holds, or of every link
 // but the root links when which is null, on up to threads threads: each
-// owns a range of nodes and goes over every link for the ends in its range,
-// so that every list is in the links' order whatever the count. Reading
-// every link on every thread is bound by the memory's bandwidth, so many
-// threads are only a little faster than one (doc/performance.md, "Figures
+// goes over its own stretch of the links, counting and then placing every
+// end's entry with an atomic step on that end's count, and each list is
+// then sorted into the links' order, which makes the lists the same for
+// every count. Each thread reading every link for the ends of its own
+// range of nodes, as before, took 0.1 to 0.4 s of a 10 M-link run on 15
+// threads, bound by the memory's bandwidth (doc/performance.md, "Figures
 // behind the constants").
-link_lists build_lists(const wtree& merged, const std::vector<uint32_t>* which, int threads) {
-  const huge_vector<wlink>& links = merged.links;
-  const size_t n = static_cast<size_t>(merged.numNodes);
+template <bool shared>
+void fill_lists(const huge_vector<wlink>& links, const std::vector<uint32_t>* which, int parts,
+                link_lists* l) {
   const size_t count = which != nullptr ? which->size() : links.size();
-  auto at = [&](size_t i) { return which != nullptr ? (*which)[i] : static_cast<uint32_t>(i); };
-  link_lists l;
-  l.start.assign(n + 1, 0);
-  const int parts = count < (size_t{1} << 16) ? 1 : threads;
-  // Calls f(end, j, other) for every end of a listed link j in [lo, hi),
-  // other being the link's other end.
-  auto each = [&](size_t lo, size_t hi, auto&& f) {
-    for (size_t i = 0; i < count; ++i) {
-      const uint32_t j = at(i);
+  const size_t n = l->start.size() - 1;
+  // Calls f(end, j, other) for every end of every listed link j in the
+  // part's stretch, other being the link's other end.
+  auto each = [&](int part, auto&& f) {
+    size_t lo, hi;
+    split_range(count, parts, part, &lo, &hi);
+    for (size_t i = lo; i < hi; ++i) {
+      const uint32_t j = which != nullptr ? (*which)[i] : static_cast<uint32_t>(i);
       const wlink& w = links[j];
       if (w.source == 0) continue;
-      const auto s = static_cast<size_t>(w.source), d = static_cast<size_t>(w.destination);
-      if (s >= lo && s < hi) f(s, j, w.destination);
-      if (d != s && d >= lo && d < hi) f(d, j, w.source);
+      f(static_cast<size_t>(w.source), j, w.destination);
+      if (w.destination != w.source) f(static_cast<size_t>(w.destination), j, w.source);
     }
   };
   run_parallel(parts, [&](int part) {
-    size_t lo, hi;
-    split_range(n, parts, part, &lo, &hi);
-    each(lo, hi, [&](size_t v, uint32_t, int32_t) { ++l.start[v + 1]; });
+    each(part, [&](size_t v, uint32_t, int32_t) { bump<shared>(&l->start[v + 1]); });
   });
-  for (size_t v = 0; v < n; ++v) l.start[v + 1] += l.start[v];
-  l.entries.resize(l.start[n]);
-  l.others.resize(l.start[n]);
+  for (size_t v = 0; v < n; ++v) l->start[v + 1] += l->start[v];
+  l->entries.resize(l->start[n]);
+  huge_vector<uint32_t> next(l->start.begin(), l->start.end() - 1);
   run_parallel(parts, [&](int part) {
-    size_t lo, hi;
-    split_range(n, parts, part, &lo, &hi);
-    std::vector<uint32_t> next(l.start.begin() + static_cast<long>(lo),
-                               l.start.begin() + static_cast<long>(hi));
-    each(lo, hi, [&](size_t v, uint32_t j, int32_t other) {
-      l.others[next[v - lo]] = other;
-      l.entries[next[v - lo]++] = j;
+    each(part, [&](size_t v, uint32_t j, int32_t other) {
+      l->entries[bump<shared>(&next[v])] = {j, other};
     });
+  });
+}
+
+link_lists build_lists(const wtree& merged, const std::vector<uint32_t>* which, int threads) {
+  const size_t n = static_cast<size_t>(merged.numNodes);
+  const size_t count = which != nullptr ? which->size() : merged.links.size();
+  link_lists l;
+  l.start.assign(n + 1, 0);
+  const int parts = count < (size_t{1} << 16) ? 1 : threads;
+  if (parts == 1) {
+    fill_lists<false>(merged.links, which, 1, &l);
+    return l;
+  }
+  fill_lists<true>(merged.links, which, parts, &l);
+  // Runs of nodes handed out as threads are free: a hub's long list takes
+  // longer than many short ones.
+  constexpr size_t kRun = 4096;
+  size_t shared = 0;
+  run_parallel(parts, [&](int) {
+    for (size_t lo; (lo = __atomic_fetch_add(&shared, kRun, __ATOMIC_RELAXED)) < n;) {
+      for (size_t v = lo; v < std::min(n, lo + kRun); ++v) {
+        auto first = l.entries.begin() + l.start[v], last = l.entries.begin() + l.start[v + 1];
+        auto by_link = [](const link_entry& a, const link_entry& b) { return a.link < b.link; };
+        if (!std::is_sorted(first, last, by_link)) std::sort(first, last, by_link);
+      }
+    }
   });
   return l;
 }
@@ -79,8 +105,8 @@ forest walk_forest(const wtree& merged, const link_lists& lists, const std::vect
       const int32_t below = (*depth)[static_cast<size_t>(u)] + 1;
       for (uint32_t e = lists.start[static_cast<size_t>(u)];
            e < lists.start[static_cast<size_t>(u) + 1]; ++e) {
-        const uint32_t j = lists.entries[e];
-        const int32_t v = lists.others[e];
+        const uint32_t j = lists.entries[e].link;
+        const int32_t v = lists.entries[e].other;
         int32_t& d = (*depth)[static_cast<size_t>(v)];
         if (d >= 0) continue;
         d = below;
@@ -257,8 +283,8 @@ forest bfs_forest(const wtree& merged, const link_lists& lists, const std::vecto
     int32_t best = -1;
     for (uint32_t e = lists.start[static_cast<size_t>(v)];
          e < lists.start[static_cast<size_t>(v) + 1]; ++e) {
-      const uint32_t j = lists.entries[e];
-      const int32_t u = lists.others[e];
+      const uint32_t j = lists.entries[e].link;
+      const int32_t u = lists.entries[e].other;
       if (depth[static_cast<size_t>(u)] != up) continue;
       if (best >= 0 && !better_parent(lists.degree(u), u, lists.degree(best), best)) continue;
       best = u;

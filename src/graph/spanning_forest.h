@@ -20,15 +20,19 @@ class wtree;
 struct link_origins;
 
 // Lists of written links by node number: node n's are entries[start[n] ..
-// start[n + 1] - 1], positions in the merged tree's links in their order;
-// a self-loop is listed once, the root links not at all. others[e] is the
-// other end of entries[e]'s link (n itself for a self-loop): the walks
-// over the lists read it there, in order, rather than from the link, which
-// costs a cache miss an entry (a further breadth-first tree's walk took
-// 0.30 s of a 10 M-link run that way).
+// start[n + 1] - 1], in the order of the links in the merged tree; a
+// self-loop is listed once, the root links not at all. Each entry holds
+// the link's position and its other end (n itself for a self-loop): the
+// walks over the lists read the end there, in order, rather than from the
+// link, which cost a cache miss an entry (a further breadth-first tree's
+// walk took 0.30 s of a 10 M-link run that way, 0.14 s this way).
+struct link_entry {
+  uint32_t link;
+  int32_t other;
+};
 struct link_lists {
-  huge_vector<uint32_t> start, entries;
-  huge_vector<int32_t> others;
+  huge_vector<uint32_t> start;
+  huge_vector<link_entry> entries;
   uint32_t degree(int32_t n) const {
     return start[static_cast<size_t>(n) + 1] - start[static_cast<size_t>(n)];
   }
