@@ -413,4 +413,28 @@ TEST(SpanningTrees, EveryTreeIsTheForestItsRuleAsksFor) {
   }
 }
 
+// The lists of the links and the sort of their weights go to the threads
+// only from 65,536 links on: a graph that large, with hubs, repeats and
+// links without a weight, gives the same bytes on every thread count.
+TEST(SpanningTrees, LargeGraphsGiveTheSameTreesOnEveryThreadCount) {
+  std::mt19937 rng(20270104);
+  string text;
+  for (int i = 0; i < 70000; ++i) {
+    // About one link in four to one of eight hubs.
+    const auto a = rng() % 4 == 0 ? rng() % 8 : rng() % 20000, b = rng() % 20000;
+    text += "n" + std::to_string(a) + ",n" + std::to_string(b) + "," +
+            (rng() % 10 == 0 ? string() : std::to_string(rng() % 50)) + "\n";
+  }
+  for (const std::vector<string>& trees :
+       {std::vector<string>{"--tree", "max:w", "--tree", "bfs:degree"},
+        std::vector<string>{"--tree", "bfs", "--tree", "bfs:first:degree", "--tree", "min:w"}}) {
+    std::vector<string> words = {"-a", "3=w", "-j", "1"};
+    words.insert(words.end(), trees.begin(), trees.end());
+    const converted one = run_with(words, text);
+    ASSERT_TRUE(one.ok) << one.err;
+    words[3] = "6";
+    EXPECT_EQ(run_with(words, text).bytes, one.bytes) << trees[1];
+  }
+}
+
 }  // namespace
