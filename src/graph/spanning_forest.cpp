@@ -50,7 +50,7 @@ void fill_lists(const huge_vector<wlink>& links, const std::vector<uint32_t>* wh
   });
   for (size_t v = 0; v < n; ++v) l->start[v + 1] += l->start[v];
   l->entries.resize(l->start[n]);
-  huge_vector<uint32_t> next(l->start.begin(), l->start.end() - 1);
+  huge_unset_vector<uint32_t> next(l->start.begin(), l->start.end() - 1);
   run_parallel(parts, [&](int part) {
     each(part, [&](size_t v, uint32_t j, int32_t other) {
       l->entries[bump<shared>(&next[v])] = {j, other};

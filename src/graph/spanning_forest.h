@@ -32,7 +32,10 @@ struct link_entry {
 };
 struct link_lists {
   huge_vector<uint32_t> start;
-  huge_vector<link_entry> entries;
+  // Unset until placed, so that the threads placing them take the pages'
+  // first faults: cleared first on one thread they took from 0.01 to 0.38 s
+  // of a 10 M-link run, by how hard the kernel had to look for huge pages.
+  huge_unset_vector<link_entry> entries;
   uint32_t degree(int32_t n) const {
     return start[static_cast<size_t>(n) + 1] - start[static_cast<size_t>(n)];
   }
