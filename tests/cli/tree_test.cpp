@@ -133,6 +133,10 @@ TEST(Tree, TreesThatCannotBeGrownWriteNothing) {
   } cases[] = {
       {{"--tree", "bfs", "--tree", "max:w"},
        "spantree: --tree 'max:w': no --link-attr column gives the attribute 'w'\n"},
+      {{"-r", "--tree", "min:w"},
+       "spantree: --tree 'min:w': no --link-attr column gives the attribute 'w'\n"},
+      {{"-a", "3=s", "--tree", "max:s", "--tree", "bfs"},
+       "spantree: --tree 'max:s': the attribute $s is string, not a number\n"},
       {{"-a", "3=s", "--tree", "bfs", "--tree", "min:s"},
        "spantree: --tree 'min:s': the attribute $s is string, not a number\n"},
       {{"-a", "4=r", "--tree", "bfs", "--tree", "bfs:=q"},
