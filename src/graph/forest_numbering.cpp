@@ -140,7 +140,7 @@ void number_by_forest(const std::vector<uint32_t>& taken, int threads, link_pool
     });
   });
 
-  *origins = find_link_origins(*pool, t);
+  *origins = find_link_origins(*pool, t, pool->takeLists());
   // Every node's tree link: its root link, or the link of f's that reaches
   // it, gathered at its parent.
   run_parallel(threads, [&](int part) {

@@ -20,7 +20,8 @@ struct link_origins;
 // pool's links (weighted_links), each component hung from its first node;
 // *origins is set to the input links of merged's links as gathered again
 // (link_origins.h), and every tree link is the forest's. pool is the
-// walk's, its lists still held; its node index is left at the new numbers.
+// walk's, its lists still held; its node index is left at the new numbers,
+// and its lists are taken for the origins' positions (takeLists()).
 // The spans keep their places and sizes and take the forest's depths. On up
 // to threads threads; the same for every count.
 void number_by_forest(const std::vector<uint32_t>& taken, int threads, link_pool* pool,

@@ -286,8 +286,8 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
   const bool originsLate = values.links && !further && !first && !cut && !settings.page &&
                            settings.threads > 1 && values.colorBy != values.links.get();
   if (!walk_all(&pool, roots, settings, meter, &merged,
-                (values.links || weighted) && !originsLate && !first ? &origins : nullptr,
-                counts, err)) {
+                (values.links || weighted) && !originsLate && !first ? &origins : nullptr, counts,
+                err)) {
     return false;
   }
   std::unique_ptr<side_task> originsFound;
