@@ -52,7 +52,8 @@ const char kUsage[] =
     "                          at most 12 ints) by their own colours, most frequent\n"
     "                          first, numbers by their rank on a ramp; a node\n"
     "                          attribute colours each link as its destination, a\n"
-    "                          link attribute each node as its tree link\n"
+    "                          link attribute each node as its tree link; with\n"
+    "                          --html, the page opens coloured by it\n"
     "      --root NAME         grow the tree of NAME's component from NAME (may be given\n"
     "                          several times, once per component)\n"
     "      --root-by RULE      grow the other trees from their 'first' name (the source\n"
@@ -491,10 +492,6 @@ int parse_options(int argc, char** argv, bool stdinIsTerminal, options* o, std::
   if (!s.colorBy.empty() && (s.color != color_mode::none || s.report)) {
     *err = std::string("--color-by and ") + (s.report ? "--report" : "--color") +
            " cannot be used together";
-    return 2;
-  }
-  if (s.page && !s.colorBy.empty()) {
-    *err = "--color-by and --html cannot be used together";
     return 2;
   }
   if (!s.linkAttributes.empty()) {

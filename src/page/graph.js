@@ -87,6 +87,9 @@ export function read_graph(bytes) {
     attributes = read.list;
     at = read.at;
   }
+  // The attribute the page opens coloured by (flags bit 6), -1 for none.
+  const colorBy = flags & 64 ? unsigned() : -1;
+  if (colorBy >= attributes.length) throw new Error("the page's data names no such attribute");
   const titleBytes = unsigned();
   if (at + titleBytes > bytes.length) throw new Error("the page's data is cut short");
   const title = new TextDecoder("utf-8").decode(bytes.subarray(at, at + titleBytes));
@@ -101,7 +104,7 @@ export function read_graph(bytes) {
   names.unshift(names.pop());  // names[i] is node i's; the root has none
   return {numNodes, parent, nonTree, order, names, depthFirst: (flags & 1) !== 0,
           parentsByDegree: (flags & 2) !== 0, rootColor, hues, ramp, cut, start, against, title,
-          attributes, trees};
+          attributes, colorBy, trees};
 }
 
 // Whether a link is written against its input direction: node v's tree

@@ -7,6 +7,11 @@
 // lists of numbers joined by ",":
 //   tree=K         the tree shown, 0 for the first (left out), of those
 //                  --tree gave (trees.js)
+//   size=NAME      the discs sized by the numeric attribute NAME; by their
+//                  links when left out
+//   color=MODE     the nodes coloured by "component" or by "depth", or
+//   color-by=NAME  by the attribute NAME; left out for the colours the
+//                  page opens in (color-by wins where both are given)
 //   root=R,...     components walked again from these nodes (reroot.js)
 //   narrow=N,...   the nodes narrowed to, the last one counting
 //   prune=N,...    the nodes whose subtrees are hidden
@@ -15,19 +20,33 @@
 //   depth=K        levels shown below the centred node
 //   node=N         the centred node (0, the root, included)
 // applied in that order, whatever their order in the text; all but node may
-// be left out. Numbers are those of the page's own file (the graph file
+// be left out. Attributes go by their names (but for case when none has
+// the name exactly, attribute_named), so that a link outlives a page
+// written again with its columns in another order; a name no attribute
+// (or no numeric one, for size) has, or a mode of another name, is passed
+// over. Numbers are those of the page's own file (the graph file
 // written without re-rooting). A fragment without node, with a number that
 // is no node (or the root where a component's node is asked), with a value
 // that is no number or a key twice cannot be read and is ignored; keys of
 // other names are passed over. A prune listed twice counts once, and a
 // narrowing twice in a row once.
 
+import {attribute_named, numeric} from "./attributes.js";
+
 const VIEW_LISTS = ["root", "narrow", "prune"];
+export const COLOR_MODES = ["component", "depth"];
+
+// What a fragment's colours and sizes are read against: the page's
+// attributes (attributes.js) and the colours it opens in, {color: MODE} or
+// {colorBy: NAME}.
+export const PLAIN_STYLES = Object.freeze({attributes: [], opening: {color: "component"}});
 
 // The view of fragment text (with or without its "#") on a graph of
-// numNodes nodes and numTrees trees: {tree, root, narrow, prune, depth,
-// node}, or null when it cannot be read.
-export function parse_fragment(text, numNodes, numTrees = 1) {
+// numNodes nodes and numTrees trees, read against styles (PLAIN_STYLES'
+// kind): {tree, root, narrow, prune, depth, node} and, where given, filter,
+// size, and color or colorBy (each attribute by its own name), or null
+// when it cannot be read.
+export function parse_fragment(text, numNodes, numTrees = 1, styles = PLAIN_STYLES) {
   const body = text.startsWith("#") ? text.slice(1) : text;
   const values = new Map();
   for (const part of body.split("&")) {
@@ -74,6 +93,7 @@ export function parse_fragment(text, numNodes, numTrees = 1) {
     }
   }
   if (values.has("filter") && values.get("filter") !== "") view.filter = values.get("filter");
+  Object.assign(view, read_styles(values, styles));
   if (values.has("depth")) {
     const depth = values.get("depth");
     if (!/^[0-9]{1,9}$/.test(depth)) return null;
@@ -82,9 +102,28 @@ export function parse_fragment(text, numNodes, numTrees = 1) {
   return view;
 }
 
+// The size and colour fields of the fragment's values.
+function read_styles(values, {attributes, opening}) {
+  const out = {};
+  if (values.has("size")) {
+    const a = attribute_named(attributes, values.get("size"));
+    if (a !== null && numeric(a)) out.size = a.name;
+  }
+  const by = values.has("color-by") ? attribute_named(attributes, values.get("color-by")) : null;
+  if (by !== null) {
+    if (by.name !== opening.colorBy) out.colorBy = by.name;
+  } else if (COLOR_MODES.includes(values.get("color")) && values.get("color") !== opening.color) {
+    out.color = values.get("color");
+  }
+  return out;
+}
+
 // The fragment of a view, without its "#": keys in the order they apply.
 export function format_fragment(view) {
   const parts = view.tree > 0 ? ["tree=" + view.tree] : [];
+  if (view.size) parts.push("size=" + encodeURIComponent(view.size));
+  if (view.colorBy) parts.push("color-by=" + encodeURIComponent(view.colorBy));
+  else if (view.color) parts.push("color=" + view.color);
   for (const key of VIEW_LISTS) {
     if (view[key].length > 0) parts.push(key + "=" + view[key].join(","));
   }
@@ -96,7 +135,8 @@ export function format_fragment(view) {
 
 // The view at the start (win.location's fragment when it can be read, else
 // start), and the history from there on win (a window: its location,
-// history and events) for a graph of numNodes nodes and numTrees trees. show(view) is called when Back, Forward or an
+// history and events) for a graph of numNodes nodes and numTrees trees,
+// read against styles (parse_fragment's). show(view) is called when Back, Forward or an
 // edited fragment brings another view; the page's first entry, without a
 // fragment, brings start back. A fragment that cannot be read changes
 // nothing.
@@ -107,9 +147,9 @@ export function format_fragment(view) {
 //              centre: no step
 //   back(), forward()   as the browser's buttons, but back on the page's
 //              first entry stays there
-export function create_history(win, numNodes, start, show, numTrees = 1) {
-  const read = () =>
-    win.location.hash === "" ? start : parse_fragment(win.location.hash, numNodes, numTrees);
+export function create_history(win, numNodes, start, show, numTrees = 1, styles = PLAIN_STYLES) {
+  const read = () => (win.location.hash === "" ? start
+      : parse_fragment(win.location.hash, numNodes, numTrees, styles));
   let current = read() || start;
   let currentText = format_fragment(current);  // its fragment, made once
   const become = (view, text) => {

@@ -189,6 +189,8 @@ export const CONTROLS = [
   ["The node's panel", "Centre, Narrow (n), Prune, Lay out from here (Shift+R): at that node; " +
                        "its neighbours listed, filtered by typing: a click or Enter centres one"],
   ["\u2630", "on a narrow window, the controls folded behind it"],
+  ["Legend", "on a narrow window, what the colours and sizes tell and the counts, shown over " +
+             "the disk until the next press"],
 ];
 
 const ZOOM_STEP = 1.25;  // the visualiser's
@@ -196,15 +198,14 @@ const ZOOM_STEP = 1.25;  // the visualiser's
 // The buttons, and the keys that stand for them. controls: the buttons by
 // name (home, parent, back, all, nonTree, colors, png, svg, help); actions:
 // save(type), help(), sizes() and filter() besides the navigation's moves,
-// colorModes (how many) and colorName(mode) (scene.js); legend(mode)
-// shows the legend of a colour mode.
-export function wire_controls(controls, view, navigation, panel, legend, actions) {
+// colorModes (how many) and colorName(mode) (scene.js). The Colour button
+// follows the view shown.
+export function wire_controls(controls, view, navigation, panel, actions) {
   const nonTree = () => {
     controls.nonTree.setAttribute("aria-pressed", String(view.toggleNonTree()));
   };
-  const colorsText = (mode) => {
-    controls.colors.textContent = "Colour: " + actions.colorName(mode);
-    legend(mode);
+  const colorsText = () => {
+    controls.colors.textContent = "Colour: " + actions.colorName(navigation.colorMode());
   };
   const run = {
     parent: navigation.parent,
@@ -218,7 +219,7 @@ export function wire_controls(controls, view, navigation, panel, legend, actions
     zoomOut: () => view.zoomBy(1 / ZOOM_STEP),
     zoomReset: view.zoomReset,
     nonTree,
-    colors: () => colorsText(view.cycleColors(actions.colorModes)),
+    colors: () => navigation.color((navigation.colorMode() + 1) % actions.colorModes),
     help: actions.help,
     sizes: actions.sizes,
     filter: actions.filter,
@@ -228,7 +229,8 @@ export function wire_controls(controls, view, navigation, panel, legend, actions
                   ["png", () => actions.save("png")], ["svg", () => actions.save("svg")],
                   ["help", actions.help]];
   for (const [name, f] of clicks) controls[name].addEventListener("click", () => f());
-  colorsText(view.colorMode());
+  colorsText();
+  navigation.onChanged(colorsText);
   const byKey = new Map();
   for (const [, , keys, action] of KEYS) for (const k of keys) byKey.set(k, action);
   window.addEventListener("keydown", (event) => {

@@ -49,8 +49,9 @@ function while_idle(f, ms) {
   setTimeout(slice, 0);
 }
 
-// The menu button of a narrow window: it shows and hides the controls it
-// folds; a control pressed, a press elsewhere or Escape folds them again.
+// A button of a narrow window that shows and hides what it folds (more,
+// which may hold it): the menu's controls, or the legend and the counts; a
+// control pressed there, a press elsewhere or Escape folds them again.
 function wire_menu(button, more) {
   const fold = (open) => {
     more.classList.toggle("open", open);
@@ -58,7 +59,7 @@ function wire_menu(button, more) {
   };
   button.addEventListener("click", () => fold(!more.classList.contains("open")));
   more.addEventListener("click", (event) => {
-    if (event.target.closest("button")) fold(false);
+    if (event.target.closest("button") && !button.contains(event.target)) fold(false);
   });
   document.addEventListener("pointerdown", (event) => {
     if (!button.contains(event.target) && !more.contains(event.target)) fold(false);
@@ -105,9 +106,9 @@ async function start() {
     timing.read = performance.now();
     await noteIfSlow();
     let view = null;
-    const navigation = create_navigation(window, g, tree, (scene, centre) => {
+    const navigation = create_navigation(window, g, tree, (scene, centre, mode) => {
       timing.laidOut = performance.now();
-      view = create_view($("disk"), scene, g.depthFirst ? 1 : 0);
+      view = create_view($("disk"), scene, mode);
       view.show(scene, centre);
       return view;
     }, fail);
@@ -123,8 +124,7 @@ async function start() {
     const trail = create_trail($("trail"), base, navigation);
     const showLegend = create_legend($("legend"), base);
     let attributeControls = null;
-    const legend = (mode) =>
-      showLegend(mode, attributeControls === null ? null : attributeControls.sizeBy());
+    const legend = (mode) => showLegend(mode, navigation.sizing());
     let announced = null;
     const announce = (u) => {
       clearTimeout(announced);
@@ -152,8 +152,7 @@ async function start() {
       shownBase = b;
     };
     attributeControls = wire_attribute_controls(
-        {size: $("size"), filter: $("filter"), note: $("filter-note")}, g, navigation,
-        () => legend(view.colorMode()));
+        {size: $("size"), filter: $("filter"), note: $("filter-note")}, g, navigation);
     changed(navigation.base(), navigation.scene());
     navigation.onChanged(changed);
     const help = create_help($("help-box"), navigation.treeNames.length);
@@ -169,7 +168,7 @@ async function start() {
     wire_controls({home: $("home"), parent: $("parent"), back: $("back"), all: $("all"),
                    nonTree: $("nontree"), colors: $("colors"), png: $("png"), svg: $("svg"),
                    help: $("help")},
-                  view, navigation, panel, legend,
+                  view, navigation, panel,
                   {save: (type) => saver.save(type).catch(fail), help: help.toggle,
                    helpShown: help.shown, sizes: attributeControls.sizes,
                    filter: attributeControls.filter, colorModes: 2 + g.attributes.length,
@@ -178,6 +177,7 @@ async function start() {
     wire_search($("search"), $("found"), $("matches"), g, navigation);
     wire_tree_control($("tree"), navigation);
     wire_menu($("menu"), $("more"));
+    wire_menu($("key"), $("corner"));
     // the node's panel and the trail below the controls, however they wrap
     new ResizeObserver(() => {
       document.documentElement.style.setProperty(

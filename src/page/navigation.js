@@ -1,8 +1,10 @@
 // The page's moves, each a step of its history (history.js): centring a
 // node (a click or tap, a search's Enter or pick, the trail, the parent,
 // Root), narrowing, widening, pruning (visibility.js) and re-rooting
-// (reroot.js), filtering by an attribute (attribute_filter.js), and
-// switching trees (trees.js). A step is a view in the page's own numbers;
+// (reroot.js), filtering by an attribute (attribute_filter.js),
+// switching trees (trees.js), and the choice of the colours and of what
+// sizes the discs: each a choice of what is shown, as the tree is, kept in
+// the URL and undone by Back. A step is a view in the page's own numbers;
 // showing one takes its base (the page's own tree, one of its further
 // trees, or the one re-rooted last, kept) and
 // its scene (scene.js), and moves the view there: a centring within the
@@ -11,15 +13,17 @@
 import {input_order_reader, node_of_page, page_number, reroot_graph} from "./reroot.js";
 import {SHOW_ALL, ancestor_or_self, lone_prunes, narrow_to, prune_subtree, prune_to_depth, reveal,
         shown_ancestor, shown_view, widen_subtree, widen_toward_root} from "./visibility.js";
-import {create_history, format_fragment} from "./history.js";
+import {COLOR_MODES, create_history, format_fragment} from "./history.js";
+import {numeric} from "./attributes.js";
 import {create_base, create_scene} from "./scene.js";
 import {start_node} from "./graph.js";
 import {filter_mask, parse_filter} from "./attribute_filter.js";
 import {create_tree_bases} from "./trees.js";
 
 // win: the window (its location, history and events); g, tree: the page's
-// graph and build_tree(g); open_view(scene, centre): makes the view, with
-// scene shown and node centre at the centre, and returns it; failed(error):
+// graph and build_tree(g); open_view(scene, centre, mode): makes the view,
+// with scene shown in colour mode mode (scene.js) and node centre at the
+// centre, and returns it; failed(error):
 // a view could not be made (a re-rooting on damaged data). onChanged(f)
 // has f(base, scene) called whenever another base or scene is shown.
 export function create_navigation(win, g, tree, open_view, failed) {
@@ -27,7 +31,6 @@ export function create_navigation(win, g, tree, open_view, failed) {
                  node: start_node(g, tree)};
   const own = create_base(g, tree);
   let rerooted = null;  // {key, base} of the last re-rooting, its roots joined by ","
-  let sizing = null;  // the attribute that sizes the discs, null: their links
   let filtered = null;  // {base, text, keep} of the last filter made
   let read = null, order = null;  // the input order, as it is read
   let view = null;
@@ -47,32 +50,66 @@ export function create_navigation(win, g, tree, open_view, failed) {
 
   const trees = create_tree_bases(g, tree, inputOrder);
 
-  function baseOf(k, roots) {
+  // The base of tree k with roots' components laid out from them, its
+  // discs sized by the attribute sizing (null: by their links).
+  function baseOf(k, roots, sizing) {
+    let b = own;
     if (k > 0) {
-      const b = trees.base(k, roots);
-      b.sizeBy(sizing);
-      return b;
+      b = trees.base(k, roots);
+    } else if (roots.length > 0) {
+      const key = roots.join(",");
+      if (rerooted === null || rerooted.key !== key) {
+        const r = reroot_graph(g, tree, inputOrder(), roots);
+        rerooted = {key, base: create_base(r.graph, r.tree)};
+      }
+      b = rerooted.base;
     }
-    if (roots.length === 0) return own;
-    const key = roots.join(",");
-    if (rerooted === null || rerooted.key !== key) {
-      const r = reroot_graph(g, tree, inputOrder(), roots);
-      rerooted = {key, base: create_base(r.graph, r.tree)};
-      rerooted.base.sizeBy(sizing);
-    }
-    return rerooted.base;
+    b.sizeBy(sizing);
+    return b;
   }
 
-  // The keys of what v hides: of its base and hiding, and of its scene
-  // (with a depth, the scene follows the centre).
-  const hideKey = (v) => format_fragment({...v, node: 0});
+  // The colours: a view's colour mode (0 by component, 1 by depth, 2 + k
+  // by attribute k) from its color or colorBy, the page's opening mode
+  // where it has neither, and the fields of a mode, none for that one.
+  const openMode = g.colorBy >= 0 ? 2 + g.colorBy : g.depthFirst ? 1 : 0;
+  const colorFields = (mode) => (mode === openMode ? {}
+      : mode >= 2 ? {colorBy: g.attributes[mode - 2].name} : {color: COLOR_MODES[mode]});
+  const styles = {attributes: g.attributes, opening: openMode >= 2
+      ? {colorBy: g.attributes[openMode - 2].name} : {color: COLOR_MODES[openMode]}};
+  const modeOf = (v) => {
+    const k = v.colorBy ? g.attributes.findIndex((a) => a.name === v.colorBy) : -1;
+    return k >= 0 ? 2 + k : v.color ? COLOR_MODES.indexOf(v.color) : openMode;
+  };
+  const sizingOf = (v) => (v.size ? g.attributes.find((a) => a.name === v.size && numeric(a))
+      : null) ?? null;
+  // v's colour and size fields, to carry into another view
+  const styleOf = (v) => {
+    const out = {};
+    for (const key of ["size", "color", "colorBy"]) if (v[key]) out[key] = v[key];
+    return out;
+  };
+  const withStyle = (v, style) => {
+    const out = {...v};
+    for (const key of ["size", "color", "colorBy"]) delete out[key];
+    return Object.assign(out, style);
+  };
+
+  // The keys of what v hides: of its base, sizes and hiding, and of its
+  // scene (with a depth, the scene follows the centre); the colours are
+  // the view's, not the scene's.
+  const hideKey = (v) => format_fragment({...withStyle(v, v.size ? {size: v.size} : {}), node: 0});
   const sceneKey = (v) => hideKey(v) + (v.depth === null ? "" : "@" + v.node);
 
   // What showing v takes: its base, hiding and centre (a hidden node's
   // nearest ancestor shown), and the view as it is shown. Throws when the
   // base cannot be made.
   function resolve(v) {
-    const base = baseOf(v.tree, v.root);
+    const sizing = sizingOf(v);
+    if (v.size && sizing === null) {
+      v = {...v};
+      delete v.size;
+    }
+    const base = baseOf(v.tree, v.root, sizing);
     const of = (p) => node_of_page(base.graph, p);
     // a fragment's prunes as the page writes them
     const prune = lone_prunes(base.tree, v.prune.map(of));
@@ -114,18 +151,27 @@ export function create_navigation(win, g, tree, open_view, failed) {
   // Shows what resolve gave; a centring in the scene shown animates (with
   // a depth, in the scene shown, and the new one then appears).
   function apply(r, animate) {
+    const mode = modeOf(r.view);
     const switchTo = () => {
       const scene = create_scene(r.base, r.seen);
       shown = {...r, scene, seen: null};
       if (view === null) {
-        view = open_view(scene, r.centre);
+        view = open_view(scene, r.centre, mode);
       } else {
         view.show(scene, r.centre);
+        view.setColors(mode);
       }
       for (const f of changed) f(r.base, scene);
     };
+    // the scene kept: the new colours at once, and told
+    const recolor = () => {
+      if (view.colorMode() === mode) return;
+      view.setColors(mode);
+      for (const f of changed) f(shown.base, shown.scene);
+    };
     if (shown !== null && r.key === shown.key) {
       shown = {...shown, view: r.view, centre: r.centre};
+      recolor();
       if (animate) {
         view.centreOn(r.centre);
       } else {
@@ -133,6 +179,7 @@ export function create_navigation(win, g, tree, open_view, failed) {
       }
     } else if (animate && r.base === shown.base && r.hideKey === shown.hideKey &&
                is_shown(shown.scene, r.centre)) {
+      recolor();
       view.centreOn(r.centre, switchTo);
     } else {
       switchTo();
@@ -166,14 +213,15 @@ export function create_navigation(win, g, tree, open_view, failed) {
   }
 
   const history = create_history(win, g.numNodes, start, (v) => show(v, true),
-                                 trees.names.length);
+                                 trees.names.length, styles);
   show(history.view, false);
 
   // The view of the base shown with hide and centre (the base's numbers).
   const viewOf = (hide, centre) => {
     const page = (u) => page_number(shown.base.graph, u);
     const v = {tree: shown.view.tree, root: shown.view.root, narrow: hide.narrow.map(page),
-               prune: hide.prune.map(page), depth: hide.depth, node: page(centre)};
+               prune: hide.prune.map(page), depth: hide.depth, node: page(centre),
+               ...styleOf(shown.view)};
     if (hide.filter) v.filter = hide.filter;
     return v;
   };
@@ -223,7 +271,7 @@ export function create_navigation(win, g, tree, open_view, failed) {
       const roots = shown.view.root.filter((r) => tree.component[r] !== tree.component[p]);
       if (!trees.isRoot(k, p)) roots.push(p);
       const v = {tree: k, root: roots.sort((a, b) => a - b), narrow: [], prune: [], depth: null,
-                 node: p};
+                 node: p, ...styleOf(shown.view)};
       if (shown.view.filter) v.filter = shown.view.filter;
       step(v);
     },
@@ -244,17 +292,22 @@ export function create_navigation(win, g, tree, open_view, failed) {
     // the filter of the view shown, "" for none
     filterText: () => shown.view.filter || "",
     // Sizes the discs by numeric attribute a (null: by their links), the
-    // view shown laid out again.
-    sizeBy(a) {
-      sizing = a;
-      const changedOwn = own.sizeBy(a);
-      const changedOther = rerooted !== null && rerooted.base.sizeBy(a);
-      const changedShown = shown.base.sizeBy(a);  // a further tree's
-      if (!changedOwn && !changedOther && !changedShown) return;
-      const v = shown.view;
-      shown = null;
-      apply(resolve(v), false);
+    // view shown laid out again; and the attribute sizing them.
+    size(a) {
+      const style = styleOf(shown.view);
+      delete style.size;
+      if (a !== null) style.size = a.name;
+      step(withStyle(viewOf(shown.hide, focus()), style));
     },
+    sizing: () => sizingOf(shown.view),
+    // Colours the nodes in colour mode mode (scene.js); and the mode shown.
+    color(mode) {
+      const style = styleOf(shown.view);
+      delete style.color;
+      delete style.colorBy;
+      step(withStyle(viewOf(shown.hide, focus()), {...style, ...colorFields(mode)}));
+    },
+    colorMode: () => modeOf(shown.view),
     back: () => history.back(),
     forward: () => history.forward(),
     // After a drag: the URL follows the centre (not with a depth, whose
@@ -273,7 +326,7 @@ export function create_navigation(win, g, tree, open_view, failed) {
     tree(k) {
       if (k === shown.view.tree || k < 0 || k >= trees.names.length) return;
       const v = {tree: k, root: [], narrow: [], prune: [], depth: null,
-                 node: page_number(shown.base.graph, focus())};
+                 node: page_number(shown.base.graph, focus()), ...styleOf(shown.view)};
       if (shown.view.filter) v.filter = shown.view.filter;
       step(v);
     },

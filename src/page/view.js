@@ -378,12 +378,12 @@ export function create_view(canvas, firstScene, mode) {
     request();
     return state.nonTree;
   }
-  // The next of count colour modes; returns it.
-  function cycleColors(count) {
-    state.colorMode = (state.colorMode + 1) % count;
-    colors = scene.colors(state.colorMode);
+  // Colours the nodes in colour mode mode.
+  function setColors(mode) {
+    if (mode === state.colorMode) return;
+    state.colorMode = mode;
+    colors = scene.colors(mode);
     request();
-    return state.colorMode;
   }
 
   // the node nearest the centre in the last frame (after a jump, before the
@@ -424,7 +424,7 @@ export function create_view(canvas, firstScene, mode) {
     zoomReset: () => zoomAt(cx, cy, 1 / state.zoom),
     pointerAt,
     toggleNonTree,
-    cycleColors,
+    setColors,
     // f(u) for base node u: g(v), the direction bits of u's links to base
     // node v, which the highlighted links' arrowheads show
     setLinkDirections: (f) => {

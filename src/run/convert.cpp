@@ -363,6 +363,11 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
     const input_attributes attributes{values.links.get(), &origins, values.nodes.get(),
                                       &merged.nodes};
     if (values.links || values.nodes) page.attributes = &attributes;
+    // the page's attributes are the links' and then the nodes'
+    if (values.colorBy != nullptr) {
+      const bool node = values.colorBy == values.nodes.get() && values.links;
+      page.colorBy = static_cast<int64_t>(values.colorByIndex + (node ? values.links->size() : 0));
+    }
     ok = write_page(out, merged, ranks, *names, page, err);
   } else {
     label_counts written;

@@ -221,10 +221,11 @@ std::string page_data(const wtree& merged, const link_ranks& ranks, const name_s
   put_u32(&d, static_cast<uint32_t>(n));
   put_u32(&d, static_cast<uint32_t>(nonTree));
   const bool cut = settings.cuts != nullptr && !settings.cuts->empty();
+  const bool colorBy = settings.attributes != nullptr && settings.colorBy >= 0;
   put_u32(&d, (settings.depthColors ? 1u : 0u) | (settings.parentsByDegree ? 2u : 0u) |
                   (cut ? 4u : 0u) | (settings.startNode > 0 ? 8u : 0u) |
                   (settings.attributes != nullptr ? 16u : 0u) |
-                  (settings.trees != nullptr ? 32u : 0u));
+                  (settings.trees != nullptr ? 32u : 0u) | (colorBy ? 64u : 0u));
   put_u32(&d, kRootColor);
   put_u32(&d, kComponentHueCount);
   for (uint32_t c : kComponentHues) put_u32(&d, c);
@@ -268,6 +269,7 @@ std::string page_data(const wtree& merged, const link_ranks& ranks, const name_s
   if (settings.attributes != nullptr) {
     *attributeText = append_page_attributes(*settings.attributes, merged, treeLink, inTree, &d);
   }
+  if (colorBy) put_varint(&d, static_cast<uint64_t>(settings.colorBy));
   std::string title;
   append_display_name(settings.title, &title);
   put_varint(&d, title.size());

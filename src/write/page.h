@@ -9,7 +9,9 @@
 //           bit 2: the cut follows the input order,
 //           bit 3: the start node follows the cut,
 //           bit 4: the attributes follow the directions,
-//           bit 5: further trees follow the title)
+//           bit 5: further trees follow the title,
+//           bit 6: the attribute the page opens coloured by follows the
+//           attributes)
 //   u32 rootColor  u32 hueCount  u32 hues[hueCount]  u32 rampCount  u32 ramp[rampCount]
 //   nodes 1 .. numNodes-1:  varint zigzag(parent[i] - parent[i-1]), parent[0] read as 0
 //   every non-tree link:    varint zigzag(source - previous source)
@@ -39,6 +41,8 @@
 //   was the input's source)
 //   with flags bit 4, the attributes of --link-attr and --nodes
 //   (write/page_attributes.h)
+//   with flags bit 6, varint the place among them of the attribute of
+//   --color-by (the link attributes first, from 0)
 //   varint the length in bytes of the title, then the title
 //   (append_display_name)
 //   with flags bit 5, the trees after the first (write/page_trees.h)
@@ -85,6 +89,9 @@ struct page_settings : tuning {
   int32_t startNode = 0;
   // The attributes of --link-attr and --nodes; none when null.
   const input_attributes* attributes = nullptr;
+  // The place among the attributes (the link attributes first) of the one
+  // the page opens coloured by, --color-by's; -1: none.
+  int64_t colorBy = -1;
   // The trees of --tree after the first, which the page switches between;
   // none when null.
   const page_trees* trees = nullptr;

@@ -162,4 +162,4 @@ async function scenario_attributes(a, dir) {
   return s;
 }
 
-module.exports = {scenario_attributes};
+module.exports = {scenario_attributes, star, file_colors, check_colors, legend, legendText};

@@ -18,7 +18,9 @@
 // counts, arrowheads; panel.js), attributes (link and node attributes:
 // the panel's values, colours and legends, size, the filter and its URL,
 // NAME:VALUE; attributes.js), trees (the example with three trees of
-// --tree: switching, the URL, Shift+R on a max tree; tree_switch.js).
+// --tree: switching, the URL, Shift+R on a max tree; tree_switch.js),
+// colors (a page of --color-by, the colours and sizes in the URL, the
+// legend at phone size; colors.js).
 // Facts the page shows are checked against the program's own outputs: the
 // graph file (parents, depths, components), --stats, and palette_print.
 "use strict";
@@ -38,6 +40,7 @@ const {scenario_panel} = require("./panel.js");
 const {scenario_attributes} = require("./attributes.js");
 const {check_drag} = require("./drag.js");
 const {scenario_trees} = require("./tree_switch.js");
+const {scenario_colors} = require("./colors.js");
 
 const drivers = {chromium: "./chromium.js", firefox: "./firefox.js"};
 
@@ -872,7 +875,8 @@ async function main() {
   const scenarios = {example: scenario_example, large: scenario_large, hostile: scenario_hostile,
                      hub: scenario_hub, touch: scenario_touch, explore: scenario_explore,
                      moves: scenario_moves, part: scenario_part, panel: scenario_panel,
-                     attributes: scenario_attributes, trees: scenario_trees};
+                     attributes: scenario_attributes, trees: scenario_trees,
+                     colors: scenario_colors};
   assert.ok(scenarios[a.scenario], "unknown scenario " + a.scenario);
   assert.ok(drivers[a.browser], "unknown browser " + a.browser);
   a.driver = require(drivers[a.browser]).browser;

@@ -44,9 +44,12 @@ function data_order(parents, nonTree) {
 // node, the directions (against: a truth per link, as src/write/page.h orders
 // them), the title and names, with small colour tables. The input order is
 // given as its numbers, or else made as if the links came in the order of the
-// data.
+// data. attributes, when given, are the bytes of the attributes
+// (src/write/page_attributes.h), and colorBy the place of the one the page
+// opens coloured by.
 function encode({parents, nonTree = [], names, order, flags = 0, hues = [0x111111, 0x222222],
-                 ramp = [0xa, 0xb, 0xc], cut = null, start = 0, against = null, title = "t"}) {
+                 ramp = [0xa, 0xb, 0xc], cut = null, start = 0, against = null, title = "t",
+                 attributes = null, colorBy = -1}) {
   const bytes = [..."SPT1"].map((c) => c.charCodeAt(0));
   const u32 = (v) => bytes.push(v & 0xff, (v >>> 8) & 0xff, (v >>> 16) & 0xff, v >>> 24);
   const varint = (v) => {
@@ -56,7 +59,8 @@ function encode({parents, nonTree = [], names, order, flags = 0, hues = [0x11111
   const signed = (v) => varint(v >= 0 ? 2 * v : -2 * v - 1);
   u32(parents.length + 1);
   u32(nonTree.length);
-  u32(flags | (cut !== null ? 4 : 0) | (start > 0 ? 8 : 0));
+  u32(flags | (cut !== null ? 4 : 0) | (start > 0 ? 8 : 0) | (attributes !== null ? 16 : 0) |
+      (colorBy >= 0 ? 64 : 0));
   u32(0x808080);
   u32(hues.length);
   hues.forEach(u32);
@@ -98,6 +102,8 @@ function encode({parents, nonTree = [], names, order, flags = 0, hues = [0x11111
     for (let j = 0; j < 8 && k + j < numLinks; ++j) b |= bits[k + j] ? 1 << j : 0;
     bytes.push(b);
   }
+  if (attributes !== null) bytes.push(...attributes);
+  if (colorBy >= 0) varint(colorBy);
   const titleBytes = Buffer.from(title);
   varint(titleBytes.length);
   bytes.push(...titleBytes);

@@ -70,6 +70,54 @@ test("the tree shown: read where the page has that many trees, written first", (
   }
 });
 
+test("colours and sizes read by the attributes' names, unknown ones passed over", () => {
+  // the page's attributes, as attributes.js reads them (only name and type count)
+  const attributes = [{name: "kind", type: "string"}, {name: "w", type: "int"},
+                      {name: "Size", type: "double"}, {name: "depth", type: "bool"}];
+  const plainPage = {attributes, opening: {color: "component"}};
+  const byKind = {attributes, opening: {colorBy: "kind"}};
+  const cases = [
+    // [fragment, styles, the view read (beyond node=1), the fragment written]
+    ["#color=depth&node=1", plainPage, {color: "depth"}, "color=depth&node=1"],
+    ["#color=component&node=1", plainPage, {}, "node=1"],  // the opening colours
+    ["#color=component&node=1", byKind, {color: "component"}, "color=component&node=1"],
+    ["#color-by=kind&node=1", byKind, {}, "node=1"],
+    ["#color-by=w&node=1", byKind, {colorBy: "w"}, "color-by=w&node=1"],
+    ["#color-by=KIND&node=1", plainPage, {colorBy: "kind"}, "color-by=kind&node=1"],
+    // an attribute named as a mode is told apart by its key
+    ["#color-by=depth&node=1", plainPage, {colorBy: "depth"}, "color-by=depth&node=1"],
+    ["#color-by=w&color=depth&node=1", plainPage, {colorBy: "w"}, "color-by=w&node=1"],
+    ["#color-by=gone&color=depth&node=1", plainPage, {color: "depth"}, "color=depth&node=1"],
+    ["#color-by=gone&node=1", plainPage, {}, "node=1"],
+    ["#color=red&node=1", plainPage, {}, "node=1"],
+    ["#color=1&node=1", plainPage, {}, "node=1"],
+    ["#size=w&node=1", plainPage, {size: "w"}, "size=w&node=1"],
+    ["#size=size&node=1", plainPage, {size: "Size"}, "size=Size&node=1"],
+    ["#size=kind&node=1", plainPage, {}, "node=1"],  // a string sizes nothing
+    ["#size=depth&node=1", plainPage, {}, "node=1"],  // nor a bool
+    ["#size=gone&node=1", plainPage, {}, "node=1"],
+    ["#size=w&color=depth&node=1", {attributes: [], opening: {color: "component"}},
+     {color: "depth"}, "color=depth&node=1"],
+    ["#node=1&color=depth&size=w&tree=1&prune=2", plainPage,
+     {tree: 1, prune: [2], color: "depth", size: "w"}, "tree=1&size=w&color=depth&prune=2&node=1"],
+    ["#size=w&size=w&node=1", plainPage, null],  // a key twice
+  ];
+  for (const [text, styles, expected, written] of cases) {
+    const v = p.parse_fragment(text, 8, 2, styles);
+    assert.deepStrictEqual(plain(v), expected === null ? null : view({node: 1, ...expected}), text);
+    if (v !== null) {
+      assert.strictEqual(p.format_fragment(v), written, text);
+      assert.deepStrictEqual(p.parse_fragment(written, 8, 2, styles), v, text + ": read back");
+    }
+  }
+  // names that need escapes go through both ways
+  const odd = [{name: "a&b=c d", type: "int"}];
+  const v = view({node: 1, size: "a&b=c d", colorBy: "a&b=c d"});
+  const text = p.format_fragment(v);
+  assert.strictEqual(text, "size=a%26b%3Dc%20d&color-by=a%26b%3Dc%20d&node=1");
+  assert.deepStrictEqual(plain(p.parse_fragment(text, 8, 1, {attributes: odd, opening: {}})), v);
+});
+
 test("fragments written in the order their keys apply, and read back", () => {
   const views = [
     [view({node: 0}), "node=0"],

@@ -25,12 +25,31 @@ const g = {...p.read_graph(encode({parents: [0, 1, 1, 2, 2, 0, 6],
                    {name: "max:w", kind: 2, places: Uint8Array.from([2, 1, 0, 2, 1, 1, 0])}]};
 const tree = p.build_tree(g);
 
+// The same graph with the node attributes kind (a string: x for the odd
+// nodes, y for the even ones) and w (an int, the node's number), opening
+// coloured by attribute colorBy (-1: by component).
+const attributed = (colorBy = -1) => {
+  const text = (t) => [t.length, ...Buffer.from(t)];
+  const bytes = [2, 6, ...text("kind"), 2, ...text("x\ny\n"), 1, 2, 1, 2, 1, 2, 1,
+                 2, ...text("w"), ...[1, 2, 3, 4, 5, 6, 7].map((v) => 2 * v + 1),
+                 7, ...[1, 2, 3, 4, 5, 6, 7].map((v) => 2 * v)];
+  const graph = p.read_graph(encode({parents: [0, 1, 1, 2, 2, 0, 6],
+                                     nonTree: [[1, 3], [2, 5], [3, 4], [5, 5], [7, 7]],
+                                     names: ["a", "b", "c", "d", "e", "f", "g"],
+                                     attributes: bytes, colorBy}));
+  return {graph, tree: p.build_tree(graph)};
+};
+
 // The navigation on a window at hash, with a view that records what it is
 // asked; view.drag(u) moves the focus to u (the base's number).
-function navigation_at(hash) {
+function navigation_at(hash, {graph = g, graphTree = tree} = {}) {
   const win = fake_window(hash);
   const view = {
-    focused: -1, zoomResets: 0, shows: 0,
+    focused: -1, zoomResets: 0, shows: 0, mode: -1,
+    colorMode: () => view.mode,
+    setColors(mode) {
+      view.mode = mode;
+    },
     show(scene, u) {
       ++view.shows;
       view.focused = u;
@@ -44,8 +63,9 @@ function navigation_at(hash) {
     zoomReset: () => ++view.zoomResets,
   };
   const failures = [];
-  const nav = p.create_navigation(win, g, tree, (scene, u) => {
+  const nav = p.create_navigation(win, graph, graphTree, (scene, u, mode) => {
     view.show(scene, u);
+    view.mode = mode;
     return view;
   }, (error) => failures.push(error));
   view.drag = (u) => {
@@ -137,6 +157,50 @@ test("each move leaves the URL naming the view it shows, a step or none", () => 
     // the view shows the URL's centre, in the base's numbers
     const node = centre ?? Number(after.slice(after.indexOf("node=") + 5));
     assert.strictEqual(view.focus(), of(nav, node), what + ": the view's centre");
+  }
+});
+
+test("colours and sizes are steps kept in the URL by name, and carried by every move", () => {
+  const sizeW = (n) => n.size(n.base().graph.attributes[1]);
+  const cases = [
+    // [what, the page's opening attribute, hash at the start, the moves,
+    //  the hash after, entries, the colour mode shown, the attribute sizing]
+    ["by depth: a step", -1, "#node=4", (n) => n.color(1), "#color=depth&node=4", 2, 1, null],
+    ["by an attribute, by its name", -1, "#node=4", (n) => n.color(3), "#color-by=w&node=4", 2,
+     3, null],
+    ["the opening colours again: left out", -1, "#color=depth&node=4", (n) => n.color(0),
+     "#node=4", 2, 0, null],
+    ["the colours shown: no step", -1, "#color=depth&node=4", (n) => n.color(1),
+     "#color=depth&node=4", 1, 1, null],
+    ["Back brings the colours back", -1, "#node=4", (n) => { n.color(2); n.back(); },
+     "#node=4", 2, 0, null],
+    ["opened coloured by kind: by component is written", 0, "#node=4", (n) => n.color(0),
+     "#color=component&node=4", 2, 0, null],
+    ["opened coloured by kind, which is left out", 0, "#color-by=kind&node=4", () => {},
+     "#color-by=kind&node=4", 1, 2, null],
+    ["sized by w: a step", -1, "#node=4", sizeW, "#size=w&node=4", 2, 0, "w"],
+    ["sized by links again", -1, "#size=w&node=4", (n) => n.size(null), "#node=4", 2, 0, null],
+    ["both kept by a centring, a narrowing and a drag", -1, "#size=w&color-by=kind&node=4",
+     (n, v) => { n.centre(2); n.narrow(); v.drag(5); },
+     "#size=w&color-by=kind&narrow=2&node=5", 3, 2, "w"],
+    ["both kept by another tree", -1, "#size=w&color=depth&node=4", (n) => n.tree(1),
+     "#tree=1&size=w&color=depth&node=4", 2, 1, "w"],
+    ["both kept by a re-rooting", -1, "#size=w&color=depth&node=4", (n) => n.reroot(4),
+     "#size=w&color=depth&root=4&node=4", 2, 1, "w"],
+    ["unknown names passed over", -1, "#size=kind&color-by=none&color=red&node=4", () => {},
+     "#size=kind&color-by=none&color=red&node=4", 1, 0, null],
+  ];
+  for (const [what, colorBy, hash, moves, after, entries, mode, sizing] of cases) {
+    const {graph, tree: graphTree} = attributed(colorBy);
+    graph.trees = g.trees;
+    const {win, view, nav, failures} = navigation_at(hash, {graph, graphTree});
+    moves(nav, view);
+    assert.strictEqual(win.location.hash, after, what);
+    assert.strictEqual(win.entries.length, entries, what + ": the history's entries");
+    assert.deepStrictEqual(failures, [], what);
+    assert.strictEqual(view.mode, mode, what + ": the colours shown");
+    assert.strictEqual(nav.colorMode(), mode, what);
+    assert.strictEqual(nav.sizing()?.name ?? null, sizing, what + ": the sizes");
   }
 });
 

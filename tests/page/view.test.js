@@ -128,11 +128,11 @@ test("the zoom stays within its bounds; the colours and non-tree links toggle", 
   assert.ok(Math.abs(view.zoom() - 1) < 1e-12);
   assert.strictEqual(view.isCentred(1), true, "the centre kept");
   const before = view.colorOf(4);
-  assert.strictEqual(view.cycleColors(2), 1);
+  view.setColors(1);
   assert.strictEqual(view.colorMode(), 1);
   assert.notStrictEqual(view.colorOf(4), before);
-  assert.strictEqual(view.cycleColors(2), 0, "the modes come round");
-  assert.strictEqual(view.colorOf(4), before);
+  view.setColors(0);
+  assert.strictEqual(view.colorOf(4), before, "the first mode's colours again");
   assert.strictEqual(view.toggleNonTree(), true);
   assert.strictEqual(view.toggleNonTree(), false);
 });

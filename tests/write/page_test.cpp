@@ -132,10 +132,12 @@ TEST(Page, DataHoldsParentsNonTreeLinksNamesAndColours) {
 }
 
 // The page of a, b, c with the link columns n (int) and s (string) and the
-// node table k (double), flag (bool), under the run's tuning tune.
-converted attributed_page(const tuning& tune = tuning()) {
+// node table k (double), flag (bool), under the run's tuning tune, coloured
+// by the attribute colorBy when it is given.
+converted attributed_page(const tuning& tune = tuning(), const string& colorBy = "") {
   convert_settings settings;
   settings.page = true;
+  settings.colorBy = colorBy;
   static_cast<tuning&>(settings.tune) = tune;
   settings.load.sourceField = 1;
   settings.load.destinationField = 2;
@@ -170,6 +172,28 @@ TEST(Page, DataHoldsTheAttributesAfterTheDirections) {
   const string tail = attributes + "\10spantree" + "a\nb\nc\n";
   ASSERT_GE(data.size(), tail.size());
   EXPECT_EQ(data.substr(data.size() - tail.size()), tail);
+}
+
+TEST(Page, ColorByPutsItsAttributesPlaceAfterTheAttributes) {
+  const string plain = data_of(attributed_page().bytes);
+  // the place among the attributes, the links' first: n 0, s 1, k 2, flag 3
+  for (const auto& [name, place] :
+       {std::pair<string, char>{"n", 0}, {"s", 1}, {"k", 2}, {"flag", 3}}) {
+    converted c = attributed_page(tuning(), name);
+    ASSERT_TRUE(c.ok) << c.err;
+    const string data = data_of(c.bytes);
+    reader r{data, 12};
+    EXPECT_EQ(r.u32(), 16u | 64u) << name;
+    // the same bytes as without it, but for the flag and the place before the title
+    const size_t title = plain.size() - string(
+                                            "\10spantree"
+                                            "a\nb\nc\n")
+                                            .size();
+    string expected = plain;
+    expected[12] = static_cast<char>(16 | 64);
+    expected.insert(title, 1, place);
+    EXPECT_EQ(data, expected) << name;
+  }
 }
 
 TEST(Page, AttributeTextsCountTowardTheNamesLimit) {
