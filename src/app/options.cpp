@@ -47,6 +47,7 @@ const char kUsage[] =
     "                          separator, with the edge list's comment rules\n"
     "  -l, --labels            carry every node's name into the graph file\n"
     "      --color=MODE        colour nodes and links by 'component' or by 'depth'\n"
+    "                          (with --html, the colours the page opens in)\n"
     "      --color-by NAME     colour nodes and links by the attribute NAME of\n"
     "                          --link-attr or --nodes: a few values (strings, bools,\n"
     "                          at most 12 ints) by their own colours, most frequent\n"
