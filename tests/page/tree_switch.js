@@ -101,38 +101,37 @@ async function scenario_trees(a, dir) {
 
   assert.deepStrictEqual(await control(), {hidden: false, options: RULES, chosen: 0});
   await s.find(names[x]);
-  await b.key("c", "KeyC");  // colour by depth: the legend tells the depths
+  await b.key("c", "KeyC");  // colour by depth, kept in the URL: the legend tells the depths
   await s.settle();
   await check_tree(0, "the first tree");
   // the control
   await b.eval(`(() => { const c = document.getElementById("tree"); c.selectedIndex = 2;
                          c.dispatchEvent(new Event("change")); })()`);
   await s.settle();
-  assert.strictEqual(await hash(), `#tree=2&node=${x}`);
+  assert.strictEqual(await hash(), `#tree=2&color=depth&node=${x}`);
   await check_tree(2, "max:w by the control");
   await b.screenshot(shot_file(a, "trees"));
   // y the next, Y the one before, round the end
   await b.eval("document.activeElement.blur()");
   await key("y");
-  assert.strictEqual(await hash(), `#node=${x}`);
+  assert.strictEqual(await hash(), `#color=depth&node=${x}`);
   await check_tree(0, "y past the last");
   await key("y");
   await check_tree(1, "y");
-  assert.strictEqual(await hash(), `#tree=1&node=${x}`);
+  assert.strictEqual(await hash(), `#tree=1&color=depth&node=${x}`);
   await key("Y", {shift: true});
   await key("Y", {shift: true});
   await check_tree(2, "Y twice");
   // the URL keeps the tree across a reload
   await b.reload();
   await s.settle();
-  assert.strictEqual(await hash(), `#tree=2&node=${x}`);
-  await b.key("c", "KeyC");  // the colours are no part of the URL
-  await s.settle();
+  assert.strictEqual(await hash(), `#tree=2&color=depth&node=${x}`);
+  // the colours by depth kept by the URL too
   await check_tree(2, "max:w after a reload");
   // Shift+R on the max tree: hung again from x, the same links
   await b.key("R", "KeyR", {shift: true});
   await s.settle();
-  assert.strictEqual(await hash(), `#tree=2&root=${x}&node=${x}`);
+  assert.strictEqual(await hash(), `#tree=2&color=depth&root=${x}&node=${x}`);
   await s.assertCentred(x, "Shift+R");
   assert.strictEqual(await s.eval(`return p.depth(${x});`), 1, "x at the top");
   const hung = await s.eval(`return Array.from({length: ${n}},
@@ -142,7 +141,7 @@ async function scenario_trees(a, dir) {
   assert.deepStrictEqual(links(hung), links(trees[2]), "the max tree's links, hung again");
   assert.strictEqual(await control().then((c) => c.chosen), 2, "the tree stays");
   await key("y");
-  assert.strictEqual(await hash(), `#node=${x}`, "another tree: as written, from its root");
+  assert.strictEqual(await hash(), `#color=depth&node=${x}`, "another tree: as written, from its root");
   return s;
 }
 
