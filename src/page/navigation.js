@@ -25,7 +25,8 @@ import {create_tree_bases} from "./trees.js";
 // with scene shown in colour mode mode (scene.js) and node centre at the
 // centre, and returns it; failed(error):
 // a view could not be made (a re-rooting on damaged data). onChanged(f)
-// has f(base, scene) called whenever another base or scene is shown.
+// has f(base, scene) called whenever another base or scene, or other
+// colours, are shown.
 export function create_navigation(win, g, tree, open_view, failed) {
   const start = {tree: 0, root: [], narrow: [], prune: [], depth: null,
                  node: start_node(g, tree)};
@@ -80,8 +81,8 @@ export function create_navigation(win, g, tree, open_view, failed) {
     const k = v.colorBy ? g.attributes.findIndex((a) => a.name === v.colorBy) : -1;
     return k >= 0 ? 2 + k : v.color ? COLOR_MODES.indexOf(v.color) : openMode;
   };
-  const sizingOf = (v) => (v.size ? g.attributes.find((a) => a.name === v.size && numeric(a))
-      : null) ?? null;
+  const sizingOf = (v) =>
+    (v.size ? g.attributes.find((a) => a.name === v.size && numeric(a)) ?? null : null);
   // v's colour and size fields, to carry into another view
   const styleOf = (v) => {
     const out = {};
