@@ -260,13 +260,6 @@ bool parse_keep(int code, const char* arg, keep_rules* keep, std::string* err) {
 bool apply_tree_rules(convert_settings* s, std::string* err) {
   if (!resolve_tree_rules(&s->trees, s->roots, s->rootBy, s->parentBy, err)) return false;
   const tree_rule& first = s->trees[0];
-  // The page re-roots its first tree as a breadth-first one, and its data
-  // tells no other kind for it.
-  if (s->page && first.kind != tree_kind::bfs) {
-    *err = "--html draws a breadth-first tree: --tree '" + first.given +
-           "' cannot be the first with it";
-    return false;
-  }
   // A part cut from the graph keeps the first tree's links alone.
   if (!s->keep.keepsAll() && s->trees.size() > 1) {
     *err =

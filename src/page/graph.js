@@ -97,6 +97,8 @@ export function read_graph(bytes) {
   // The trees after the first (flags bit 5, tree_data.js)
   let trees = null;
   if (flags & 32) ({trees, at} = read_trees(bytes, at));
+  // firstForest (flags bit 7): the first tree is a max or min forest,
+  // which re-rooting hangs again rather than walks again (trees.js).
   // ignoreBOM: a U+FEFF that begins the first name is part of it
   const names = new TextDecoder("utf-8", {ignoreBOM: true}).decode(bytes.subarray(at)).split("\n");
   if (names.length !== numNodes) throw new Error("the page's data has the wrong number of names");
@@ -104,7 +106,7 @@ export function read_graph(bytes) {
   names.unshift(names.pop());  // names[i] is node i's; the root has none
   return {numNodes, parent, nonTree, order, names, depthFirst: (flags & 1) !== 0,
           parentsByDegree: (flags & 2) !== 0, rootColor, hues, ramp, cut, start, against, title,
-          attributes, colorBy, trees};
+          attributes, colorBy, trees, firstForest: (flags & 128) !== 0};
 }
 
 // Whether a link is written against its input direction: node v's tree

@@ -10,7 +10,7 @@
 // its scene (scene.js), and moves the view there: a centring within the
 // scene shown animates, another scene appears at once. A drag or the wheel
 // is no step. Nodes go in and out by the numbers of the base shown.
-import {input_order_reader, node_of_page, page_number, reroot_graph} from "./reroot.js";
+import {input_order_reader, node_of_page, page_number} from "./reroot.js";
 import {SHOW_ALL, ancestor_or_self, lone_prunes, narrow_to, prune_subtree, prune_to_depth, reveal,
         shown_ancestor, shown_view, widen_subtree, widen_toward_root} from "./visibility.js";
 import {COLOR_MODES, create_history, format_fragment} from "./history.js";
@@ -18,7 +18,7 @@ import {numeric} from "./attributes.js";
 import {create_base, create_scene} from "./scene.js";
 import {start_node} from "./graph.js";
 import {filter_mask, parse_filter} from "./attribute_filter.js";
-import {create_tree_bases} from "./trees.js";
+import {create_tree_bases, reroot_first} from "./trees.js";
 
 // win: the window (its location, history and events); g, tree: the page's
 // graph and build_tree(g); open_view(scene, centre, mode): makes the view,
@@ -60,7 +60,7 @@ export function create_navigation(win, g, tree, open_view, failed) {
     } else if (roots.length > 0) {
       const key = roots.join(",");
       if (rerooted === null || rerooted.key !== key) {
-        const r = reroot_graph(g, tree, inputOrder(), roots);
+        const r = reroot_first(g, tree, inputOrder, roots);
         rerooted = {key, base: create_base(r.graph, r.tree)};
       }
       b = rerooted.base;

@@ -137,6 +137,16 @@ export function rehang(parent, tree, roots) {
   return out;
 }
 
+// The page's own graph g (tree = build_tree(g)) with the components of
+// roots re-rooted: walked again breadth-first (reroot_graph), or, when
+// the first tree is a max or min forest (g.firstForest), hung again from
+// them over the same links, as `spantree --root` hangs that forest.
+// inputOrder() gives the links in input order, which only the walk takes.
+export function reroot_first(g, tree, inputOrder, roots) {
+  if (!g.firstForest) return reroot_graph(g, tree, inputOrder(), roots);
+  return tree_graph(g, tree, rehang(g.parent, tree, roots), g.nonTree, false);
+}
+
 // The bases of the trees after the first, made when shown. One is kept, of
 // a tree as written or re-rooted, the last made: a base laid out holds
 // about as much as the page's own (4 GB at 30 M nodes), and the page keeps

@@ -225,7 +225,8 @@ std::string page_data(const wtree& merged, const link_ranks& ranks, const name_s
   put_u32(&d, (settings.depthColors ? 1u : 0u) | (settings.parentsByDegree ? 2u : 0u) |
                   (cut ? 4u : 0u) | (settings.startNode > 0 ? 8u : 0u) |
                   (settings.attributes != nullptr ? 16u : 0u) |
-                  (settings.trees != nullptr ? 32u : 0u) | (colorBy ? 64u : 0u));
+                  (settings.trees != nullptr ? 32u : 0u) | (colorBy ? 64u : 0u) |
+                  (settings.firstForest ? 128u : 0u));
   put_u32(&d, kRootColor);
   put_u32(&d, kComponentHueCount);
   for (uint32_t c : kComponentHues) put_u32(&d, c);

@@ -11,7 +11,9 @@
 //           bit 4: the attributes follow the directions,
 //           bit 5: further trees follow the title,
 //           bit 6: the attribute the page opens coloured by follows the
-//           attributes)
+//           attributes,
+//           bit 7: the first tree is a max or min forest, hung again from
+//           a new root rather than walked again)
 //   u32 rootColor  u32 hueCount  u32 hues[hueCount]  u32 rampCount  u32 ramp[rampCount]
 //   nodes 1 .. numNodes-1:  varint zigzag(parent[i] - parent[i-1]), parent[0] read as 0
 //   every non-tree link:    varint zigzag(source - previous source)
@@ -95,6 +97,9 @@ struct page_settings : tuning {
   // The trees of --tree after the first, which the page switches between;
   // none when null.
   const page_trees* trees = nullptr;
+  // The first tree is a max or min forest (a --tree 'max:' or 'min:' rule),
+  // which re-rooting in the page hangs again from the new root.
+  bool firstForest = false;
 };
 
 // Writes the page of the merged tree, whose nodes are named by their

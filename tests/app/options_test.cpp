@@ -105,8 +105,6 @@ TEST(ParseOptions, UsageErrorsNameTheProblem) {
       {{"--tree", "bfs:=", f}, "--tree 'bfs:=': ROOTS is 'first', 'degree' or '=NAME', not '='"},
       {{"--tree", "max:", f},
        "--tree 'max:': 'max:' needs the name of a numeric --link-attr attribute"},
-      {{"--html", "--tree", "min:w", f},
-       "--html draws a breadth-first tree: --tree 'min:w' cannot be the first with it"},
       // the same forest twice, however it is spelt
       {{"--tree", "bfs", "--tree", "bfs:first:first", f},
        "--tree 'bfs' and --tree 'bfs:first:first' ask for the same spanning tree"},
@@ -231,12 +229,13 @@ TEST(ParseOptions, TreeRulesTakeWhatTheyLeaveOutFromTheRootOptions) {
 
 // A max or min first tree is grown from the walk's roots, which the root
 // options give, and hangs the nodes from its own parents: the walk's are
-// the cheapest.
+// the cheapest. A page takes one as well as a graph file.
 TEST(ParseOptions, AWeightedFirstTreeTakesTheRootOptionsForTheWalk) {
   parsed p({"--root", "x", "--root-by", "degree", "--parent-by", "degree", "--tree", "min:w",
-            "--tree", "bfs", "f.csv"});
+            "--tree", "bfs", "--html", "f.csv"});
   ASSERT_EQ(p.status, 0) << p.err;
   const convert_settings& s = p.o.settings;
+  EXPECT_TRUE(s.page);
   EXPECT_EQ(s.roots, (std::vector<string>{"x"}));
   EXPECT_TRUE(s.rootBy == root_rule::degree);
   EXPECT_TRUE(s.parentBy == parent_rule::first);

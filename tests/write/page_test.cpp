@@ -284,6 +284,56 @@ TEST(Page, FurtherTreesGiveEveryNodeThePlaceOfTheLinkToItsParent) {
             page_with({"--root-by", "degree", "--parent-by", "degree"}, text));
 }
 
+// A max or min first tree numbers the nodes by its own parents and sets
+// flags bit 7, which a bfs one never does; its rule names it among the
+// trees when there are further ones.
+TEST(Page, AMaxOrMinFirstTreeIsToldByFlagsBit7) {
+  const string text = "a,b,1\nb,c,9\nc,a,5\nd,e,2\n";
+  const string tail = string("\10spantree");  // the title, after its length
+  struct {
+    std::vector<string> words;
+    uint32_t flags;
+    std::vector<int64_t> parents;
+    string trees;  // the section of trees, after the title
+    string names;
+  } cases[] = {
+      // the heaviest: c-a (5) and b-c (9), hung from a; a-b the non-tree link
+      {{"-a", "3=w", "--tree", "max:w"}, 128u, {0, 1, 2, 0, 4}, "", "a\nc\nb\nd\ne\n"},
+      // the lightest: a-b (1) and c-a (5), the breadth-first tree's links
+      {{"-a", "3=w", "--tree", "min:w"}, 128u, {0, 1, 1, 0, 4}, "", "a\nb\nc\nd\ne\n"},
+      // with a further bfs tree: b under a by its second link, a-b
+      {{"-a", "3=w", "--tree", "max:w", "--tree", "bfs"},
+       160u,
+       {0, 1, 2, 0, 4},
+       string("\2\5max:w\3bfs\0\5\0\1\2\0\1", 18),
+       "a\nc\nb\nd\ne\n"},
+      {{"-a", "3=w", "--tree", "min:w", "--tree", "bfs"},
+       160u,
+       {0, 1, 1, 0, 4},
+       string("\2\5min:w\3bfs\0\5\0\1\1\0\1", 18),
+       "a\nb\nc\nd\ne\n"},
+      // a bfs first tree with a max one after it: no bit 7
+      {{"-a", "3=w", "--tree", "bfs", "--tree", "max:w"},
+       48u,
+       {0, 1, 1, 0, 4},
+       string("\2\3bfs\5max:w\2\5\0\2\1\0\1", 18),
+       "a\nb\nc\nd\ne\n"},
+  };
+  for (const auto& c : cases) {
+    const string what = c.words[3] + (c.words.size() > 4 ? " " + c.words[5] : "");
+    const string data = data_of(page_with(c.words, text));
+    reader r{data, 12};
+    // bit 4: the attributes of -a follow the directions
+    EXPECT_EQ(r.u32(), c.flags | 16u) << what;
+    r.at += 4 * (3 + kComponentHueCount + kDepthRampCount);
+    std::vector<int64_t> parents;
+    for (int64_t i = 1, p = 0; i < 6; ++i) parents.push_back(p += r.signed_number());
+    EXPECT_EQ(parents, c.parents) << what;
+    const string end = tail + c.trees + c.names;
+    EXPECT_EQ(data.substr(data.size() - end.size()), end) << what;
+  }
+}
+
 TEST(Page, SelfContainedAndTheSameBytesEveryTime) {
   const string text = "x,y\ny,z\nz,x\nq,r\n";
   string page = page_of(text);
