@@ -130,6 +130,7 @@ test("every further tree in the page is the graph file's, parent by parent", (t)
     const tree = p.build_tree(g);
     const want = file_trees(text, args);
     assert.deepStrictEqual(g.trees.map((x) => x.name), rules);
+    assert.strictEqual(g.firstForest, false);
     assert.deepStrictEqual(g.trees.slice(1).map((x) => x.kind), [1, 2, 2, 0, 1]);
     for (let k = 1; k < rules.length; ++k) {
       const what = text + rules[k];
@@ -185,6 +186,58 @@ test("Shift+R on a further tree: a bfs one walked again by its rule, a max one h
       assert.strictEqual(bases.isRoot(2, x), hung[x] === 0, what);
     }
   }
+});
+
+// A link's two ends, the lower first, for comparing trees' links as sets.
+const link_set = (parent) =>
+  Array.from(parent, (u, v) => (u === 0 ? "" : u < v ? u + "-" + v : v + "-" + u))
+      .filter((l) => l).sort();
+
+test("Shift+R on a max or min first tree hangs the forest again, as --root hangs it", (t) => {
+  if (!SPANTREE) return skip(t);
+  const rng = random(33);
+  for (let round = 0; round < ROUNDS; ++round) {
+    const text = random_text(rng);
+    const rule = round % 2 ? "min:w" : "max:w";
+    // the Tree list names the first tree by its rule when there are several
+    const further = round % 3 === 0 ? [] : ["--tree", "bfs"];
+    const g = page_graph(text, ["-a", "3=w", "--tree", rule, ...further]);
+    assert.strictEqual(g.firstForest, true, text);
+    assert.deepStrictEqual(g.trees === null ? null : g.trees.map((x) => x.name),
+                           further.length ? [rule, "bfs"] : null, text);
+    const tree = p.build_tree(g);
+    const walked = () => assert.fail("a forest hung again needs no input order");
+    for (let trial = 0; trial < 3; ++trial) {
+      const x = 1 + rng(g.numNodes - 1);
+      const what = text + rule + " from " + g.names[x];
+      const {parent} = check_base(g, tree, p.reroot_first(g, tree, walked, [x]), what);
+      // the same links, x at the top of its component, the others as they were
+      assert.strictEqual(parent[x], 0, what);
+      assert.deepStrictEqual(link_set(parent), link_set(g.parent), what);
+      // the forest does not hang on its roots (Kruskal by weight, ties by
+      // input order): --root x hangs the same one from x
+      const rooted = parents_by_name(page_graph(text, ["-a", "3=w", "--tree", rule,
+                                                       "--root", g.names[x]]));
+      const named = (q) => (q === 0 ? "" : g.names[q]);
+      for (let v = 1; v < g.numNodes; ++v) {
+        if (tree.component[v] === tree.component[x]) {
+          assert.strictEqual(named(parent[v]), rooted.get(g.names[v]), what + ": " + g.names[v]);
+        } else {
+          assert.strictEqual(parent[v], g.parent[v], what + ": " + g.names[v]);
+        }
+      }
+    }
+  }
+  // a bfs first tree is walked again by its rule, from the input order
+  const text = "a,b,1\nb,c,9\nc,a,5\nd,e,2\n";
+  const g = page_graph(text, ["-a", "3=w", "--tree", "bfs", "--tree", "max:w"]);
+  const tree = p.build_tree(g);
+  let asked = 0;
+  const order = () => (++asked, input_order(g, tree));
+  const {parent} = check_base(g, tree, p.reroot_first(g, tree, order, [2]), "bfs from b");
+  assert.deepStrictEqual(parents_by_name({...g, parent: Int32Array.from(parent)}),
+                         parents_by_name(page_graph(text, ["-f", "1,2", "--root", "b"])));
+  assert.strictEqual(asked, 1);
 });
 
 test("a further tree that does not fit the links is refused", (t) => {
