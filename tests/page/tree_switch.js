@@ -3,7 +3,9 @@
 // the y key switch between them, the URL keeps the one shown across a
 // reload, a named node's depth, parent, trail and panel and the depth
 // legend follow it, and Shift+R on the max tree hangs it again from the centre.
-// Each tree is checked against the graph file the same run writes.
+// Each tree is checked against the graph file the same run writes. Then a
+// page whose first tree is max:w: the control names it, and Shift+R hangs
+// it again from the centre, as `spantree --root` hangs it.
 "use strict";
 
 const assert = require("node:assert");
@@ -14,6 +16,15 @@ const path = require("node:path");
 const {open_page, shot_file} = require("./session.js");
 
 const RULES = ["bfs", "bfs:degree:degree", "max:w"];
+
+// Each node's name in a graph file by number ("" for node 0).
+function file_names(graph) {
+  const names = [""];
+  for (const m of graph.matchAll(/@id=(\d+); @value="((?:[^"\\]|\\.)*)";/g)) {
+    names[Number(m[1])] = m[2];
+  }
+  return names;
+}
 
 // Every tree of a graph file as each node's parent by number, the first's
 // ($tree_link) first: a tree link's source is its destination's parent.
@@ -45,10 +56,7 @@ async function scenario_trees(a, dir) {
   const graph = execFileSync(a.spantree, ["-l", ...args, csv]).toString();
   const trees = file_trees(graph);
   assert.strictEqual(trees.length, RULES.length);
-  const names = [""];
-  for (const m of graph.matchAll(/@id=(\d+); @value="((?:[^"\\]|\\.)*)";/g)) {
-    names[Number(m[1])] = m[2];
-  }
+  const names = file_names(graph);
   const n = trees[0].length;
   // a node whose depth differs in every tree, else in the first and the last
   const differs = (v, ks) => new Set(ks.map((k) => depth_of(trees[k], v))).size === ks.length;
@@ -142,7 +150,45 @@ async function scenario_trees(a, dir) {
   assert.strictEqual(await control().then((c) => c.chosen), 2, "the tree stays");
   await key("y");
   assert.strictEqual(await hash(), `#color=depth&node=${x}`, "another tree: as written, from its root");
+  await first_forest(a, dir, csv, s);
   return s;
+}
+
+// The page of csv whose first tree is max:w, opened in s's browser: the
+// control names its trees by their rules, and Shift+R hangs the max tree
+// again from a node, parent by parent as `spantree --root` hangs it.
+async function first_forest(a, dir, csv, s) {
+  const {b} = s;
+  const args = ["-a", "3=w", "--tree", "max:w", "--tree", "bfs"];
+  const html = path.join(dir, "first-max.html");
+  execFileSync(a.spantree, ["--html", ...args, "-o", html, csv]);
+  const graph = execFileSync(a.spantree, ["-l", ...args, csv]).toString();
+  const names = file_names(graph), tree = file_trees(graph)[0], n = tree.length;
+  await b.open("file://" + html);
+  await s.eval("return 0;");
+  await s.settle();
+  const options = await b.eval(`Array.from(document.getElementById("tree").options,
+                                           (o) => o.textContent)`);
+  assert.deepStrictEqual(options, ["max:w", "bfs"], "the first tree named by its rule");
+  const parents = () => s.eval(`return Array.from({length: ${n}},
+                                                  (_, v) => v === 0 ? 0 : p.parent(v));`);
+  assert.deepStrictEqual(await parents(), tree, "the max tree as the graph file has it");
+  // the deepest node: its path to the root turns round
+  const x = tree.reduce((best, _, v) => (depth_of(tree, v) > depth_of(tree, best) ? v : best), 1);
+  await s.find(names[x]);
+  await b.key("R", "KeyR", {shift: true});
+  await s.settle();
+  assert.strictEqual(await b.eval("location.hash"), `#root=${x}&node=${x}`);
+  assert.strictEqual(await s.eval(`return p.depth(${x});`), 1, "x at the top");
+  const rooted = execFileSync(a.spantree, ["-l", ...args, "--root", names[x], csv]).toString();
+  const want = new Map();
+  const rootedNames = file_names(rooted), rootedTree = file_trees(rooted)[0];
+  rootedTree.forEach((u, v) => v > 0 && want.set(rootedNames[v], u === 0 ? "" : rootedNames[u]));
+  const hung = await parents();
+  for (let v = 1; v < n; ++v) {
+    assert.strictEqual(hung[v] === 0 ? "" : names[hung[v]], want.get(names[v]),
+                       "hung again from " + names[x] + ": " + names[v]);
+  }
 }
 
 module.exports = {scenario_trees};
