@@ -232,16 +232,23 @@ void draw_roots(const std::vector<string>& inputs, oracle_settings* o, std::mt19
 // A --tree list drawn by rng for a run of o: its first rule the walk's own
 // as o asks for it, spelt in full or left to the defaults, or, when o
 // takes attributes, in half the runs a max or min one by the values of one
-// of them; then one to three further trees, by the breadth-first rules and
-// by the first attribute's values (a usage error, or an attribute that is
-// no number, only fails the run).
-std::vector<tree_rule> draw_trees(const oracle_settings& o, std::mt19937& rng) {
+// of them, of those in numeric (by their numbers from 1) when there are
+// any; then one to three further trees, by the breadth-first rules and by
+// the first attribute's values (a usage error, or an attribute that is no
+// number, only fails the run).
+std::vector<tree_rule> draw_trees(const oracle_settings& o, const std::vector<size_t>& numeric,
+                                  std::mt19937& rng) {
   const char* const kRoots[] = {"first", "degree"};
   const char* const kParents[] = {"first", "degree"};
   std::vector<string> given;
+  string weighedBy = "v1";  // the further max and min trees' attribute
   if (!o.valueColumns.empty() && rng() % 2 == 0) {
-    given.push_back(string(rng() % 2 ? "max:v" : "min:v") +
-                    std::to_string(1 + rng() % o.valueColumns.size()));
+    // the attribute drawn before the kind, as the draws of the seeds have it
+    const size_t pick = rng();
+    const char* kind = rng() % 2 ? "max:" : "min:";
+    weighedBy = "v" + std::to_string(numeric.empty() ? 1 + pick % o.valueColumns.size()
+                                                     : numeric[pick % numeric.size()]);
+    given.push_back(kind + weighedBy);
   } else if (rng() % 2 || !o.roots.empty()) {
     given.push_back("bfs");
   } else {
@@ -250,8 +257,9 @@ std::vector<tree_rule> draw_trees(const oracle_settings& o, std::mt19937& rng) {
   }
   std::vector<string> further = {"bfs:degree", "bfs:first:degree", "bfs:degree:degree",
                                  "bfs:first"};
-  for (const char* weighed : {"max:v1", "min:v1"}) {
-    if (!o.valueColumns.empty() && given[0] != weighed) further.push_back(weighed);
+  for (const char* kind : {"max:", "min:"}) {
+    if (!o.valueColumns.empty() && given[0] != kind + weighedBy)
+      further.push_back(kind + weighedBy);
   }
   std::shuffle(further.begin(), further.end(), rng);
   further.resize(1 + rng() % 3);
@@ -263,11 +271,58 @@ std::vector<tree_rule> draw_trees(const oracle_settings& o, std::mt19937& rng) {
   return rules;
 }
 
+// The attributes of o (by their numbers from 1) whose columns hold names
+// on no line, which numbered_links can fill with numbers.
+std::vector<size_t> nameless_attributes(const oracle_settings& o) {
+  const int s = o.sourceField > 0 ? o.sourceField : 1;
+  const int d = o.destinationField > 0 ? o.destinationField : 2;
+  std::vector<size_t> out;
+  for (size_t k = 0; k < o.valueColumns.size(); ++k) {
+    if (o.valueColumns[k] != s && o.valueColumns[k] != d) out.push_back(k + 1);
+  }
+  return out;
+}
+
+// The links of inputs again, one a line by the rules of o, in one input:
+// each value column that holds no name a number drawn by rng (small
+// integers, many tied, or decimals), so that a max or min tree can be
+// grown by any of them. Lines that are cut, glued or hold stray cells
+// leave few columns of the random edge lists numeric.
+std::vector<string> numbered_links(const std::vector<string>& inputs, const oracle_settings& o,
+                                   std::mt19937& rng) {
+  std::vector<string> names;
+  const std::vector<oracle_link> pool = oracle_load(inputs, o, &names);
+  const int s = o.sourceField > 0 ? o.sourceField : 1;
+  const int d = o.destinationField > 0 ? o.destinationField : 2;
+  // a number last, so that a name that ends in '\r' (an input cut after
+  // one) does not lose it at the end of the line
+  int columns = std::max(s, d) + 1;
+  for (int c : o.valueColumns) columns = std::max(columns, c + 1);
+  const string separator = o.whitespace ? " " : string(o.separator);
+  const bool decimals = rng() % 2;
+  string text = o.header ? "source" + separator + "target\n" : "";
+  for (const oracle_link& l : pool) {
+    for (int c = 1; c <= columns; ++c) {
+      if (c > 1) text += separator;
+      if (c == s) {
+        text += names[static_cast<size_t>(l.first)];
+      } else if (c == d) {
+        text += names[static_cast<size_t>(l.second)];
+      } else {
+        text += std::to_string(rng() % 10);
+        if (decimals) text += "." + std::to_string(rng() % 100);
+      }
+    }
+    text += "\n";
+  }
+  return {text};
+}
+
 // The run of inputs with further trees: the same outcome on every thread
 // count, and a graph file that reads back with a spanning tree qualifier
-// for every rule.
+// for every rule; a run at all when runs.
 void expect_trees_alike(const std::vector<string>& texts, const oracle_settings& o,
-                        const std::vector<tree_rule>& rules) {
+                        const std::vector<tree_rule>& rules, bool runs) {
   converted first;
   for (int threads : {1, 2, 7}) {
     SCOPED_TRACE(std::to_string(threads) + " threads, with --tree");
@@ -281,6 +336,7 @@ void expect_trees_alike(const std::vector<string>& texts, const oracle_settings&
     converted c = convert_sources(inputs, settings);
     if (threads == 1) {
       first = c;
+      ASSERT_TRUE(c.ok || !runs) << c.err;
       if (!c.ok) continue;
       parsed_graph g;
       string err;
@@ -417,7 +473,26 @@ TEST(Differential, RandomEdgeListsGiveTheOraclesBytes) {
     string refusal;
     oracle_convert(inputs, o, &refusal);
     if (o.report || !refusal.empty() || treeRng() % 4 != 0) continue;
-    expect_trees_alike(inputs, o, draw_trees(o, treeRng));
+    // A max or min first tree by an attribute that is a number: one of
+    // the input's, or, where it has none, one the links are written again
+    // with (of its own draws, as the roots are).
+    std::vector<std::vector<string>> cells;
+    oracle_load(inputs, o, nullptr, &cells);
+    std::vector<size_t> numeric;
+    for (size_t k = 0; k < o.valueColumns.size(); ++k) {
+      const string type = oracle_link_type(cells, k);
+      if (type == "int" || type == "double") numeric.push_back(k + 1);
+    }
+    const bool renumber = numeric.empty();
+    if (renumber) numeric = nameless_attributes(o);
+    const std::vector<tree_rule> rules = draw_trees(o, numeric, treeRng);
+    std::vector<string> treeInputs = inputs;
+    if (renumber && !numeric.empty() && rules[0].kind != tree_kind::bfs) {
+      std::mt19937 numberRng(seed + 5000);
+      treeInputs = numbered_links(inputs, o, numberRng);
+    }
+    // a max or min first tree by a number, and the further ones by the same
+    expect_trees_alike(treeInputs, o, rules, rules[0].kind != tree_kind::bfs && !numeric.empty());
     if (HasFatalFailure()) return;
   }
 }

@@ -526,6 +526,14 @@ void oracle_values(std::ostringstream& o,
 
 }  // namespace
 
+std::string oracle_link_type(const std::vector<std::vector<std::string>>& cells, size_t k) {
+  std::vector<std::string> given;
+  for (const std::vector<std::string>& c : cells) {
+    if (!c[k].empty()) given.push_back(c[k]);
+  }
+  return oracle_type(given);
+}
+
 std::string oracle_link_attributes(const oracle_tree& merged, const std::vector<int32_t>& ids,
                                    const std::vector<oracle_link>& pool,
                                    const std::vector<std::vector<std::string>>& cells,
@@ -548,11 +556,7 @@ std::string oracle_link_attributes(const oracle_tree& merged, const std::vector<
   }
   std::ostringstream o;
   for (size_t k = 0; k < count; ++k) {
-    std::vector<std::string> given;
-    for (const std::vector<std::string>& c : cells) {
-      if (!c[k].empty()) given.push_back(c[k]);
-    }
-    const std::string type = oracle_type(given);
+    const std::string type = oracle_link_type(cells, k);
     std::vector<std::pair<size_t, std::string>> values;
     for (size_t j = 0; j < merged.links.size(); ++j) {
       if (merged.links[j].first == 0) continue;

@@ -63,6 +63,9 @@ oracle_tree oracle_merge(const std::vector<oracle_tree>& trees);
 std::string oracle_graph_file(const oracle_tree& tree,
                               const std::vector<std::string>* names = nullptr,
                               const std::string& attributes = "");
+// The type of link attribute k (from 0) of settings.valueColumns by the
+// cells of oracle_load(): "int", "double", "bool" or "string".
+std::string oracle_link_type(const std::vector<std::vector<std::string>>& cells, size_t k);
 // The count link attributes of settings.valueColumns, named v1, v2, ...
 // in order, and $reversed, for merged, whose final node n is identifier
 // ids[n - 1], from the pool and cells of oracle_load(): the k-th written
