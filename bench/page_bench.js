@@ -32,37 +32,11 @@
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
+const {tree_rss} = require("./process_memory.js");
 
 function percentile(values, p) {
   const v = [...values].sort((a, b) => a - b);
   return v[Math.min(v.length - 1, Math.floor(p * v.length))];
-}
-
-// The resident memory of a process and all its descendants, in bytes
-// (Linux /proc).
-function tree_rss(pid) {
-  const children = new Map();
-  const rss = new Map();
-  for (const entry of fs.readdirSync("/proc")) {
-    if (!/^[0-9]+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
-      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      const ppid = Number(fields[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-      rss.set(Number(entry), Number(fields[21]) * 4096);
-    } catch (error) {
-      // the process ended while we looked
-    }
-  }
-  let total = 0;
-  for (const todo = [pid]; todo.length > 0;) {
-    const p = todo.pop();
-    total += rss.get(p) || 0;
-    todo.push(...(children.get(p) || []));
-  }
-  return total;
 }
 
 // Centres the node with the most links through the search box; returns it.

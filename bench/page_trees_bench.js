@@ -20,6 +20,7 @@ const {execFileSync} = require("node:child_process");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
+const {tree_rss} = require("./process_memory.js");
 const zlib = require("node:zlib");
 const {browser} = require("../tests/page/chromium.js");
 
@@ -27,31 +28,6 @@ const SETS = [["bfs"], ["bfs", "bfs:degree:degree"], ["bfs", "max:w"],
               ["bfs", "bfs:degree:degree", "max:w"]];
 
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor((v.length - 1) / 2)];
-
-// The resident memory of a process and its descendants, in bytes.
-function tree_rss(pid) {
-  const children = new Map(), rss = new Map();
-  for (const entry of fs.readdirSync("/proc")) {
-    if (!/^[0-9]+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
-      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      const ppid = Number(fields[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-      rss.set(Number(entry), Number(fields[21]) * 4096);
-    } catch (error) {
-      // the process ended while we looked
-    }
-  }
-  let total = 0;
-  for (const todo = [pid]; todo.length > 0;) {
-    const p = todo.pop();
-    total += rss.get(p) || 0;
-    todo.push(...(children.get(p) || []));
-  }
-  return total;
-}
 
 function data_bytes(html) {
   const page = fs.readFileSync(html, "utf8");

@@ -16,6 +16,7 @@
 // (entry numNodes - 1 + i for link i), as the data's directions.
 import {component_color} from "./colors.js";
 import {page_number} from "./reroot.js";
+import {from_zigzag} from "./data_reader.js";
 
 export const ATTRIBUTE_TYPES = ["bool", "int", "double", "string"];
 // Categorical attributes: this many colours, then OTHER_COLOR; as the
@@ -26,35 +27,20 @@ export const OTHER_COLOR = 0xb4b4b4;
 // links has it (node_radius's largest).
 const SIZE_LINKS_MAX = 800;
 
-// Reads the attributes at bytes[at] (flags bit 4) for a graph of numNodes
-// nodes with the parents parent and the non-tree links nonTree
-// (read_graph's); returns {list, at}, at where they end. Throws an Error
-// on data that does not fit.
-export function read_attributes(bytes, at, numNodes, parent, nonTree) {
-  const cut = () => new Error("the page's data is cut short");
-  const unsigned = () => {
-    let b = bytes[at++];
-    if (b === undefined) throw cut();
-    let v = b & 0x7f;
-    for (let scale = 128; b & 0x80; scale *= 128) {
-      b = bytes[at++];
-      if (b === undefined) throw cut();
-      v += (b & 0x7f) * scale;
-    }
-    return v;
-  };
-  const text = (length) => {
-    if (at + length > bytes.length) throw cut();
-    const t = new TextDecoder("utf-8", {ignoreBOM: true}).decode(bytes.subarray(at, at + length));
-    at += length;
-    return t;
-  };
+// Reads the attributes (flags bit 4) from the reader r (data_reader.js)
+// for a graph of numNodes nodes with the parents parent and the non-tree
+// links nonTree (read_graph's); returns their list. Throws an Error on
+// data that does not fit.
+export function read_attributes(r, numNodes, parent, nonTree) {
+  const unsigned = () => r.unsigned();
+  const decoder = new TextDecoder("utf-8", {ignoreBOM: true});
+  const text = (length) => decoder.decode(r.take(length));
   // shared by every attribute: the page's own links, and their ends
   // grouped by node when first asked for (link_between)
   const links = {numNodes, parent, nonTree, ends: null};
   const list = [];
   for (let k = unsigned(); k > 0; --k) {
-    const kind = bytes[at++];
+    const kind = r.bytes[r.at++];
     if (kind === undefined || kind >> 1 > 3) throw new Error("the page's data is damaged");
     const type = ATTRIBUTE_TYPES[kind >> 1];
     const onLinks = (kind & 1) === 1;
@@ -63,13 +49,12 @@ export function read_attributes(bytes, at, numNodes, parent, nonTree) {
     const first = onLinks ? 0 : 1;
     const number = new Float64Array(count).fill(NaN);
     let index = null, texts = null, met = null;
-    const zigzag = (v) => (v % 2 === 0 ? v / 2 : -(v + 1) / 2);
     if (type === "bool" || type === "int") {
       for (let i = first; i < count; ++i) {
         const v = unsigned();
-        if (v > 0) number[i] = zigzag(v - 1);
+        if (v > 0) number[i] = from_zigzag(v - 1);
       }
-      met = Array.from({length: unsigned()}, () => zigzag(unsigned()));
+      met = Array.from({length: unsigned()}, () => r.signed());
     } else {
       const distinct = unsigned();
       texts = text(unsigned()).split("\n");
@@ -87,7 +72,7 @@ export function read_attributes(bytes, at, numNodes, parent, nonTree) {
     list.push({name, links: onLinks, type, count, number, index, texts, met, linkSet: links,
                summary: null});
   }
-  return {list, at};
+  return list;
 }
 
 // The text of entry i of attribute a, or null when it has none.

@@ -4,6 +4,7 @@
 // the corner shows.
 import {read_attributes} from "./attributes.js";
 import {read_trees} from "./tree_data.js";
+import {data_reader} from "./data_reader.js";
 
 // Reads the inflated data. Throws an Error when it is not the page's data.
 export function read_graph(bytes) {
@@ -11,10 +12,10 @@ export function read_graph(bytes) {
   if (bytes.length < 16 || String.fromCharCode(bytes[0], bytes[1], bytes[2], bytes[3]) !== "SPT1") {
     throw new Error("the page's data is damaged (no SPT1 header)");
   }
-  let at = 4;
+  const r = new data_reader(bytes, 4, () => new Error("the page's data is cut short"));
   const u32 = () => {
-    const v = view.getUint32(at, true);
-    at += 4;
+    const v = view.getUint32(r.at, true);
+    r.at += 4;
     return v;
   };
   const table = () => {
@@ -29,22 +30,8 @@ export function read_graph(bytes) {
   const rootColor = u32();
   const hues = table();
   const ramp = table();
-  // Varints, and zigzag ones; values may pass 2^31, so no bit operations on them.
-  const unsigned = () => {
-    let b = bytes[at++];
-    if (b === undefined) throw new Error("the page's data is cut short");
-    let v = b & 0x7f;
-    for (let scale = 128; b & 0x80; scale *= 128) {
-      b = bytes[at++];
-      if (b === undefined) throw new Error("the page's data is cut short");
-      v += (b & 0x7f) * scale;
-    }
-    return v;
-  };
-  const signed = () => {
-    const v = unsigned();
-    return v % 2 === 0 ? v / 2 : -(v + 1) / 2;
-  };
+  const unsigned = () => r.unsigned();
+  const signed = () => r.signed();
   const parent = new Int32Array(numNodes);
   for (let i = 1, p = 0; i < numNodes; ++i) {
     p += signed();
@@ -57,10 +44,7 @@ export function read_graph(bytes) {
     nonTree[2 * i + 1] = s + signed();
   }
   // The input order is kept as it came, for reroot.js to read when asked.
-  const orderBytes = unsigned();
-  if (at + orderBytes > bytes.length) throw new Error("the page's data is cut short");
-  const order = bytes.slice(at, at + orderBytes);
-  at += orderBytes;
+  const order = r.take(unsigned()).slice();
   // The cut (flags bit 2): how many tree children each node lost when the
   // program kept a part of the graph; node 0's are components.
   const cut = new Map();
@@ -77,30 +61,23 @@ export function read_graph(bytes) {
   // The directions: a bit per link, tree links by their nodes, then the
   // non-tree links, set where the link is written against its input.
   const directionBytes = Math.ceil((numNodes - 1 + numNonTree) / 8);
-  if (at + directionBytes > bytes.length) throw new Error("the page's data is cut short");
-  const against = bytes.slice(at, at + directionBytes);
-  at += directionBytes;
+  const against = r.take(directionBytes).slice();
   // The attributes of --link-attr and --nodes (flags bit 4).
   let attributes = [];
   if (flags & 16) {
-    const read = read_attributes(bytes, at, numNodes, parent, nonTree);
-    attributes = read.list;
-    at = read.at;
+    attributes = read_attributes(r, numNodes, parent, nonTree);
   }
   // The attribute the page opens coloured by (flags bit 6), -1 for none.
   const colorBy = flags & 64 ? unsigned() : -1;
   if (colorBy >= attributes.length) throw new Error("the page's data names no such attribute");
-  const titleBytes = unsigned();
-  if (at + titleBytes > bytes.length) throw new Error("the page's data is cut short");
-  const title = new TextDecoder("utf-8").decode(bytes.subarray(at, at + titleBytes));
-  at += titleBytes;
+  const title = new TextDecoder("utf-8").decode(r.take(unsigned()));
   // The trees after the first (flags bit 5, tree_data.js)
   let trees = null;
-  if (flags & 32) ({trees, at} = read_trees(bytes, at));
+  if (flags & 32) trees = read_trees(r);
   // firstForest (flags bit 7): the first tree is a max or min forest,
   // which re-rooting hangs again rather than walks again (trees.js).
   // ignoreBOM: a U+FEFF that begins the first name is part of it
-  const names = new TextDecoder("utf-8", {ignoreBOM: true}).decode(bytes.subarray(at)).split("\n");
+  const names = new TextDecoder("utf-8", {ignoreBOM: true}).decode(bytes.subarray(r.at)).split("\n");
   if (names.length !== numNodes) throw new Error("the page's data has the wrong number of names");
   names[names.length - 1] = "";
   names.unshift(names.pop());  // names[i] is node i's; the root has none

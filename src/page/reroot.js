@@ -5,6 +5,7 @@
 // neighbour one level up with the most links, the lowest number on a tie.
 // The links and their input order are the page's own (read_graph's order);
 // the other components keep their trees and numbers.
+import {data_reader} from "./data_reader.js";
 
 // Every node's links in input order, read from the data's input order
 // (src/write/page.h) with tree, build_tree(g): node v's links lead to
@@ -23,18 +24,8 @@ export function input_order_reader(g, tree) {
   for (let v = 0; v < n; ++v) start[v + 1] = start[v] + degree[v];
   const other = new Int32Array(start[n]).fill(-1);
   const damaged = () => new Error("the page's data is damaged (its input order does not fit)");
-  let at = 0;
-  const number = () => {
-    let b = bytes[at++];
-    if (b === undefined) throw damaged();
-    let v = b & 0x7f;
-    for (let scale = 128; b & 0x80; scale *= 128) {
-      b = bytes[at++];
-      if (b === undefined) throw damaged();
-      v += (b & 0x7f) * scale;
-    }
-    return v;
-  };
+  const reader = new data_reader(bytes, 0, damaged);
+  const number = () => reader.unsigned();
   // Kinds of links at a node: to a node below it (its parent, or a non-tree
   // link gathered there), to a child, a non-tree link the node gathered.
   const EARLIER = 0, CHILD = 1, GATHERED = 2;
@@ -68,7 +59,7 @@ export function input_order_reader(g, tree) {
       for (const stop = Math.min(n, next + 8192); next < stop; ++next) read_node(next);
     } while (next < n && performance.now() < until);
     if (next < n) return null;
-    if (at !== bytes.length) throw damaged();
+    if (reader.at !== bytes.length) throw damaged();
     return {start, other};
   };
 }

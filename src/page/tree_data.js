@@ -7,34 +7,20 @@
 // How a tree after the first is re-rooted, its kind: a bfs tree walked
 // again by its parent rule (0 the first rule, TREE_BFS_DEGREE the degree
 // rule), a max or min one (TREE_WEIGHTED) hung again from the new root.
+import {data_reader} from "./data_reader.js";
+
 export const TREE_BFS_DEGREE = 1, TREE_WEIGHTED = 2;
 
-// Reads the section of trees at bytes[at ..]. Returns {trees, at}:
-// trees[k] = {name, kind, places} (the first tree's kind and places null;
-// places, the bytes of tree k's places, read by tree_places), and where
-// the section ends.
-export function read_trees(bytes, at) {
-  const unsigned = () => {
-    let b = bytes[at++];
-    if (b === undefined) throw new Error("the page's data is cut short");
-    let v = b & 0x7f;
-    for (let scale = 128; b & 0x80; scale *= 128) {
-      b = bytes[at++];
-      if (b === undefined) throw new Error("the page's data is cut short");
-      v += (b & 0x7f) * scale;
-    }
-    return v;
-  };
+// Reads the section of trees from the reader r (data_reader.js). Returns
+// trees, trees[k] = {name, kind, places} (the first tree's kind and places
+// null; places, the bytes of tree k's places, read by tree_places).
+export function read_trees(r) {
+  const unsigned = () => r.unsigned();
   const count = unsigned();
   if (count < 2) throw new Error("the page's data is damaged (fewer than two trees)");
   const trees = [];
   const decoder = new TextDecoder("utf-8");
-  const take = () => {
-    const length = unsigned();
-    if (at + length > bytes.length) throw new Error("the page's data is cut short");
-    at += length;
-    return bytes.subarray(at - length, at);
-  };
+  const take = () => r.take(unsigned());
   for (let k = 0; k < count; ++k) {
     trees.push({name: decoder.decode(take()), kind: null, places: null});
   }
@@ -44,27 +30,17 @@ export function read_trees(bytes, at) {
     trees[k].kind = kind;
     trees[k].places = take();
   }
-  return {trees, at};
+  return trees;
 }
 
 // Calls f(v, place) for nodes v = 1 .. numNodes-1 in turn, with the
 // places of a tree (read_trees'). Throws an Error when they are not one a
 // node.
 export function tree_places(places, numNodes, f) {
-  const short = () => new Error("the page's data is damaged (a tree's places are cut short)");
-  let at = 0;
-  for (let v = 1; v < numNodes; ++v) {
-    let b = places[at++];
-    if (b === undefined) throw short();
-    let q = b & 0x7f;
-    for (let scale = 128; b & 0x80; scale *= 128) {
-      b = places[at++];
-      if (b === undefined) throw short();
-      q += (b & 0x7f) * scale;
-    }
-    f(v, q);
-  }
-  if (at !== places.length) {
+  const r = new data_reader(
+      places, 0, () => new Error("the page's data is damaged (a tree's places are cut short)"));
+  for (let v = 1; v < numNodes; ++v) f(v, r.unsigned());
+  if (r.at !== places.length) {
     throw new Error("the page's data is damaged (a tree has places left over)");
   }
 }

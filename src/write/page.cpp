@@ -16,6 +16,7 @@
 #include "write/page_assets.h"
 #include "write/page_attributes.h"
 #include "write/page_trees.h"
+#include "write/page_varint.h"
 #include "write/palette.h"
 
 namespace {
@@ -24,18 +25,6 @@ void put_u32(std::string* to, uint32_t v) {
   char b[4] = {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff),
                static_cast<char>((v >> 16) & 0xff), static_cast<char>(v >> 24)};
   to->append(b, 4);
-}
-
-void put_varint(std::string* to, uint64_t v) {
-  while (v >= 0x80) {
-    to->push_back(static_cast<char>((v & 0x7f) | 0x80));
-    v >>= 7;
-  }
-  to->push_back(static_cast<char>(v));
-}
-
-void put_signed(std::string* to, int64_t v) {
-  put_varint(to, v >= 0 ? static_cast<uint64_t>(v) * 2 : static_cast<uint64_t>(-(v + 1)) * 2 + 1);
 }
 
 void put_base64(output& out, const unsigned char* data, size_t size) {

@@ -9,20 +9,9 @@
 #include "load/attribute_columns.h"
 #include "write/attributes.h"
 #include "write/display_name.h"
+#include "write/page_varint.h"
 
 namespace {
-
-void put_varint(std::string* to, uint64_t v) {
-  while (v >= 0x80) {
-    to->push_back(static_cast<char>((v & 0x7f) | 0x80));
-    v >>= 7;
-  }
-  to->push_back(static_cast<char>(v));
-}
-
-uint64_t zigzag(int64_t v) {
-  return v >= 0 ? static_cast<uint64_t>(v) * 2 : static_cast<uint64_t>(-(v + 1)) * 2 + 1;
-}
 
 unsigned type_code(attribute_type type) {
   switch (type) {

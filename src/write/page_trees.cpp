@@ -1,16 +1,9 @@
 #include "write/page_trees.h"
 
 #include "graph/wtree.h"
+#include "write/page_varint.h"
 
 namespace {
-
-void put_varint(std::string* to, uint64_t v) {
-  while (v >= 0x80) {
-    to->push_back(static_cast<char>((v & 0x7f) | 0x80));
-    v >>= 7;
-  }
-  to->push_back(static_cast<char>(v));
-}
 
 void put_name(std::string* to, const std::string& name) {
   put_varint(to, name.size());
