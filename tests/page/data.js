@@ -137,4 +137,13 @@ function program_page(text, args = []) {
   }
 }
 
-module.exports = {data_order, encode, SPANTREE, program_page};
+// Each node's parent by name ("" under the root), from a graph's arrays.
+function parents_by_name(g) {
+  const m = new Map();
+  for (let i = 1; i < g.numNodes; ++i) {
+    m.set(g.names[i], g.parent[i] === 0 ? "" : g.names[g.parent[i]]);
+  }
+  return m;
+}
+
+module.exports = {data_order, encode, SPANTREE, program_page, parents_by_name};

@@ -11,7 +11,7 @@ const os = require("node:os");
 const path = require("node:path");
 const {load_page} = require("./load.js");
 const {input_order} = require("./whole.js");
-const {SPANTREE, program_page} = require("./data.js");
+const {SPANTREE, program_page, parents_by_name} = require("./data.js");
 
 const p = load_page("graph.js", "trees.js");
 
@@ -77,15 +77,6 @@ function page_graph(text, args) {
   const run = program_page(text, args);
   assert.strictEqual(run.status, 0, run.stderr);
   return p.read_graph(run.data);
-}
-
-// Each node's parent by name ("" under the root), from a graph's arrays.
-function parents_by_name(g) {
-  const m = new Map();
-  for (let i = 1; i < g.numNodes; ++i) {
-    m.set(g.names[i], g.parent[i] === 0 ? "" : g.names[g.parent[i]]);
-  }
-  return m;
 }
 
 // A base's graph and tree checked to be a tree of g's nodes numbered

@@ -7,7 +7,7 @@ const test = require("node:test");
 const assert = require("node:assert");
 const {load_page} = require("./load.js");
 const {input_order} = require("./whole.js");
-const {encode, SPANTREE, program_page} = require("./data.js");
+const {encode, SPANTREE, program_page, parents_by_name} = require("./data.js");
 
 const p = load_page("graph.js", "reroot.js");
 
@@ -181,15 +181,6 @@ function page_of(t, links) {
   const run = program_page(links.map(([a, b]) => a + "," + b + "\n").join(""));
   assert.strictEqual(run.status, 0, run.stderr);
   return p.read_graph(run.data);
-}
-
-// Each node's parent by name ("" under the root), from a graph's arrays.
-function parents_by_name(g) {
-  const m = new Map();
-  for (let i = 1; i < g.numNodes; ++i) {
-    m.set(g.names[i], g.parent[i] === 0 ? "" : g.names[g.parent[i]]);
-  }
-  return m;
 }
 
 const ROUNDS = 40;
