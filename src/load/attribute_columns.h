@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/huge_pages.h"
@@ -108,6 +109,16 @@ class attribute_columns {
   void appendValue(size_t k, std::string_view value) {
     attributes_[k].bytes.append(value);
     attributes_[k].bytes += '\n';
+  }
+  // Appends values of attribute k, each ended by a line feed, as
+  // appendValue() keeps them.
+  void appendValues(size_t k, std::string&& values) {
+    std::string& bytes = attributes_[k].bytes;
+    if (bytes.empty()) {
+      bytes = std::move(values);
+    } else {
+      bytes += values;
+    }
   }
   // Gives every attribute its type and its values, for links links in all,
   // on up to threads threads.

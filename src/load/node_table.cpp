@@ -1,9 +1,12 @@
 #include "load/node_table.h"
 
+#include <algorithm>
 #include <cstdint>
 
+#include "base/parallel.h"
 #include "load/attribute_names.h"
 #include "load/name_shards.h"
+#include "load/node_rows.h"
 
 namespace {
 
@@ -14,6 +17,8 @@ constexpr size_t kReadBytes = 1 << 20;
 
 // The whole of an input.
 bool read_all(input_source& in, std::string* text, std::string* err) {
+  // A regular file in one allocation, not copied again at every doubling.
+  text->reserve(in.size + kReadBytes);
   for (;;) {
     size_t had = text->size();
     text->resize(had + kReadBytes);
@@ -34,138 +39,154 @@ struct named {
   std::string where;  // "'FILE' line N"
 };
 
-// One table's rows: each kept row's cells, each ended by a line feed, and
-// the row of every identifier.
-struct table_rows {
-  std::string cells;
-  std::vector<uint64_t> rowStart;
-  std::vector<uint32_t> rowOf;  // UINT32_MAX: none
-};
+// One table's values of its columns by input identifier, in ranges of
+// identifiers one after the other: [range][column], each cell ended by a
+// line feed, an empty one for a node without a value.
+using table_values = std::vector<std::vector<std::string>>;
+
+// The values of count columns (forced types forced) of every node that
+// has a row in text, where rows gives its first row, gathered on up to
+// threads threads; *kept counts those nodes. False with *bad set to the
+// first row, in input order, with a value not of its column's type.
+bool gather_values(std::string_view text, const node_rows& rows, size_t identifiers,
+                   const std::vector<attribute_type>& forced, const line_rules& rules, int threads,
+                   table_values* values, uint64_t* kept, uint64_t* bad) {
+  constexpr size_t kAhead = 8;  // rows prefetched ahead: each is a cache miss
+  const int parts = static_cast<int>(std::max<size_t>(
+      std::min<size_t>(static_cast<size_t>(std::max(threads, 1)), identifiers), 1));
+  values->assign(static_cast<size_t>(parts), std::vector<std::string>(forced.size()));
+  std::vector<uint64_t> keptBy(static_cast<size_t>(parts), 0),
+      badBy(static_cast<size_t>(parts), node_rows::kNone);
+  run_parallel(parts, [&](int part) {
+    size_t begin, end;
+    split_range(identifiers, parts, part, &begin, &end);
+    std::vector<std::string>& out = (*values)[static_cast<size_t>(part)];
+    std::vector<std::string_view> cells;
+    uint64_t& first = badBy[static_cast<size_t>(part)];
+    for (size_t id = begin; id < end; ++id) {
+      if (id + kAhead < end) {
+        const uint64_t ahead = rows.first[id + kAhead].load(std::memory_order_relaxed);
+        if (ahead != node_rows::kNone) __builtin_prefetch(text.data() + ahead);
+      }
+      const uint64_t at = rows.first[id].load(std::memory_order_relaxed);
+      if (at == node_rows::kNone) {
+        for (std::string& o : out) o += '\n';
+        continue;
+      }
+      ++keptBy[static_cast<size_t>(part)];
+      std::string_view row;
+      next_line(text, at, &row);
+      split_cells(row, rules, &cells);
+      for (size_t k = 0; k < forced.size(); ++k) {
+        std::string_view cell = k + 1 < cells.size() ? cells[k + 1] : std::string_view();
+        if (at < first && !cell.empty() && forced[k] != attribute_type::none &&
+            !fits(forced[k], cell)) {
+          first = at;
+        }
+        out[k].append(cell);
+        out[k] += '\n';
+      }
+    }
+  });
+  *kept = 0;
+  *bad = node_rows::kNone;
+  for (int p = 0; p < parts; ++p) {
+    *kept += keptBy[static_cast<size_t>(p)];
+    *bad = std::min(*bad, badBy[static_cast<size_t>(p)]);
+  }
+  return *bad == node_rows::kNone;
+}
 
 }  // namespace
 
 bool read_node_tables(const input_list& tables, const line_rules& rules, const name_shards& names,
                       const std::vector<std::string>& taken,
                       std::unique_ptr<attribute_columns>* out, std::vector<std::string>* warnings,
-                      std::string* err, int threads) {
+                      std::string* err, int threads, size_t stretchBytes) {
   std::vector<named> columns;
   std::vector<named_column> all;
-  std::vector<table_rows> read;
-  std::vector<size_t> firstColumn;  // of each table, in columns
+  std::vector<table_values> read;
   const size_t identifiers = static_cast<size_t>(names.size());
   for (size_t t = 0; t < tables.size(); ++t) {
     input_source in;
     std::string text;
     if (!tables.open(t, &in, err) || !read_all(in, &text, err)) return false;
     size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    table_rows& rows = read.emplace_back();
-    rows.rowOf.assign(identifiers, UINT32_MAX);
-    firstColumn.push_back(columns.size());
+    const size_t firstColumn = columns.size();
     std::vector<attribute_type> forced;
-    bool headerDue = true;
-    uint64_t line = 0, unknown = 0, repeated = 0;
-    std::vector<std::string> unknownNames;
+    uint64_t line = 0;
     auto where = [&in](uint64_t number) { return in.name + " line " + std::to_string(number); };
-    // The rows after the header, a window at a time: their names are
-    // looked up together (name_shards::findAll), then the rows kept in
-    // order.
-    std::vector<std::string_view> window, windowNames, cells;
-    std::vector<uint64_t> windowLines;
-    std::vector<int64_t> ids;
-    auto keepWindow = [&]() {
-      ids.resize(window.size());
-      names.findAll(windowNames.data(), windowNames.size(), ids.data());
-      for (size_t r = 0; r < window.size(); ++r) {
-        const int64_t id = ids[r];
-        if (id < 0) {
-          if (unknownNames.size() < kNamesShown) unknownNames.emplace_back(windowNames[r]);
-          ++unknown;
-          continue;
-        }
-        if (rows.rowOf[static_cast<size_t>(id)] != UINT32_MAX) {
-          ++repeated;
-          continue;
-        }
-        rows.rowOf[static_cast<size_t>(id)] = static_cast<uint32_t>(rows.rowStart.size());
-        rows.rowStart.push_back(rows.cells.size());
-        split_cells(window[r], rules, &cells);
-        for (size_t k = 0; k < forced.size(); ++k) {
-          std::string_view cell = k + 1 < cells.size() ? cells[k + 1] : std::string_view();
-          attribute_type type = forced[k];
-          if (!cell.empty() && type != attribute_type::none && !fits(type, cell)) {
-            *err = where(windowLines[r]) + ": '" + std::string(cell) + "' is not " +
-                   (type == attribute_type::integer ? "an " : "a ") +
-                   std::string(type_keyword(type)) + ", as $" +
-                   columns[firstColumn.back() + k].identifier + " must be";
-            return false;
-          }
-          rows.cells.append(cell);
-          rows.cells += '\n';
-        }
-      }
-      window.clear();
-      windowNames.clear();
-      windowLines.clear();
-      return true;
-    };
-    constexpr size_t kWindowRows = 4096;
-    while (at < text.size()) {
-      size_t lf = text.find('\n', at);
-      size_t stop = lf == std::string::npos ? text.size() : lf;
-      std::string_view row(text.data() + at, stop - at);
-      if (lf != std::string::npos && !row.empty() && row.back() == '\r') row.remove_suffix(1);
-      at = lf == std::string::npos ? text.size() : lf + 1;
+    // The header: the first line that is neither blank nor a comment.
+    std::string_view row;
+    bool header = false;
+    while (!header && at < text.size()) {
+      at = next_line(text, at, &row);
       ++line;
-      if (is_blank(row) || is_comment(row, rules)) continue;
-      if (!headerDue) {
-        window.push_back(row);
-        windowNames.push_back(first_cell(row, rules));
-        windowLines.push_back(line);
-        if (window.size() == kWindowRows && !keepWindow()) return false;
-        continue;
-      }
-      headerDue = false;
-      split_cells(row, rules, &cells);
-      const std::string here = where(line);
-      for (size_t c = 1; c < cells.size(); ++c) {
-        std::string_view name = cells[c];
-        attribute_type type = split_type_suffix(&name);
-        std::string id =
-            libsea_identifier(name.empty() ? "col" + std::to_string(c + 1) : std::string(name));
-        if (reserved_identifier(id)) {
-          *err = here + ": the column '" + std::string(cells[c]) + "' names the attribute $" + id +
-                 ", which spantree writes itself";
-          return false;
-        }
-        for (const std::string& other : taken) {
-          if (other == id) {
-            *err = here + ": the column '" + std::string(cells[c]) + "' names the attribute $" +
-                   id + ", which a --link-attr names too";
-            return false;
-          }
-        }
-        for (const named& other : columns) {
-          if (other.identifier == id) {
-            *err = other.where == here
-                       ? here + ": two columns name the attribute $" + id
-                       : other.where + " and " + here + " both name the attribute $" + id;
-            return false;
-          }
-        }
-        if (taken.size() + columns.size() >= kMaxAttributes) {
-          *err = here + ": more than " + std::to_string(kMaxAttributes) +
-                 " attributes from --link-attr and --nodes";
-          return false;
-        }
-        columns.push_back({id, here});
-        all.push_back({0, id, type});
-        forced.push_back(type);
-      }
+      header = !is_blank(row) && !is_comment(row, rules);
     }
-    if (!keepWindow()) return false;
+    std::vector<std::string_view> cells;
+    if (header) split_cells(row, rules, &cells);
+    const std::string here = where(line);
+    for (size_t c = 1; c < cells.size(); ++c) {
+      std::string_view name = cells[c];
+      attribute_type type = split_type_suffix(&name);
+      std::string id =
+          libsea_identifier(name.empty() ? "col" + std::to_string(c + 1) : std::string(name));
+      if (reserved_identifier(id)) {
+        *err = here + ": the column '" + std::string(cells[c]) + "' names the attribute $" + id +
+               ", which spantree writes itself";
+        return false;
+      }
+      for (const std::string& other : taken) {
+        if (other == id) {
+          *err = here + ": the column '" + std::string(cells[c]) + "' names the attribute $" + id +
+                 ", which a --link-attr names too";
+          return false;
+        }
+      }
+      for (const named& other : columns) {
+        if (other.identifier == id) {
+          *err = other.where == here
+                     ? here + ": two columns name the attribute $" + id
+                     : other.where + " and " + here + " both name the attribute $" + id;
+          return false;
+        }
+      }
+      if (taken.size() + columns.size() >= kMaxAttributes) {
+        *err = here + ": more than " + std::to_string(kMaxAttributes) +
+               " attributes from --link-attr and --nodes";
+        return false;
+      }
+      columns.push_back({id, here});
+      all.push_back({0, id, type});
+      forced.push_back(type);
+    }
+    node_rows rows;
+    find_node_rows(text, at, rules, names, kNamesShown, stretchBytes, threads, &rows);
+    uint64_t kept = 0, bad = 0;
+    if (!gather_values(text, rows, identifiers, forced, rules, threads, &read.emplace_back(), &kept,
+                       &bad)) {
+      // The first bad row again, for its line and its first bad value.
+      next_line(text, bad, &row);
+      split_cells(row, rules, &cells);
+      size_t k = 0;
+      while (k + 1 >= cells.size() || cells[k + 1].empty() || forced[k] == attribute_type::none ||
+             fits(forced[k], cells[k + 1])) {
+        ++k;
+      }
+      const attribute_type type = forced[k];
+      *err = where(1 + static_cast<uint64_t>(std::count(text.data(), text.data() + bad, '\n'))) +
+             ": '" + std::string(cells[k + 1]) + "' is not " +
+             (type == attribute_type::integer ? "an " : "a ") + std::string(type_keyword(type)) +
+             ", as $" + columns[firstColumn + k].identifier + " must be";
+      return false;
+    }
+    const uint64_t unknown = rows.unknown, repeated = rows.known - kept;
     if (unknown > 0) {
       std::string shown;
-      for (const std::string& n : unknownNames) shown += (shown.empty() ? "'" : ", '") + n + "'";
+      for (std::string_view n : rows.unknownNames) {
+        shown += (shown.empty() ? "'" : ", '") + std::string(n) + "'";
+      }
       warnings->push_back(in.name + ": " + std::to_string(unknown) +
                           (unknown == 1 ? " row names" : " rows name") +
                           " a node that no link holds, not added (" +
@@ -178,22 +199,11 @@ bool read_node_tables(const input_list& tables, const line_rules& rules, const n
     }
   }
   *out = std::make_unique<attribute_columns>(all);
-  for (size_t t = 0; t < read.size(); ++t) {
-    const table_rows& rows = read[t];
-    const size_t first = firstColumn[t];
-    const size_t count = (t + 1 < firstColumn.size() ? firstColumn[t + 1] : columns.size()) - first;
-    for (size_t id = 0; id < identifiers; ++id) {
-      uint32_t row = rows.rowOf[id];
-      size_t p = row == UINT32_MAX ? 0 : rows.rowStart[row];
-      for (size_t k = 0; k < count; ++k) {
-        if (row == UINT32_MAX) {
-          (*out)->appendValue(first + k, "");
-          continue;
-        }
-        size_t end = rows.cells.find('\n', p);
-        (*out)->appendValue(first + k, std::string_view(rows.cells).substr(p, end - p));
-        p = end + 1;
-      }
+  size_t k = 0;
+  for (table_values& values : read) {
+    const size_t count = values.empty() ? 0 : values[0].size();
+    for (size_t c = 0; c < count; ++c, ++k) {
+      for (std::vector<std::string>& part : values) (*out)->appendValues(k, std::move(part[c]));
     }
   }
   (*out)->finish(identifiers, threads);

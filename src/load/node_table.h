@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tuning.h"
 #include "input/input_list.h"
 #include "load/attribute_columns.h"
 #include "load/line_rules.h"
@@ -27,8 +28,9 @@ class name_shards;
 // message: a table that cannot be read, a column name that is one of
 // spantree's own, or one of taken (the link attributes'), or one of an
 // earlier column (the two files named), or a value not of the type its
-// column forces. The values are typed on up to threads threads.
+// column forces. The rows are read, and the values typed, on up to threads
+// threads, the rows in stretches of about stretchBytes (node_rows.h).
 bool read_node_tables(const input_list& tables, const line_rules& rules, const name_shards& names,
                       const std::vector<std::string>& taken,
                       std::unique_ptr<attribute_columns>* out, std::vector<std::string>* warnings,
-                      std::string* err, int threads = 1);
+                      std::string* err, int threads = 1, size_t stretchBytes = tuning().blockBytes);
