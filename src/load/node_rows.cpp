@@ -54,8 +54,8 @@ void find_node_rows(std::string_view text, size_t from, const line_rules& rules,
   }
   if (starts.back() < text.size()) starts.push_back(text.size());
   const size_t stretches = starts.size() - 1;
-  const int parts = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(threads, 1)),
-                                                      std::max<size_t>(stretches, 1)));
+  const int parts = static_cast<int>(
+      std::min<size_t>(static_cast<size_t>(std::max(threads, 1)), std::max<size_t>(stretches, 1)));
   run_parallel(parts, [&](int part) {
     size_t begin, end;
     split_range(identifiers, parts, part, &begin, &end);

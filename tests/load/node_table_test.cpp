@@ -23,7 +23,8 @@ struct tables_read {
 };
 
 tables_read read_tables(const std::vector<string>& texts, line_rules rules = line_rules(),
-                        const std::vector<string>& taken = {}) {
+                        const std::vector<string>& taken = {}, int threads = 1,
+                        size_t stretchBytes = tuning().blockBytes) {
   link_pool pool;
   name_shards names;
   load_counts counts;
@@ -36,7 +37,7 @@ tables_read read_tables(const std::vector<string>& texts, line_rules rules = lin
     sources.back().name = "'t" + std::to_string(i + 1) + "'";
   }
   r.ok = read_node_tables(input_list(std::move(sources)), rules, names, taken, &r.values,
-                          &r.warnings, &r.err);
+                          &r.warnings, &r.err, threads, stretchBytes);
   return r;
 }
 
@@ -118,9 +119,64 @@ TEST(NodeTable, RowsGiveTheirNodesValuesByTheHeadersColumns) {
   EXPECT_EQ((*typed.values)[1].type, attribute_type::integer);
 }
 
+// On threads the rows are read in stretches of a few bytes, in any order:
+// each node still takes its first row, the first bad value in input order
+// fails the run with its line, and the warning names the first unknown
+// names in input order, whatever the stretches and threads.
+TEST(NodeTable, RowsReadInStretchesOnThreadsKeepInputOrder) {
+  const struct {
+    const char* what;
+    string table;
+    std::vector<string> values;  // of a, b, c, d
+    std::vector<string> warnings;
+    const char* err;
+  } kCases[] = {
+      {"a node's first row wins over later ones in later stretches",
+       "n,v\nd,1\nb,2\nd,3\na,4\nb,5\nd,6\nb,7\na,8\n",
+       {"4", "2", "-", "1"},
+       {"'t1': 5 rows name a node again; its first row is kept"},
+       ""},
+      {"unknown names quoted in input order, comments and blank lines between",
+       "# c\nn,v\nx1,1\n\nx2,2\n# y0\nc,3\nx3,4\nx4,5\n\r\nx5,6",
+       {"-", "-", "3", "-"},
+       {"'t1': 5 rows name a node that no link holds, not added (first 'x1', 'x2', 'x3')"},
+       ""},
+      {"the first bad value in input order, not in order of nodes",
+       "n,v:int\nzz,q\nd,1\nc,x\n\n#\nb,y\na,z\n",
+       {},
+       {},
+       "'t1' line 4: 'x' is not an int, as $v must be"},
+      {"a bad value in a row not kept, then one in the last line, without a line feed",
+       "n,u,v:int\r\nb,1,2\r\nb,2,x\r\n# z\r\na,3,4\r\nc,,5\r\nd,3,y",
+       {},
+       {},
+       "'t1' line 7: 'y' is not an int, as $v must be"},
+      {"a row with fewer cells and CR LF line ends across stretches",
+       "n,u,v\r\na\r\nb,1\r\nc,2,3\r\nd,,4\r\n",
+       {"-", "-", "3", "4"},
+       {},
+       ""},
+  };
+  for (const auto& c : kCases) {
+    for (size_t stretch : {size_t{1}, size_t{6}, size_t{20}, tuning().blockBytes}) {
+      for (int threads : {1, 2, 7}) {
+        SCOPED_TRACE(string(c.what) + ", stretches of " + std::to_string(stretch) + " bytes, " +
+                     std::to_string(threads) + " threads");
+        line_rules rules;
+        rules.comment = "#";
+        tables_read r = read_tables({c.table}, rules, {}, threads, stretch);
+        EXPECT_EQ(r.err, c.err);
+        if (!r.ok) continue;
+        EXPECT_EQ(r.warnings, c.warnings);
+        EXPECT_EQ(values_of(*r.values, r.values->size() - 1), c.values);
+      }
+    }
+  }
+}
+
 // The rows of a table are looked up some thousands at a time: rows of one
 // name, rows of unknown names and a bad value far apart in a long table
-// are still taken in input order.
+// are still taken in input order, in one stretch or in many.
 TEST(NodeTable, ALongTableKeepsItsRowsInInputOrder) {
   constexpr int kNames = 10000;
   string links, table = "name,rank:int\n";
@@ -137,33 +193,36 @@ TEST(NodeTable, ALongTableKeepsItsRowsInInputOrder) {
   load_counts counts;
   string err;
   ASSERT_TRUE(load_csv_file(string_source(links), load_settings(), &pool, &names, &counts, &err));
-  auto read = [&](const string& text, std::unique_ptr<attribute_columns>* values,
-                  std::vector<string>* warnings) {
-    std::vector<input_source> sources;
-    sources.push_back(string_source(text));
-    sources.back().name = "'t'";
-    return read_node_tables(input_list(std::move(sources)), line_rules(), names, {}, values,
-                            warnings, &err, 3);
-  };
-  std::unique_ptr<attribute_columns> values;
-  std::vector<string> warnings;
-  ASSERT_TRUE(read(table, &values, &warnings)) << err;
-  for (int i = 0; i < kNames; ++i) {
-    const int64_t id = names.find("n" + std::to_string(i));
-    ASSERT_TRUE(values->has(0, static_cast<size_t>(id))) << i;
-    EXPECT_EQ((*values)[0].number(static_cast<size_t>(id)), i);
+  for (size_t stretch : {tuning().blockBytes, size_t{100}}) {
+    SCOPED_TRACE("stretches of " + std::to_string(stretch) + " bytes");
+    auto read = [&](const string& text, std::unique_ptr<attribute_columns>* values,
+                    std::vector<string>* warnings) {
+      std::vector<input_source> sources;
+      sources.push_back(string_source(text));
+      sources.back().name = "'t'";
+      return read_node_tables(input_list(std::move(sources)), line_rules(), names, {}, values,
+                              warnings, &err, 3, stretch);
+    };
+    std::unique_ptr<attribute_columns> values;
+    std::vector<string> warnings;
+    ASSERT_TRUE(read(table, &values, &warnings)) << err;
+    for (int i = 0; i < kNames; ++i) {
+      const int64_t id = names.find("n" + std::to_string(i));
+      ASSERT_TRUE(values->has(0, static_cast<size_t>(id))) << i;
+      EXPECT_EQ((*values)[0].number(static_cast<size_t>(id)), i);
+    }
+    EXPECT_EQ(warnings,
+              (std::vector<string>{"'t': 10 rows name a node that no link holds, not added (first "
+                                   "'unknown999', 'unknown1999', 'unknown2999')",
+                                   "'t': 3334 rows name a node again; its first row is kept"}));
+    // A bad value on line 9002 (the header, 9000 rows and 8 unknown rows
+    // before it), after two windows of lookups.
+    string bad = table;
+    const string row = "\nn8992,8992\n";
+    bad.replace(bad.find(row), row.size(), "\nn8992,x\n");
+    EXPECT_FALSE(read(bad, &values, &warnings));
+    EXPECT_EQ(err, "'t' line 9002: 'x' is not an int, as $rank must be");
   }
-  EXPECT_EQ(warnings,
-            (std::vector<string>{"'t': 10 rows name a node that no link holds, not added (first "
-                                 "'unknown999', 'unknown1999', 'unknown2999')",
-                                 "'t': 3334 rows name a node again; its first row is kept"}));
-  // A bad value on line 9002 (the header, 9000 rows and 8 unknown rows
-  // before it), after two windows of lookups.
-  string bad = table;
-  const string row = "\nn8992,8992\n";
-  bad.replace(bad.find(row), row.size(), "\nn8992,x\n");
-  EXPECT_FALSE(read(bad, &values, &warnings));
-  EXPECT_EQ(err, "'t' line 9002: 'x' is not an int, as $rank must be");
 }
 
 TEST(NodeTable, NamesTakenAndValuesNotOfTheirTypeFailTheRun) {
