@@ -61,8 +61,15 @@ bool gather_values(std::string_view text, const node_rows& rows, size_t identifi
     size_t begin, end;
     split_range(identifiers, parts, part, &begin, &end);
     std::vector<std::string>& out = (*values)[static_cast<size_t>(part)];
+    // Room for the range's share of the whole text in every column: large
+    // strings are mapped memory, untouched room costs nothing, and a string
+    // grown again and again on every thread at once kept them waiting on
+    // the kernel's lock of the address space.
+    for (std::string& o : out) o.reserve((end - begin) * (1 + text.size() / identifiers));
     std::vector<std::string_view> cells;
-    uint64_t& first = badBy[static_cast<size_t>(part)];
+    // Counted apart from the other parts': counts side by side in one
+    // cache line, written for every row, would bounce between the cores.
+    uint64_t keptHere = 0, first = node_rows::kNone;
     for (size_t id = begin; id < end; ++id) {
       if (id + kAhead < end) {
         const uint64_t ahead = rows.first[id + kAhead].load(std::memory_order_relaxed);
@@ -73,7 +80,7 @@ bool gather_values(std::string_view text, const node_rows& rows, size_t identifi
         for (std::string& o : out) o += '\n';
         continue;
       }
-      ++keptBy[static_cast<size_t>(part)];
+      ++keptHere;
       std::string_view row;
       next_line(text, at, &row);
       split_cells(row, rules, &cells);
@@ -87,6 +94,8 @@ bool gather_values(std::string_view text, const node_rows& rows, size_t identifi
         out[k] += '\n';
       }
     }
+    keptBy[static_cast<size_t>(part)] = keptHere;
+    badBy[static_cast<size_t>(part)] = first;
   });
   *kept = 0;
   *bad = node_rows::kNone;
