@@ -44,9 +44,9 @@ struct named {
 // line feed, an empty one for a node without a value.
 using table_values = std::vector<std::vector<std::string>>;
 
-// The values of count columns (forced types forced) of every node that
-// has a row in text, where rows gives its first row, gathered on up to
-// threads threads; *kept counts those nodes. False with *bad set to the
+// The values of the columns (their types forced) of every node, from its
+// first row in text by rows (none for a node without one), gathered on up
+// to threads threads; *kept counts the nodes with a row. False with *bad set to the
 // first row, in input order, with a value not of its column's type.
 bool gather_values(std::string_view text, const node_rows& rows, size_t identifiers,
                    const std::vector<attribute_type>& forced, const line_rules& rules, int threads,
@@ -65,7 +65,9 @@ bool gather_values(std::string_view text, const node_rows& rows, size_t identifi
     // strings are mapped memory, untouched room costs nothing, and a string
     // grown again and again on every thread at once kept them waiting on
     // the kernel's lock of the address space.
-    for (std::string& o : out) o.reserve((end - begin) * (1 + text.size() / identifiers));
+    for (std::string& o : out) {
+      o.reserve((end - begin) * (1 + text.size() / std::max<size_t>(identifiers, 1)));
+    }
     std::vector<std::string_view> cells;
     // Counted apart from the other parts': counts side by side in one
     // cache line, written for every row, would bounce between the cores.

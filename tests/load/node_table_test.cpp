@@ -225,6 +225,28 @@ TEST(NodeTable, ALongTableKeepsItsRowsInInputOrder) {
   }
 }
 
+// A run without a name (an empty edge list) reads its tables all the same:
+// every row names no node.
+TEST(NodeTable, NoNamesAtAllTakeNoRows) {
+  name_shards names;
+  for (int threads : {1, 3}) {
+    std::vector<input_source> sources;
+    sources.push_back(string_source("n,v\na,1\nb,2\n"));
+    sources.back().name = "'t'";
+    std::unique_ptr<attribute_columns> values;
+    std::vector<string> warnings;
+    string err;
+    ASSERT_TRUE(read_node_tables(input_list(std::move(sources)), line_rules(), names, {}, &values,
+                                 &warnings, &err, threads))
+        << err;
+    EXPECT_EQ(
+        warnings,
+        (std::vector<string>{"'t': 2 rows name a node that no link holds, not added ('a', 'b')"}));
+    ASSERT_EQ(values->size(), 1u);
+    EXPECT_EQ((*values)[0].entries, 0u);
+  }
+}
+
 TEST(NodeTable, NamesTakenAndValuesNotOfTheirTypeFailTheRun) {
   const struct {
     std::vector<string> tables;
