@@ -184,6 +184,7 @@ bool load_all(const input_list& inputs, const convert_settings& settings, progre
   if (settings.report && *values) (*values)->finish(pool->links.size(), settings.threads);
   if (!settings.report) {
     input_value_settings how;
+    static_cast<tuning&>(how) = settings.tune;
     how.load = &settings.load;
     how.nodeTables = &settings.nodeTables;
     how.colorBy = &settings.colorBy;

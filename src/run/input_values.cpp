@@ -49,7 +49,7 @@ bool finish_input_values(const input_value_settings& settings, size_t links,
   }
   if (settings.nodeTables->size() > 0) {
     if (!read_node_tables(*settings.nodeTables, *settings.load, names, linkIds, &values->nodes,
-                          warnings, err, settings.threads)) {
+                          warnings, err, settings.threads, settings.blockBytes)) {
       return false;
     }
     count_attributes(*values->nodes, true, settings.distinct, counted);

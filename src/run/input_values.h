@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tuning.h"
 #include "input/input_list.h"
 #include "load/attribute_columns.h"
 #include "load/line_rules.h"
@@ -27,8 +28,9 @@ struct attribute_count {
   uint64_t values, distinct;
 };
 
-// What the run asks of them, of its settings (run/convert.h).
-struct input_value_settings {
+// What the run asks of them, of its settings (run/convert.h); the tuning
+// sizes the stretches of a node table's rows (its blockBytes).
+struct input_value_settings : tuning {
   const line_rules* load = nullptr;        // the node tables are split as the edge list
   const input_list* nodeTables = nullptr;  // --nodes
   const std::string* colorBy = nullptr;    // --color-by, or empty
