@@ -98,7 +98,7 @@ void print_stats(const convert_counts& c, bool cut, double seconds) {
     const convert_counts::tree_count& tree = c.trees[t];
     fprintf(stderr, "spantree: tree %zu (%s): deepest depth %d, mean depth %.2f", t + 2,
             escape_message(tree.rule).c_str(), tree.deepest,
-            c.names > 0 ? static_cast<double>(tree.depthSum) / static_cast<double>(c.names) : 0.0);
+            nodes > 0 ? static_cast<double>(tree.depthSum) / static_cast<double>(nodes) : 0.0);
     if (tree.weighted && tree.integer)
       fprintf(stderr, ", weight %lld", static_cast<long long>(tree.intWeight));
     if (tree.weighted && !tree.integer) fprintf(stderr, ", weight %.17g", tree.weight);

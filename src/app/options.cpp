@@ -260,13 +260,6 @@ bool parse_keep(int code, const char* arg, keep_rules* keep, std::string* err) {
 bool apply_tree_rules(convert_settings* s, std::string* err) {
   if (!resolve_tree_rules(&s->trees, s->roots, s->rootBy, s->parentBy, err)) return false;
   const tree_rule& first = s->trees[0];
-  // A part cut from the graph keeps the first tree's links alone.
-  if (!s->keep.keepsAll() && s->trees.size() > 1) {
-    *err =
-        "--keep, --depth, --max-nodes and --max-links cut the first tree: --tree can be "
-        "given once with them";
-    return false;
-  }
   s->roots = first.rootNames;
   s->rootBy = first.rootBy;
   // A max or min tree numbers the nodes by its own parents: the walk's

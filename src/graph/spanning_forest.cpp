@@ -316,21 +316,33 @@ forest weighted_forest(const wtree& merged, const link_origins& origins,
   // The keys in input order, from each input link's written link: ties
   // then stay in input order through the stable sort. Unset until the
   // threads write them: clearing them first would be a pass of its own on
-  // one thread.
+  // one thread. A part cut from the graph (graph/keep.h) holds fewer input
+  // links than order: those it left out are marked, and passed over.
+  const size_t held = links.size() - merged.components.size();
+  const bool part = held < order.size();
+  constexpr uint32_t kLeftOut = UINT32_MAX;
   huge_unset_vector<uint32_t> written(order.size());
-  run_parallel(threads, [&](int part) {
+  if (part) std::fill(written.begin(), written.end(), kLeftOut);
+  run_parallel(threads, [&](int p) {
     size_t lo, hi;
-    split_range(links.size(), threads, part, &lo, &hi);
+    split_range(links.size(), threads, p, &lo, &hi);
     for (size_t j = lo; j < hi; ++j) {
       if (links[j].source != 0) written[origins.position[j]] = static_cast<uint32_t>(j);
     }
   });
-  huge_unset_vector<link_key> keys(order.size());
-  run_parallel(threads, [&](int part) {
-    size_t lo, hi;
-    split_range(order.size(), threads, part, &lo, &hi);
-    for (size_t i = lo; i < hi; ++i) keys[i] = {order[i], written[i]};
-  });
+  huge_unset_vector<link_key> keys(held);
+  if (part) {
+    size_t k = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+      if (written[i] != kLeftOut) keys[k++] = {order[i], written[i]};
+    }
+  } else {
+    run_parallel(threads, [&](int p) {
+      size_t lo, hi;
+      split_range(order.size(), threads, p, &lo, &hi);
+      for (size_t i = lo; i < hi; ++i) keys[i] = {order[i], written[i]};
+    });
+  }
   sort_keys(&keys, threads);
 
   *taken = kruskal(keys, links, static_cast<size_t>(merged.numNodes));

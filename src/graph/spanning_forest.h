@@ -90,7 +90,9 @@ uint64_t real_order(double value, bool maximum);
 // The spanning forest that takes the links of merged in the order of
 // their input links' order[i] (int_order or real_order, by the input link's
 // position i, for every input link), ties in input order: Kruskal, each
-// link taken when it joins two parts not yet joined. Hung from roots;
+// link taken when it joins two parts not yet joined; merged may be a part
+// cut from the graph (graph/keep.h), whose links are then the only ones
+// taken, origins followed through the cut. Hung from roots;
 // *taken is given its written links in the order taken. Runs on up to
 // threads threads where it pays (the keys and the sort; the joining is one
 // pass on one thread); the forest is the same for every count.

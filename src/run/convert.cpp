@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -90,18 +91,42 @@ bool find_tree_roots(const name_shards& names, const std::vector<tree_rule>& rul
   return true;
 }
 
-// Grows the trees after the first and counts them: into merged, origins
-// fitted with them when given; or, for a page (page not null), into page
-// alone, merged left as it is.
-bool grow_further_trees(const convert_settings& settings, link_pool& pool,
-                        const std::vector<std::vector<named_root>>& treeRoots,
+// The node numbers of the roots named for the trees after the first: by
+// the pool's node index; or, in a part cut from the graph (cut), where
+// merged holds them, a name the cut left out not at all, so that its
+// component's root goes by the tree's rule.
+std::vector<std::vector<named_node>> number_roots(
+    const std::vector<std::vector<named_root>>& treeRoots, link_pool& pool, const wtree& merged,
+    bool cut) {
+  std::unordered_map<int32_t, int32_t> kept;
+  if (cut) {
+    for (const std::vector<named_root>& roots : treeRoots) {
+      for (const named_root& r : roots) kept.emplace(r.id, -1);
+    }
+    for (size_t i = 0; i < merged.nodes.size() && !kept.empty(); ++i) {
+      auto at = kept.find(merged.nodes[i]);
+      if (at != kept.end()) at->second = static_cast<int32_t>(i) + 1;
+    }
+  }
+  std::vector<std::vector<named_node>> named(treeRoots.size());
+  for (size_t t = 0; t < treeRoots.size(); ++t) {
+    for (const named_root& r : treeRoots[t]) {
+      const int32_t number = cut ? kept.at(r.id) : pool.nodeIndex(r.id);
+      if (number > 0) named[t].push_back({r.name, number});
+    }
+  }
+  return named;
+}
+
+// Grows the trees after the first from the named roots, named (as
+// number_roots numbers them), and counts them: into merged, origins fitted
+// with them when given; or, for a page (page not null), into page alone,
+// merged left as it is.
+bool grow_further_trees(const convert_settings& settings,
+                        const std::vector<std::vector<named_node>>& named,
                         const attribute_columns* linkValues, wtree* merged, link_origins* origins,
                         std::vector<grown_tree>* trees, page_trees* page, convert_counts* counts,
                         std::string* err) {
-  std::vector<std::vector<named_node>> named(treeRoots.size());
-  for (size_t t = 0; t < treeRoots.size(); ++t) {
-    for (const named_root& r : treeRoots[t]) named[t].push_back({r.name, pool.nodeIndex(r.id)});
-  }
   std::vector<tree_weight> weights;
   if (page != nullptr) {
     further_forests grown;
@@ -233,12 +258,17 @@ bool walk_all(link_pool* pool, const std::vector<named_root>& roots,
   return false;
 }
 
-// Cuts merged to the part rules keep and counts that part afresh.
+// Cuts merged to the part rules keep and counts that part afresh; origins,
+// when not null, follow the cut.
 keep_result keep_part_of(wtree* merged, const keep_rules& rules,
-                         const std::vector<named_root>& roots, convert_counts* counts) {
+                         const std::vector<named_root>& roots, link_origins* origins,
+                         convert_counts* counts) {
   std::vector<int32_t> ids;
   for (const named_root& r : roots) ids.push_back(r.id);
+  huge_vector<int32_t> beforeCut;
+  if (origins != nullptr) beforeCut = destination_ids(*merged);
   keep_result kept = keep_part(merged, rules, ids);
+  if (origins != nullptr) follow_cut(origins, beforeCut, *merged, counts->names);
   counts->droppedNodes = kept.droppedNodes;
   counts->droppedLinks = kept.droppedLinks;
   counts->droppedComponents = kept.droppedComponents;
@@ -306,34 +336,31 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
     }
     recount(merged, counts);
   }
-  // The part kept: for the page before the pool goes, as its ranks are read
-  // from the pool; otherwise after, so that the cut adds nothing to the
-  // pool's memory (the run's peak).
+  // The part kept, before the further trees, which grow over it alone:
+  // for the page before the pool goes, as its ranks are read from the pool;
+  // otherwise after, so that the cut adds nothing to the pool's memory (the
+  // run's peak). The origins are never found late with a cut.
   keep_result kept;
-  if (cut && settings.page) {
-    huge_vector<int32_t> beforeCut;
-    if (values.links) beforeCut = destination_ids(merged);
-    kept = keep_part_of(&merged, settings.keep, roots, counts);
-    if (values.links) follow_cut(&origins, beforeCut, merged, counts->names);
-  }
+  link_origins* cutOrigins = values.links ? &origins : nullptr;
+  if (cut && settings.page) kept = keep_part_of(&merged, settings.keep, roots, cutOrigins, counts);
   // The page holds where every link stands in the input, read from the
   // pool's links before they go.
   link_ranks ranks;
   if (settings.page) ranks = rank_links(pool, merged);
+  if (cut && !settings.page) {
+    pool.release();
+    kept = keep_part_of(&merged, settings.keep, roots, cutOrigins, counts);
+  }
+  std::vector<std::vector<named_node>> named;
+  if (further) named = number_roots(treeRoots, pool, merged, cut);
   std::vector<grown_tree> trees;
   page_trees pageTrees;
-  if (further && !grow_further_trees(settings, pool, treeRoots, values.links.get(), &merged,
+  if (further && !grow_further_trees(settings, named, values.links.get(), &merged,
                                      values.links || weighted ? &origins : nullptr, &trees,
                                      settings.page ? &pageTrees : nullptr, counts, err)) {
     return false;
   }
   if (!originsLate) pool.release();
-  if (cut && !settings.page) {
-    huge_vector<int32_t> beforeCut;
-    if (values.links) beforeCut = destination_ids(merged);
-    kept = keep_part_of(&merged, settings.keep, roots, counts);
-    if (values.links) follow_cut(&origins, beforeCut, merged, counts->names);
-  }
   if (settings.report) {
     label_counts written;
     tree_report_options how;

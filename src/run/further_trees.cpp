@@ -34,10 +34,10 @@ bool grow_forests(const std::vector<tree_rule>& rules,
       continue;
     }
     const bool maximum = r.kind == tree_kind::max;
-    // Every written link but the root links is an input link.
-    const size_t inputLinks = merged.links.size() - merged.components.size();
-    const huge_unset_vector<uint64_t> order =
-        link_order(*linkValues, attribute[t], maximum, inputLinks, threads);
+    // Every input link has its place in the order, those a cut left out
+    // of merged too.
+    const huge_unset_vector<uint64_t> order = link_order(
+        *linkValues, attribute[t], maximum, (*linkValues)[attribute[t]].entries, threads);
     std::vector<uint32_t> taken;
     grown->forests[t - 1] = weighted_forest(merged, *origins, order, roots, threads, &taken);
     for (uint32_t& j : taken) j = origins->position[j];

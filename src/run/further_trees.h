@@ -1,6 +1,7 @@
 // further_trees: the spanning trees of --tree (run/tree_rule.h) after the
-// first, grown over the merged tree's links once the walk is done
-// (graph/spanning_forest.h) and fitted into them (graph/forest_links.h).
+// first, grown over the merged tree's links once the walk is done, or
+// over the part a cut kept (graph/keep.h) (graph/spanning_forest.h), and
+// fitted into them (graph/forest_links.h).
 #pragma once
 
 #include <cstdint>

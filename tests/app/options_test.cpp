@@ -112,9 +112,6 @@ TEST(ParseOptions, UsageErrorsNameTheProblem) {
        "--tree 'bfs:degree' and --tree 'bfs' ask for the same spanning tree"},
       {{"--tree", "bfs", "--tree", "min:w", "--tree", "min:w", f},
        "--tree 'min:w' and --tree 'min:w' ask for the same spanning tree"},
-      {{"--max-nodes", "9", "--tree", "bfs", "--tree", "bfs:degree", f},
-       "--keep, --depth, --max-nodes and --max-links cut the first tree: --tree can be given "
-       "once with them"},
       {{"-c", "%", "--comment=\\t", "--whitespace", f},
        "with --whitespace, the comment prefix '\t' can never match: it begins with a blank, and "
        "blanks at the start of a line are skipped"},
@@ -291,6 +288,14 @@ TEST(ParseOptions, KeepOptionsTakeCountsInRange) {
       {{"--max-nodes=2147483647", "x.csv"}, all, all, 2147483647, all},
       {{"--keep=010", "--depth=000", "--max-nodes=0200", "--max-links=00", "x.csv"}, 10, 0, 200, 0},
       {{"--root", "a", "--root", "a", "--root", "b", "--keep", "2", "x.csv"}, 2, all, all, all},
+      // a cut with several trees, whose further trees' named roots need
+      // not be kept
+      {{"--max-nodes", "9", "--tree", "bfs", "--tree", "bfs:degree", "x.csv"}, all, all, 9, all},
+      {{"--keep", "1", "--tree", "bfs", "--tree", "bfs:=a", "--tree", "bfs:=b", "x.csv"},
+       1,
+       all,
+       all,
+       all},
   };
   for (const auto& c : kept) {
     parsed p(c.args);
