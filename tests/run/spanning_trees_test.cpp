@@ -59,17 +59,24 @@ string edge_list(const std::vector<input_link>& links) {
 }
 
 // The input graph by name: each name's neighbours with the links' count.
+// Its names are those given, in the order given (the input's identifiers),
+// and then those of the links as they first appear.
 struct input_graph {
   std::vector<string> order;  // names as they first appear
   std::map<string, std::vector<string>> next;
   std::map<string, int> degree;        // a self-loop once, repeats each time
   std::map<string, string> component;  // a name's component, by its first name
 
-  explicit input_graph(const std::vector<input_link>& links) {
+  explicit input_graph(const std::vector<input_link>& links,
+                       const std::vector<string>& names = {}) {
     std::map<string, string> up;
     std::function<string(const string&)> find = [&](const string& v) {
       return up[v] == v ? v : up[v] = find(up[v]);
     };
+    for (const string& n : names) {
+      up[n] = n;
+      order.push_back(n);
+    }
     for (const input_link& l : links) {
       for (const string& n : {l.a, l.b}) {
         if (up.count(n) == 0) {
@@ -94,6 +101,10 @@ struct input_graph {
     }
     for (const string& n : order) component[n] = find(n);
   }
+  int degree_of(const string& n) const {
+    const auto at = degree.find(n);
+    return at != degree.end() ? at->second : 0;
+  }
   size_t components() const {
     std::set<string> c;
     for (const auto& e : component) c.insert(e.second);
@@ -103,7 +114,9 @@ struct input_graph {
     std::map<string, int> d{{root, 0}};
     std::vector<string> queue{root};
     for (size_t i = 0; i < queue.size(); ++i) {
-      for (const string& o : next.at(queue[i])) {
+      const auto at = next.find(queue[i]);
+      if (at == next.end()) continue;
+      for (const string& o : at->second) {
         if (d.count(o) == 0) {
           d[o] = d[queue[i]] + 1;
           queue.push_back(o);
@@ -261,6 +274,87 @@ void expect_numbered_by(const parsed_graph& g, const file_tree& t, const std::ve
   EXPECT_EQ(got, want) << "the links are not in the order the first tree gathers them";
 }
 
+// Tree t of g, grown by rule of the --tree list `list`, checked against
+// the graph it spans, in (links its links): one root link for each of its
+// components, a max: or min: one of the weight a plain Kruskal over links
+// finds, a bfs: one from the root of its rule and at every node's distance
+// from it, each node hung from its best-linked neighbour one level up when
+// PARENTS is degree. A root named that in does not hold goes by the rule.
+void expect_forest_of(const parsed_graph& g, const file_tree& t, const std::vector<string>& name,
+                      const std::map<int64_t, string>& weight, const string& rule,
+                      const std::vector<string>& list, const std::vector<input_link>& links,
+                      const input_graph& in) {
+  int64_t roots = 0;
+  long total = 0;
+  for (int64_t n = 1; n < g.numNodes; ++n) {
+    const auto& l = g.links[static_cast<size_t>(t.parentLink[static_cast<size_t>(n)])];
+    if (l.first == 0) {
+      ++roots;
+      continue;
+    }
+    const auto at = weight.find(t.parentLink[static_cast<size_t>(n)]);
+    if (at != weight.end()) total += std::stol(at->second);
+  }
+  EXPECT_EQ(roots, static_cast<int64_t>(in.components())) << "one root link a component";
+  const bool weighted = rule == "max:w" || rule == "min:w";
+  if (weighted) {
+    EXPECT_EQ(total, kruskal_weight(links, rule == "max:w"));
+  }
+  // Every component's root by its rule: the root options give those of
+  // the rules that name none.
+  const bool byOptions = rule == "bfs" || weighted;
+  const string named = rule.rfind("bfs:=", 0) == 0        ? rule.substr(5, rule.find(':', 5) - 5)
+                       : byOptions && list[0] == "--root" ? list[1]
+                                                          : string();
+  // A root named by the rule leaves the other components' to --root-by.
+  const bool degreeRoots =
+      rule.rfind("bfs:degree", 0) == 0 || ((byOptions || !named.empty()) && list[0] == "--root-by");
+  for (int64_t n = 1; n < g.numNodes; ++n) {
+    if (g.links[static_cast<size_t>(t.parentLink[static_cast<size_t>(n)])].first != 0) {
+      continue;
+    }
+    const string& root = name[static_cast<size_t>(n)];
+    const string& first = in.component.at(root);
+    if (in.component.count(named) > 0 && first == in.component.at(named)) {
+      EXPECT_EQ(root, named);
+    } else if (degreeRoots) {
+      for (const auto& e : in.degree) {
+        if (in.component.at(e.first) == first) {
+          EXPECT_LE(e.second, in.degree_of(root));
+        }
+      }
+    } else {
+      EXPECT_EQ(root, first);
+    }
+    if (weighted) continue;
+    // A breadth-first tree from its root: every node at its distance.
+    const std::map<string, int> d = in.distances(root);
+    for (int64_t m = 1; m < g.numNodes; ++m) {
+      const string& other = name[static_cast<size_t>(m)];
+      if (in.component.at(other) != first) continue;
+      EXPECT_EQ(t.depth[static_cast<size_t>(m)] - 1, d.at(other)) << other;
+    }
+  }
+  const bool degreeParents =
+      std::count(rule.begin(), rule.end(), ':') == 2 && rule.substr(rule.size() - 7) == ":degree";
+  if (!degreeParents) return;
+  // Each node's parent has the most links of its neighbours one level up.
+  for (int64_t n = 1; n < g.numNodes; ++n) {
+    const auto& l = g.links[static_cast<size_t>(t.parentLink[static_cast<size_t>(n)])];
+    if (l.first == 0) continue;
+    const string& me = name[static_cast<size_t>(n)];
+    for (int64_t m = 1; m < g.numNodes; ++m) {
+      const string& other = name[static_cast<size_t>(m)];
+      const auto& mine = in.next.at(me);
+      if (t.depth[static_cast<size_t>(m)] + 1 != t.depth[static_cast<size_t>(n)] ||
+          std::find(mine.begin(), mine.end(), other) == mine.end()) {
+        continue;
+      }
+      EXPECT_LE(in.degree.at(other), in.degree.at(name[static_cast<size_t>(l.first)]));
+    }
+  }
+}
+
 TEST(SpanningTrees, EveryTreeIsTheForestItsRuleAsksFor) {
   const std::vector<std::vector<string>> lists = {
       {"--tree", "bfs", "--tree", "max:w", "--tree", "min:w"},
@@ -342,72 +436,135 @@ TEST(SpanningTrees, EveryTreeIsTheForestItsRuleAsksFor) {
         EXPECT_EQ(qualifier.type, "$spanning_tree");
         file_tree t = tree_of(g, qualifier);
         if (q == 1) expect_numbered_by(g, t, name, weight, reversed, links);
-        int64_t roots = 0;
-        long total = 0;
-        for (int64_t n = 1; n < g.numNodes; ++n) {
-          const auto& l = g.links[static_cast<size_t>(t.parentLink[static_cast<size_t>(n)])];
-          if (l.first == 0) {
-            ++roots;
-            continue;
-          }
-          const auto at = weight.find(t.parentLink[static_cast<size_t>(n)]);
-          if (at != weight.end()) total += std::stol(at->second);
+        expect_forest_of(g, t, name, weight, rule, list, links, in);
+      }
+    }
+  }
+}
+
+// A cut with several trees: the first tree cuts the part as it does alone,
+// the same nodes, links and first tree, and every further tree spans the
+// part kept, its nodes and the input links between them, as its rule asks:
+// a named root the cut left out goes by the tree's rule for roots.
+TEST(SpanningTrees, FurtherTreesOfACutSpanThePartKept) {
+  const std::vector<std::vector<string>> cuts = {{"--max-nodes", "5"},
+                                                 {"--depth", "1"},
+                                                 {"--keep", "1", "--max-links", "4"},
+                                                 {"--keep", "2", "--depth", "2"},
+                                                 {"--max-links", "9"}};
+  const std::vector<std::vector<string>> lists = {
+      {"--tree", "bfs", "--tree", "max:w", "--tree", "bfs:=g1n4", "--tree", "min:w"},
+      {"--root-by", "degree", "--tree", "bfs:first", "--tree", "bfs", "--tree", "bfs:first:degree",
+       "--tree", "max:w"},
+      {"--tree", "max:w", "--tree", "bfs:degree:degree", "--tree", "bfs:=g0n1"},
+      {"--root-by", "degree", "--tree", "min:w", "--tree", "bfs:=g1n4:degree"},
+      {"--root", "g0n1", "--tree", "bfs:degree", "--tree", "max:w"},
+  };
+  std::mt19937 rng(20270105);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<input_link> links = random_links(rng);
+    // The named roots are on some line, g1n4 the last, where a cut is
+    // likeliest to leave it out.
+    links.push_back({"g0n0", "g0n1", true, 2});
+    links.push_back({"g1n0", "g1n4", true, 1});
+    const string text = edge_list(links);
+    const input_graph whole(links);
+    for (const std::vector<string>& cut : cuts) {
+      for (const std::vector<string>& list : lists) {
+        std::vector<string> words = {"-l", "-a", "3=w", "-j", "1"};
+        words.insert(words.end(), cut.begin(), cut.end());
+        // The first tree alone, with the options before it.
+        std::vector<string> alone = words;
+        const auto firstTree = std::find(list.begin(), list.end(), "--tree");
+        alone.insert(alone.end(), list.begin(), firstTree + 2);
+        words.insert(words.end(), list.begin(), list.end());
+        SCOPED_TRACE(text + "with " +
+                     std::accumulate(words.begin(), words.end(), string(),
+                                     [](string s, const string& w) { return s + w + " "; }));
+        const converted c = run_with(words, text), one = run_with(alone, text);
+        ASSERT_TRUE(c.ok) << c.err;
+        ASSERT_TRUE(one.ok) << one.err;
+        for (const char* threads : {"2", "5"}) {
+          words[4] = threads;
+          EXPECT_EQ(run_with(words, text).bytes, c.bytes) << "-j " << threads;
         }
-        EXPECT_EQ(roots, static_cast<int64_t>(in.components())) << "one root link a component";
-        const bool weighted = rule == "max:w" || rule == "min:w";
-        if (weighted) {
-          EXPECT_EQ(total, kruskal_weight(links, rule == "max:w"));
+        parsed_graph g, first;
+        string err;
+        ASSERT_TRUE(read_graph_file(c.bytes, &g, &err)) << err;
+        ASSERT_TRUE(read_graph_file(one.bytes, &first, &err)) << err;
+        ASSERT_EQ(g.numNodes, first.numNodes);
+        EXPECT_EQ(g.attribute("$name")->nodeValues, first.attribute("$name")->nodeValues);
+        const graph_attribute* cutHere = g.attribute("$cut");
+        ASSERT_EQ(cutHere != nullptr, first.attribute("$cut") != nullptr);
+        if (cutHere != nullptr) {
+          EXPECT_EQ(cutHere->nodeValues, first.attribute("$cut")->nodeValues);
         }
-        // Every component's root by its rule: the root options give those of
-        // the rules that name none.
-        const bool byOptions = rule == "bfs" || weighted;
-        const bool named = rule == "bfs:=g0n1" || (byOptions && list[0] == "--root");
-        const bool degreeRoots =
-            rule.rfind("bfs:degree", 0) == 0 || (byOptions && list[0] == "--root-by");
-        for (int64_t n = 1; n < g.numNodes; ++n) {
-          if (g.links[static_cast<size_t>(t.parentLink[static_cast<size_t>(n)])].first != 0) {
-            continue;
-          }
-          const string& root = name[static_cast<size_t>(n)];
-          const string& first = in.component.at(root);
-          if (named && first == in.component.at("g0n1")) {
-            EXPECT_EQ(root, "g0n1");
-          } else if (degreeRoots) {
-            for (const auto& e : in.degree) {
-              if (in.component.at(e.first) == first) {
-                EXPECT_LE(e.second, in.degree.at(root));
-              }
-            }
-          } else {
-            EXPECT_EQ(root, first);
-          }
-          if (weighted) continue;
-          // A breadth-first tree from its root: every node at its distance.
-          const std::map<string, int> d = in.distances(root);
-          for (int64_t m = 1; m < g.numNodes; ++m) {
-            const string& other = name[static_cast<size_t>(m)];
-            if (in.component.at(other) != first) continue;
-            EXPECT_EQ(t.depth[static_cast<size_t>(m)] - 1, d.at(other)) << other;
-          }
+        EXPECT_EQ(g.attributes[g.qualifiers[0].attributes[1].second].linkValues,
+                  first.attributes[first.qualifiers[0].attributes[1].second].linkValues)
+            << "the first tree's links";
+        std::map<int64_t, string> weight, reversed, reversedAlone;
+        for (const auto& v : g.attribute("$w")->linkValues) weight[v.first] = v.second;
+        for (const auto& v : g.attribute("$reversed")->linkValues) reversed[v.first] = v.second;
+        for (const auto& v : first.attribute("$reversed")->linkValues) {
+          reversedAlone[v.first] = v.second;
         }
-        const bool degreeParents = std::count(rule.begin(), rule.end(), ':') == 2 &&
-                                   rule.substr(rule.size() - 7) == ":degree";
-        if (!degreeParents) continue;
-        // Each node's parent has the most links of its neighbours one level up.
-        for (int64_t n = 1; n < g.numNodes; ++n) {
-          const auto& l = g.links[static_cast<size_t>(t.parentLink[static_cast<size_t>(n)])];
-          if (l.first == 0) continue;
-          const string& me = name[static_cast<size_t>(n)];
-          for (int64_t m = 1; m < g.numNodes; ++m) {
-            const string& other = name[static_cast<size_t>(m)];
-            const auto& mine = in.next.at(me);
-            if (t.depth[static_cast<size_t>(m)] + 1 != t.depth[static_cast<size_t>(n)] ||
-                std::find(mine.begin(), mine.end(), other) == mine.end()) {
-              continue;
-            }
-            EXPECT_LE(in.degree.at(other), in.degree.at(name[static_cast<size_t>(l.first)]));
-          }
+        // The links of the first tree alone come first, some turned round.
+        ASSERT_GE(g.links.size(), first.links.size());
+        for (size_t j = 0; j < first.links.size(); ++j) {
+          const auto at = static_cast<int64_t>(j);
+          const bool turned = reversed.count(at) != reversedAlone.count(at);
+          EXPECT_EQ(g.links[j], turned ? std::make_pair(first.links[j].second, first.links[j].first)
+                                       : first.links[j])
+              << "link " << j;
         }
+
+        // The part kept: its names in the input's order, and the input
+        // links between them, every one written.
+        std::vector<string> name(static_cast<size_t>(g.numNodes));
+        std::set<string> keptNames;
+        for (const auto& v : g.attribute("$name")->nodeValues) {
+          name[static_cast<size_t>(v.first)] = v.second.substr(1, v.second.size() - 2);
+          keptNames.insert(name[static_cast<size_t>(v.first)]);
+        }
+        std::vector<string> identifiers;
+        for (const string& n : whole.order) {
+          if (keptNames.count(n) > 0) identifiers.push_back(n);
+        }
+        std::vector<input_link> kept;
+        for (const input_link& l : links) {
+          if (keptNames.count(l.a) > 0 && keptNames.count(l.b) > 0) kept.push_back(l);
+        }
+        const input_graph part(kept, identifiers);
+        int64_t rootLinks = 0;
+        for (const auto& l : first.links) rootLinks += l.first == 0;
+        EXPECT_EQ(first.links.size() - static_cast<size_t>(rootLinks), kept.size());
+        // What is written after them is node 0's links and copies of kept links.
+        std::set<std::tuple<string, string, string>> between;
+        for (const input_link& l : kept) {
+          const string w = l.weighted ? std::to_string(l.w) : "";
+          between.insert({l.a, l.b, w});
+          between.insert({l.b, l.a, w});
+        }
+        for (size_t j = first.links.size(); j < g.links.size(); ++j) {
+          if (g.links[j].first == 0) continue;
+          const auto w = weight.find(static_cast<int64_t>(j));
+          EXPECT_EQ(between.count({name[static_cast<size_t>(g.links[j].first)],
+                                   name[static_cast<size_t>(g.links[j].second)],
+                                   w != weight.end() ? w->second : ""}),
+                    1u)
+              << "link " << j << " is no kept link";
+        }
+
+        size_t q = 0;
+        for (size_t w = 0; w + 1 < list.size(); w += 2) {
+          if (list[w] != "--tree") continue;
+          const string rule = list[w + 1];
+          const graph_qualifier& qualifier = g.qualifiers[q++];
+          if (q == 1) continue;
+          SCOPED_TRACE(rule);
+          expect_forest_of(g, tree_of(g, qualifier), name, weight, rule, list, kept, part);
+        }
+        EXPECT_EQ(q, g.qualifiers.size());
       }
     }
   }
