@@ -4,6 +4,7 @@
 // nothing written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,86 @@ TEST(Tree, AWeightedFirstTreeIsTheOneTheReadersFollow) {
             "Component 1: nodes 1 to 4 of the graph file\n\"a\" : \"b\"\n\"a\" : \"c\"\n"
             "\"c\" : \"b\"\n\"c\" : \"d\"\n\"b\" : \"d\"\nLinks in Tree: 5\nNodes in Tree: 4\n"
             "Links remaining overall 0\n");
+}
+
+// A cut with several trees: the first tree cuts the part as alone, and
+// every further tree spans the nodes kept and the links between them, a
+// root named but not kept given way to the rule for roots. Each case's
+// last tree is told by its links, "parent>child" in the order of the
+// children's numbers (">a" a root link).
+TEST(Tree, FurtherTreesOfACutSpanThePartKept) {
+  temp_file f(kLinks);
+  const struct {
+    std::vector<string> args;
+    std::vector<string> names;  // by node number
+    const char* stats;          // in --stats
+    const char* last;
+  } cases[] = {
+      // d is kept, e and x's component are not; max takes b,c (9), c,d (7)
+      // and a,b (4), not c,e (5)
+      {{"--tree", "bfs", "--tree", "max:w", "--max-nodes", "4"},
+       {"a", "b", "c", "d"},
+       "tree 2 (max:w): deepest depth 3, mean depth 1.50, weight 20\n",
+       ">a a>b b>c c>d"},
+      // e was cut: its component grows from its first name
+      {{"--tree", "bfs", "--tree", "bfs:=e", "--depth", "1"},
+       {"a", "b", "c", "x", "y"},
+       "tree 2 (bfs:=e): deepest depth 1, mean depth 0.60\n",
+       ">a a>b a>c >x x>y"},
+      {{"--root-by", "degree", "--tree", "bfs", "--tree", "bfs:first", "--keep", "1"},
+       {"c", "b", "a", "d", "e"},
+       "tree 2 (bfs:first): deepest depth 2, mean depth 1.20\n",
+       "a>c a>b >a c>d c>e"},
+      // z's component is dropped whole
+      {{"--tree", "min:w", "--tree", "bfs:=z:degree", "--max-links", "5"},
+       {"a", "c", "b"},
+       "tree 2 (bfs:=z:degree): deepest depth 1, mean depth 0.67\n",
+       ">a a>c a>b"},
+      {{"--tree", "bfs", "--tree", "bfs:=d", "--tree", "max:w", "--max-nodes", "6"},
+       {"a", "b", "c", "d", "e", "x"},
+       "tree 2 (bfs:=d): deepest depth 2, mean depth 1.17\n",
+       ">a a>b b>c c>d c>e >x"},
+  };
+  for (const auto& c : cases) {
+    // The cut is the case's last two words: without the further trees, it
+    // is the cut alone.
+    std::vector<string> args = {"-l", "-a", "3=w", "-s"};
+    std::vector<string> alone = args;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.last);
+    const auto firstTree = std::find(c.args.begin(), c.args.end(), "--tree");
+    alone.insert(alone.end(), c.args.begin(), firstTree + 2);
+    alone.insert(alone.end(), c.args.end() - 2, c.args.end());
+    for (std::vector<string>* a : {&args, &alone}) a->push_back(f.path());
+    tool_run r = run_tool(tool_setup(args)), one = run_tool(tool_setup(alone));
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_NE(r.err.find(c.stats), string::npos) << r.err;
+    parsed_graph g, first;
+    string err;
+    ASSERT_TRUE(read_graph_file(r.out, &g, &err)) << err;
+    ASSERT_TRUE(read_graph_file(one.out, &first, &err)) << err;
+    std::vector<string> names{""};
+    for (const auto& v : g.attribute("$name")->nodeValues) {
+      names.push_back(v.second.substr(1, v.second.size() - 2));
+    }
+    EXPECT_EQ(std::vector<string>(names.begin() + 1, names.end()), c.names);
+    // The first tree and the node numbers are those of the cut alone.
+    EXPECT_EQ(g.attribute("$name")->nodeValues, first.attribute("$name")->nodeValues);
+    EXPECT_EQ(g.attribute("$tree_link")->linkValues, first.attribute("$tree_link")->linkValues);
+    EXPECT_EQ(g.attribute("$cut")->nodeValues, first.attribute("$cut")->nodeValues);
+    std::vector<string> parents(names.size());
+    const graph_qualifier& q = g.qualifiers.back();
+    for (const auto& v : g.attributes[q.attributes[1].second].linkValues) {
+      const auto& l = g.links[static_cast<size_t>(v.first)];
+      parents[static_cast<size_t>(l.second)] = names[static_cast<size_t>(l.first)];
+    }
+    string last;
+    for (size_t n = 1; n < names.size(); ++n) {
+      last += (n > 1 ? " " : "") + parents[n] + ">" + names[n];
+    }
+    EXPECT_EQ(last, c.last);
+  }
 }
 
 TEST(Tree, TreesThatCannotBeGrownWriteNothing) {
