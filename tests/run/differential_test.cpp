@@ -318,17 +318,18 @@ std::vector<string> numbered_links(const std::vector<string>& inputs, const orac
   return {text};
 }
 
-// The run of inputs with further trees: the same outcome on every thread
-// count, and a graph file that reads back with a spanning tree qualifier
-// for every rule; a run at all when runs.
+// The run of inputs with further trees, over the part keep cuts: the same
+// outcome on every thread count, and a graph file that reads back with a
+// spanning tree qualifier for every rule; a run at all when runs.
 void expect_trees_alike(const std::vector<string>& texts, const oracle_settings& o,
-                        const std::vector<tree_rule>& rules, bool runs) {
+                        const std::vector<tree_rule>& rules, const keep_rules& keep, bool runs) {
   converted first;
   for (int threads : {1, 2, 7}) {
     SCOPED_TRACE(std::to_string(threads) + " threads, with --tree");
     convert_settings settings = real_settings(o);
     settings.threads = threads;
     settings.trees = rules;
+    settings.keep = keep;
     settings.tune.wideLevelEntries = 1;
     settings.tune.smallComponentLinks = 3;
     std::vector<input_source> inputs;
@@ -491,8 +492,19 @@ TEST(Differential, RandomEdgeListsGiveTheOraclesBytes) {
       std::mt19937 numberRng(seed + 5000);
       treeInputs = numbered_links(inputs, o, numberRng);
     }
+    // A third of them cut a part, the named roots' components all kept.
+    std::mt19937 keepRng(seed + 6000);
+    auto below = [&keepRng](unsigned n) { return static_cast<int64_t>(keepRng() % n); };
+    keep_rules keep;
+    if (below(3) == 0) {
+      if (below(2)) keep.components = static_cast<int64_t>(o.roots.size()) + 1 + below(2);
+      if (below(2)) keep.depth = below(3);
+      if (below(2)) keep.nodes = 1 + below(12);
+      if (below(3) == 0) keep.links = below(12);
+    }
     // a max or min first tree by a number, and the further ones by the same
-    expect_trees_alike(treeInputs, o, rules, rules[0].kind != tree_kind::bfs && !numeric.empty());
+    expect_trees_alike(treeInputs, o, rules, keep,
+                       rules[0].kind != tree_kind::bfs && !numeric.empty());
     if (HasFatalFailure()) return;
   }
 }
