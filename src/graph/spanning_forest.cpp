@@ -309,37 +309,51 @@ uint64_t real_order(double value, bool maximum) {
   return maximum ? kNoValue - 1 - v : v;
 }
 
+std::vector<uint32_t> held_links(const wtree& merged, const link_origins& origins) {
+  std::vector<uint32_t> held;
+  held.reserve(merged.links.size() - merged.components.size());
+  for (size_t j = 0; j < merged.links.size(); ++j) {
+    if (merged.links[j].source != 0) held.push_back(origins.position[j]);
+  }
+  std::sort(held.begin(), held.end());
+  return held;
+}
+
 forest weighted_forest(const wtree& merged, const link_origins& origins,
-                       const huge_unset_vector<uint64_t>& order, const std::vector<int32_t>& roots,
-                       int threads, std::vector<uint32_t>* taken) {
+                       const huge_unset_vector<uint64_t>& order, const std::vector<uint32_t>* held,
+                       const std::vector<int32_t>& roots, int threads,
+                       std::vector<uint32_t>* taken) {
   const huge_vector<wlink>& links = merged.links;
-  // The keys in input order, from each input link's written link: ties
-  // then stay in input order through the stable sort. Unset until the
-  // threads write them: clearing them first would be a pass of its own on
-  // one thread. A part cut from the graph (graph/keep.h) holds fewer input
-  // links than order: those it left out are marked, and passed over.
-  const size_t held = links.size() - merged.components.size();
-  const bool part = held < order.size();
-  constexpr uint32_t kLeftOut = UINT32_MAX;
-  huge_unset_vector<uint32_t> written(order.size());
-  if (part) std::fill(written.begin(), written.end(), kLeftOut);
-  run_parallel(threads, [&](int p) {
-    size_t lo, hi;
-    split_range(links.size(), threads, p, &lo, &hi);
-    for (size_t j = lo; j < hi; ++j) {
-      if (links[j].source != 0) written[origins.position[j]] = static_cast<uint32_t>(j);
-    }
-  });
-  huge_unset_vector<link_key> keys(held);
-  if (part) {
-    size_t k = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-      if (written[i] != kLeftOut) keys[k++] = {order[i], written[i]};
-    }
-  } else {
-    run_parallel(threads, [&](int p) {
+  huge_unset_vector<link_key> keys(order.size());
+  if (held != nullptr) {
+    // A part's keys, each link's at the place of its input link in held:
+    // in input order, as below.
+    run_parallel(threads, [&](int part) {
       size_t lo, hi;
-      split_range(order.size(), threads, p, &lo, &hi);
+      split_range(links.size(), threads, part, &lo, &hi);
+      for (size_t j = lo; j < hi; ++j) {
+        if (links[j].source == 0) continue;
+        const auto r = static_cast<size_t>(
+            std::lower_bound(held->begin(), held->end(), origins.position[j]) - held->begin());
+        keys[r] = {order[r], static_cast<uint32_t>(j)};
+      }
+    });
+  } else {
+    // The keys in input order, from each input link's written link: ties
+    // then stay in input order through the stable sort. Unset until the
+    // threads write them: clearing them first would be a pass of its own
+    // on one thread.
+    huge_unset_vector<uint32_t> written(order.size());
+    run_parallel(threads, [&](int part) {
+      size_t lo, hi;
+      split_range(links.size(), threads, part, &lo, &hi);
+      for (size_t j = lo; j < hi; ++j) {
+        if (links[j].source != 0) written[origins.position[j]] = static_cast<uint32_t>(j);
+      }
+    });
+    run_parallel(threads, [&](int part) {
+      size_t lo, hi;
+      split_range(order.size(), threads, part, &lo, &hi);
       for (size_t i = lo; i < hi; ++i) keys[i] = {order[i], written[i]};
     });
   }

@@ -87,18 +87,24 @@ constexpr uint64_t kNoValue = UINT64_MAX;
 uint64_t int_order(int32_t value, bool maximum);
 uint64_t real_order(double value, bool maximum);
 
+// The positions of the input links of merged's links but the root links,
+// ascending: for a part cut from the graph (graph/keep.h), whose origins
+// followed the cut, the input links it holds.
+std::vector<uint32_t> held_links(const wtree& merged, const link_origins& origins);
+
 // The spanning forest that takes the links of merged in the order of
 // their input links' order[i] (int_order or real_order, by the input link's
 // position i, for every input link), ties in input order: Kruskal, each
-// link taken when it joins two parts not yet joined; merged may be a part
-// cut from the graph (graph/keep.h), whose links are then the only ones
-// taken, origins followed through the cut. Hung from roots;
-// *taken is given its written links in the order taken. Runs on up to
-// threads threads where it pays (the keys and the sort; the joining is one
-// pass on one thread); the forest is the same for every count.
+// link taken when it joins two parts not yet joined. For a part cut from
+// the graph, held is its held_links() and order[i] is then that of the
+// input link at held[i]. Hung from roots; *taken is given its written links
+// in the order taken. Runs on up to threads threads where it pays (the
+// keys and the sort; the joining is one pass on one thread); the forest is
+// the same for every count.
 forest weighted_forest(const wtree& merged, const link_origins& origins,
-                       const huge_unset_vector<uint64_t>& order, const std::vector<int32_t>& roots,
-                       int threads, std::vector<uint32_t>* taken);
+                       const huge_unset_vector<uint64_t>& order, const std::vector<uint32_t>* held,
+                       const std::vector<int32_t>& roots, int threads,
+                       std::vector<uint32_t>* taken);
 
 // The input links that the same Kruskal takes over links, the pool's
 // (graph/link_pool.h: ends input identifiers below ids, order[i] the order

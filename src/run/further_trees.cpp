@@ -22,6 +22,14 @@ bool grow_forests(const std::vector<tree_rule>& rules,
     return r.kind == tree_kind::bfs || r.rootBy == root_rule::degree;
   });
   const link_lists lists = listed ? list_links(merged, threads) : link_lists();
+  // A part cut from the graph holds fewer input links than the input
+  // (every written link but the root links is one): the max and min trees
+  // order only those. Every attribute has a value place for every input link.
+  const bool weighted = std::any_of(rules.begin() + 1, rules.end(),
+                                    [](const tree_rule& r) { return r.kind != tree_kind::bfs; });
+  const bool part =
+      weighted && merged.links.size() - merged.components.size() < (*linkValues)[0].entries;
+  const std::vector<uint32_t> held = part ? held_links(merged, *origins) : std::vector<uint32_t>();
   grown->forests.assign(rules.size() - 1, forest());
   grown->roots.assign(rules.size() - 1, {});
   grown->weights.assign(rules.size() - 1, tree_weight());
@@ -34,12 +42,12 @@ bool grow_forests(const std::vector<tree_rule>& rules,
       continue;
     }
     const bool maximum = r.kind == tree_kind::max;
-    // Every input link has its place in the order, those a cut left out
-    // of merged too.
-    const huge_unset_vector<uint64_t> order = link_order(
-        *linkValues, attribute[t], maximum, (*linkValues)[attribute[t]].entries, threads);
+    const huge_unset_vector<uint64_t> order =
+        link_order(*linkValues, attribute[t], maximum, (*linkValues)[attribute[t]].entries, threads,
+                   part ? &held : nullptr);
     std::vector<uint32_t> taken;
-    grown->forests[t - 1] = weighted_forest(merged, *origins, order, roots, threads, &taken);
+    grown->forests[t - 1] =
+        weighted_forest(merged, *origins, order, part ? &held : nullptr, roots, threads, &taken);
     for (uint32_t& j : taken) j = origins->position[j];
     grown->weights[t - 1] = weigh(taken, *linkValues, attribute[t]);
   }

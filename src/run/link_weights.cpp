@@ -37,19 +37,21 @@ bool find_weight(const tree_rule& rule, const attribute_columns* linkValues, siz
 }
 
 huge_unset_vector<uint64_t> link_order(const attribute_columns& values, size_t k, bool maximum,
-                                       size_t inputLinks, int threads) {
+                                       size_t inputLinks, int threads,
+                                       const std::vector<uint32_t>* held) {
   const bool integer = values[k].type == attribute_type::integer;
-  huge_unset_vector<uint64_t> order(inputLinks);
+  huge_unset_vector<uint64_t> order(held != nullptr ? held->size() : inputLinks);
   run_parallel(threads, [&](int part) {
     size_t lo, hi;
     split_range(order.size(), threads, part, &lo, &hi);
     for (size_t i = lo; i < hi; ++i) {
-      if (!values.has(k, i)) {
+      const size_t link = held != nullptr ? (*held)[i] : i;
+      if (!values.has(k, link)) {
         order[i] = kNoValue;
       } else if (integer) {
-        order[i] = int_order(values[k].number(i), maximum);
+        order[i] = int_order(values[k].number(link), maximum);
       } else {
-        order[i] = real_order(real_value(values.text(k, i)), maximum);
+        order[i] = real_order(real_value(values.text(k, link)), maximum);
       }
     }
   });

@@ -29,9 +29,11 @@ bool find_weight(const tree_rule& rule, const attribute_columns* linkValues, siz
 
 // The order of every input link, by its position, by attribute k of values
 // (int_order or real_order of graph/spanning_forest.h, kNoValue for a link
-// without a value), on up to threads threads.
+// without a value), on up to threads threads; or, with held, of the input
+// links at the positions held gives, in its order.
 huge_unset_vector<uint64_t> link_order(const attribute_columns& values, size_t k, bool maximum,
-                                       size_t inputLinks, int threads);
+                                       size_t inputLinks, int threads,
+                                       const std::vector<uint32_t>* held = nullptr);
 
 // The total weight by attribute k of the input links at the positions
 // taken.

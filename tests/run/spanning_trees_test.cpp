@@ -572,7 +572,8 @@ TEST(SpanningTrees, FurtherTreesOfACutSpanThePartKept) {
 
 // The lists of the links and the sort of their weights go to the threads
 // only from 65,536 links on: a graph that large, with hubs, repeats and
-// links without a weight, gives the same bytes on every thread count.
+// links without a weight, gives the same bytes on every thread count, the
+// whole graph or a part of it.
 TEST(SpanningTrees, LargeGraphsGiveTheSameTreesOnEveryThreadCount) {
   std::mt19937 rng(20270104);
   string text;
@@ -584,11 +585,15 @@ TEST(SpanningTrees, LargeGraphsGiveTheSameTreesOnEveryThreadCount) {
   }
   for (const std::vector<string>& trees :
        {std::vector<string>{"--tree", "max:w", "--tree", "bfs:degree"},
-        std::vector<string>{"--tree", "bfs", "--tree", "bfs:first:degree", "--tree", "min:w"}}) {
+        std::vector<string>{"--tree", "bfs", "--tree", "bfs:first:degree", "--tree", "min:w"},
+        // a part large enough for the threads
+        std::vector<string>{"--tree", "bfs", "--tree", "max:w", "--tree", "bfs:degree",
+                            "--max-links", "66000"}}) {
     std::vector<string> words = {"-a", "3=w", "-j", "1"};
     words.insert(words.end(), trees.begin(), trees.end());
     const converted one = run_with(words, text);
     ASSERT_TRUE(one.ok) << one.err;
+    EXPECT_GE(one.counts.links - one.counts.droppedLinks, 65536) << "a part too small";
     words[3] = "6";
     EXPECT_EQ(run_with(words, text).bytes, one.bytes) << trees[1];
   }
