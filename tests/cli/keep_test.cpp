@@ -47,6 +47,10 @@ TEST(KeepCli, ThePartIsAGraphFileOfItsOwnOnEveryThreadCount) {
       {"--parent-by", "degree", "--root-by", "degree", "--max-nodes", "400", "--labels"},
       {"--max-nodes", "300", "--html"},
       {"--parent-by", "degree", "--depth", "2", "--html"},
+      // further trees grown over the part
+      {"--tree", "bfs", "--tree", "bfs:degree:degree", "--depth", "2", "--color=depth"},
+      {"--root-by", "degree", "--tree", "bfs", "--tree", "bfs:first", "--max-nodes", "300",
+       "--html"},
   };
   for (const auto& args : cuts) {
     string what;
