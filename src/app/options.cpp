@@ -118,7 +118,7 @@ const char kUsage[] =
     "from the root run through the hubs.\n"
     "\n"
     "Too big to look at? Keep a part, the rules taken in turn: --keep, --depth, then\n"
-    "--max-nodes and --max-links. Roots and trees are those of the whole graph;\n"
+    "--max-nodes and --max-links. Roots and the tree are those of the whole graph;\n"
     "every link between two nodes kept is kept, and the graph file tells on a node\n"
     "how many of its tree children were cut ($cut). With several --tree, the first\n"
     "cuts, and the others are grown over the part kept (a =NAME not kept gives way\n"
