@@ -146,4 +146,26 @@ function parents_by_name(g) {
   return m;
 }
 
-module.exports = {data_order, encode, SPANTREE, program_page, parents_by_name};
+// Random edge lists of names n0, n1 ...: 2 to maxNames + 1 names in
+// blocks of eight that few links cross (so that there are several
+// components), 1 to maxLinks links, a link in six repeated (half of them
+// reversed) and one in eight a self-loop. Returns the links as pairs of
+// names.
+function random_edge_list(rng, maxNames, maxLinks) {
+  const names = 2 + rng(maxNames), count = 1 + rng(maxLinks), links = [];
+  while (links.length < count) {
+    const a = rng(names);
+    if (links.length > 0 && rng(6) === 0) {
+      const [s, d] = links[rng(links.length)];
+      links.push(rng(2) ? [d, s] : [s, d]);
+    } else if (rng(8) === 0) {
+      links.push([a, a]);
+    } else {
+      const b = rng(10) === 0 ? rng(names) : Math.min(names - 1, (a & ~7) + rng(8));
+      links.push([a, b]);
+    }
+  }
+  return links.map(([a, b]) => ["n" + a, "n" + b]);
+}
+
+module.exports = {data_order, encode, SPANTREE, program_page, parents_by_name, random_edge_list};

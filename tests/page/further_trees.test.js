@@ -11,7 +11,7 @@ const os = require("node:os");
 const path = require("node:path");
 const {load_page} = require("./load.js");
 const {input_order} = require("./whole.js");
-const {SPANTREE, program_page, parents_by_name} = require("./data.js");
+const {SPANTREE, program_page, parents_by_name, random_edge_list} = require("./data.js");
 
 const p = load_page("graph.js", "trees.js");
 
@@ -24,23 +24,10 @@ function random(seed) {
   };
 }
 
-// Random weighted edge lists: names in blocks of eight that few links
-// cross (several components), repeated links (some reversed, with weights
-// of their own), self-loops, and few weights, so that ties are many.
+// Random weighted edge lists (random_edge_list's, repeated links with
+// weights of their own) with few weights, so that ties are many.
 function random_text(rng) {
-  const names = 2 + rng(30), count = 1 + rng(70), links = [];
-  while (links.length < count) {
-    const a = rng(names);
-    if (links.length > 0 && rng(6) === 0) {
-      const [s, d] = links[rng(links.length)];
-      links.push(rng(2) ? [d, s] : [s, d]);
-    } else if (rng(8) === 0) {
-      links.push([a, a]);
-    } else {
-      links.push([a, rng(10) === 0 ? rng(names) : Math.min(names - 1, (a & ~7) + rng(8))]);
-    }
-  }
-  return links.map(([a, b]) => "n" + a + ",n" + b + "," + rng(4) + "\n").join("");
+  return random_edge_list(rng, 30, 70).map(([a, b]) => a + "," + b + "," + rng(4) + "\n").join("");
 }
 
 // Every tree of the graph file the program writes for text with args, as

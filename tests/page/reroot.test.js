@@ -7,7 +7,7 @@ const test = require("node:test");
 const assert = require("node:assert");
 const {load_page} = require("./load.js");
 const {input_order} = require("./whole.js");
-const {encode, SPANTREE, program_page, parents_by_name} = require("./data.js");
+const {encode, SPANTREE, program_page, parents_by_name, random_edge_list} = require("./data.js");
 
 const p = load_page("graph.js", "reroot.js");
 
@@ -115,25 +115,7 @@ function random(seed) {
   };
 }
 
-// Random edge lists: names in blocks of eight that few links cross (so that
-// there are several components), a link in six repeated (half of them
-// reversed) and one in eight a self-loop.
-function random_links(rng) {
-  const names = 2 + rng(40), count = 1 + rng(90), links = [];
-  while (links.length < count) {
-    const a = rng(names);
-    if (links.length > 0 && rng(6) === 0) {
-      const [s, d] = links[rng(links.length)];
-      links.push(rng(2) ? [d, s] : [s, d]);
-    } else if (rng(8) === 0) {
-      links.push([a, a]);
-    } else {
-      const b = rng(10) === 0 ? rng(names) : Math.min(names - 1, (a & ~7) + rng(8));
-      links.push([a, b]);
-    }
-  }
-  return links.map(([a, b]) => ["n" + a, "n" + b]);
-}
+const random_links = (rng) => random_edge_list(rng, 40, 90);
 
 // The walk's rule, written out: the breadth-first walk from x, a node's
 // links taken in input order (a self-loop once). Returns the names in walk
