@@ -1,6 +1,7 @@
 #include "load/block_split.h"
 
 #include <cstring>
+#include <optional>
 
 #include "load/name_shards.h"
 
@@ -22,11 +23,17 @@ void split_by(const char* begin, const char* end, const line_rules& rules, const
     out->shards.push_back(static_cast<uint8_t>(shard));
     out->byShard[static_cast<size_t>(shard)].push_back({name.data(), name.size(), at, h});
   };
-  for (std::string& cells : out->cells.byColumn) cells.clear();
-  out->cells.lines.clear();
   out->counts = load_counts();
   out->firstContent = false;
   bool findFirst = rules.header;
+  std::optional<cell_keeper> keeper;
+  if (!kPlain && !rules.valueColumns.empty()) {
+    keeper.emplace(rules);
+    keeper->begin(&out->cells);
+  } else {
+    for (std::string& cells : out->cells.byColumn) cells.clear();
+    out->cells.lines.clear();
+  }
   for (const char* start = begin; start < end;) {
     const char* lf =
         static_cast<const char*>(memchr(start, '\n', static_cast<size_t>(end - start)));
@@ -57,8 +64,9 @@ void split_by(const char* begin, const char* end, const line_rules& rules, const
         continue;
       }
     }
-    if (!kPlain && !rules.valueColumns.empty()) {
-      keep_cells(text, rules, static_cast<uint32_t>(out->counts.lines), &out->cells);
+    if (keeper) {
+      keeper->keep(text, source, destination, static_cast<uint32_t>(out->counts.lines),
+                   &out->cells);
     }
     if (shards == 0) {
       out->links.push_back({source, destination, hash(source), hash(destination)});
@@ -68,6 +76,7 @@ void split_by(const char* begin, const char* end, const line_rules& rules, const
     }
     ++out->linkCount;
   }
+  if (keeper) keeper->finish(&out->cells);
 }
 
 }  // namespace

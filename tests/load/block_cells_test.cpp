@@ -11,6 +11,12 @@ namespace {
 
 using std::string;
 
+line_rules with_fields(line_rules rules, int source, int destination) {
+  rules.sourceField = source;
+  rules.destinationField = destination;
+  return rules;
+}
+
 TEST(BlockCells, CellsAreTheLinesColumnsSplitAtEverySeparator) {
   const struct {
     const char* what;
@@ -30,11 +36,32 @@ TEST(BlockCells, CellsAreTheLinesColumnsSplitAtEverySeparator) {
        " \ta  b\t\tc ",
        {"c", ""}},
       {"bytes kept as given", cell_rules("\t", false, {3}), "a\tb\t \"x\\y\" ", {" \"x\\y\" "}},
+      // Found from the end of the names: each way a line can end after them.
+      {"the line ends with the names", cell_rules(",", false, {3, 4}), "a,b", {"", ""}},
+      {"an empty last column", cell_rules(",", false, {4, 3}), "a,b,", {"", ""}},
+      {"blanks after the names only", cell_rules(",", true, {3}), "a b \t ", {""}},
+      {"names given by --fields, a column between them",
+       with_fields(cell_rules(",", false, {3, 5}), 4, 2),
+       "a,b,c,d,e,f",
+       {"c", "e"}},
+      {"names given by --fields, the source last",
+       with_fields(cell_rules(";", false, {4}), 3, 1),
+       "s;x;d;w",
+       {"w"}},
+      {"names given by --fields, blanks between columns",
+       with_fields(cell_rules(",", true, {1, 4}), 3, 2),
+       " n  d s\t w ",
+       {"n", "w"}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
+    std::string_view source, destination;
+    ASSERT_EQ(split_line(c.line, c.rules, &source, &destination), line_kind::link);
     block_cells out;
-    keep_cells(c.line, c.rules, 7, &out);
+    cell_keeper keeper(c.rules);
+    keeper.begin(&out);
+    keeper.keep(c.line, source, destination, 7, &out);
+    keeper.finish(&out);
     ASSERT_EQ(out.byColumn.size(), c.cells.size());
     for (size_t k = 0; k < c.cells.size(); ++k) EXPECT_EQ(out.byColumn[k], c.cells[k] + "\n");
     EXPECT_EQ(out.lines, std::vector<uint32_t>{7});

@@ -133,4 +133,34 @@ TEST(SplitLines, GivesEachBlocksLinksHashesShardsAndFirstContentWhateverItHeldBe
   }
 }
 
+// The cells of a block's links: every cell of every line in its place,
+// through the growth of the cells' strings and in a split_block that held a
+// longer block's cells before.
+TEST(SplitLines, KeepsEveryLinksCellsInOrderOverManyLines) {
+  const name_table table;
+  line_rules rules;
+  rules.sourceField = 1;
+  rules.destinationField = 2;
+  rules.valueColumns = {4, 3};
+  string block, lines, threes, fours;
+  for (int i = 0; i < 5000; ++i) {
+    string three(static_cast<size_t>(i % 23), static_cast<char>('a' + i % 26));
+    string four = i % 5 == 0 ? "" : std::to_string(i);
+    block += "s" + std::to_string(i) + ",d," + three + (i % 7 == 0 ? "" : "," + four) + "\n";
+    if (i % 7 == 0) four.clear();
+    threes += three + "\n";
+    fours += four + "\n";
+  }
+  split_block out;
+  split_lines(block + block, rules, table.hasher(), 0, &out);
+  split_lines(block, rules, table.hasher(), 0, &out);
+  ASSERT_EQ(out.linkCount, 5000u);
+  ASSERT_EQ(out.cells.byColumn.size(), 2u);
+  EXPECT_EQ(out.cells.byColumn[0], fours);
+  EXPECT_EQ(out.cells.byColumn[1], threes);
+  ASSERT_EQ(out.cells.lines.size(), 5000u);
+  EXPECT_EQ(out.cells.lines.front(), 1u);
+  EXPECT_EQ(out.cells.lines.back(), 5000u);
+}
+
 }  // namespace
