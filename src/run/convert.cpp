@@ -382,7 +382,7 @@ bool convert(const input_list& inputs, const convert_settings& settings, output&
     page.title = settings.pageTitle;
     page.meter = &meter;
     if (!pageTrees.further.empty()) page.trees = &pageTrees;
-    page.firstForest = weighted_first(settings);
+    page.firstForest = first;
     // the first root named: nodes[i - 1] is node i's identifier
     if (!roots.empty()) {
       auto at = std::find(merged.nodes.begin(), merged.nodes.end(), roots.front().id);

@@ -163,6 +163,47 @@ converted run_with(const std::vector<string>& words, const string& text) {
   return convert_sources({string_source(text)}, o.settings);
 }
 
+// The words of a run one after the other, for a trace.
+string joined(const std::vector<string>& words) {
+  return std::accumulate(words.begin(), words.end(), string(),
+                         [](string s, const string& w) { return s + w + " "; });
+}
+
+// The run of words (words[4] the count of its threads) on 2 and on 5
+// threads writes bytes.
+void expect_same_bytes_on_threads(std::vector<string> words, const string& text,
+                                  const string& bytes) {
+  for (const char* threads : {"2", "5"}) {
+    words[4] = threads;
+    EXPECT_EQ(run_with(words, text).bytes, bytes) << "-j " << threads;
+  }
+}
+
+// Every node's name by its number, unquoted ("" for node 0).
+std::vector<string> node_names(const parsed_graph& g) {
+  std::vector<string> name(static_cast<size_t>(g.numNodes));
+  for (const auto& v : g.attribute("$name")->nodeValues) {
+    name[static_cast<size_t>(v.first)] = v.second.substr(1, v.second.size() - 2);
+  }
+  return name;
+}
+
+// The values of g's link attribute, by link.
+std::map<int64_t, string> link_values(const parsed_graph& g, const string& attribute) {
+  std::map<int64_t, string> values;
+  for (const auto& v : g.attribute(attribute)->linkValues) values[v.first] = v.second;
+  return values;
+}
+
+// The rules of a --tree list, in its order.
+std::vector<string> tree_rules(const std::vector<string>& list) {
+  std::vector<string> rules;
+  for (size_t w = 0; w + 1 < list.size(); w += 2) {
+    if (list[w] == "--tree") rules.push_back(list[w + 1]);
+  }
+  return rules;
+}
+
 // One tree of g, by its qualifier: every node's parent link, checked to
 // be a tree from node 0 whose links lead away from it.
 struct file_tree {
@@ -375,27 +416,18 @@ TEST(SpanningTrees, EveryTreeIsTheForestItsRuleAsksFor) {
     const string text = edge_list(links);
     const input_graph in(links);
     for (const std::vector<string>& list : lists) {
-      SCOPED_TRACE(text + "with " +
-                   std::accumulate(list.begin(), list.end(), string(),
-                                   [](string s, const string& w) { return s + w + " "; }));
+      SCOPED_TRACE(text + "with " + joined(list));
       std::vector<string> words = {"-l", "-a", "3=w", "-j", "1"};
       words.insert(words.end(), list.begin(), list.end());
       converted c = run_with(words, text);
       ASSERT_TRUE(c.ok) << c.err;
-      for (const char* threads : {"2", "5"}) {
-        words[4] = threads;
-        EXPECT_EQ(run_with(words, text).bytes, c.bytes) << "-j " << threads;
-      }
+      expect_same_bytes_on_threads(words, text, c.bytes);
       parsed_graph g;
       string err;
       ASSERT_TRUE(read_graph_file(c.bytes, &g, &err)) << err;
-      std::vector<string> name(static_cast<size_t>(g.numNodes));
-      for (const auto& v : g.attribute("$name")->nodeValues) {
-        name[static_cast<size_t>(v.first)] = v.second.substr(1, v.second.size() - 2);
-      }
-      std::map<int64_t, string> weight, reversed;
-      for (const auto& v : g.attribute("$w")->linkValues) weight[v.first] = v.second;
-      for (const auto& v : g.attribute("$reversed")->linkValues) reversed[v.first] = v.second;
+      const std::vector<string> name = node_names(g);
+      const std::map<int64_t, string> weight = link_values(g, "$w"),
+                                      reversed = link_values(g, "$reversed");
 
       // The input's links, each with its direction and weight, are all
       // written, and what else is written is node 0's links and copies of
@@ -427,16 +459,13 @@ TEST(SpanningTrees, EveryTreeIsTheForestItsRuleAsksFor) {
 
       ASSERT_EQ(g.qualifiers.size(),
                 static_cast<size_t>(std::count(list.begin(), list.end(), "--tree")));
-      size_t q = 0;
-      for (size_t w = 0; w + 1 < list.size(); w += 2) {
-        if (list[w] != "--tree") continue;
-        const string rule = list[w + 1];
-        const graph_qualifier& qualifier = g.qualifiers[q++];
-        SCOPED_TRACE(rule);
-        EXPECT_EQ(qualifier.type, "$spanning_tree");
-        file_tree t = tree_of(g, qualifier);
-        if (q == 1) expect_numbered_by(g, t, name, weight, reversed, links);
-        expect_forest_of(g, t, name, weight, rule, list, links, in);
+      const std::vector<string> rules = tree_rules(list);
+      for (size_t q = 0; q < rules.size(); ++q) {
+        SCOPED_TRACE(rules[q]);
+        EXPECT_EQ(g.qualifiers[q].type, "$spanning_tree");
+        file_tree t = tree_of(g, g.qualifiers[q]);
+        if (q == 0) expect_numbered_by(g, t, name, weight, reversed, links);
+        expect_forest_of(g, t, name, weight, rules[q], list, links, in);
       }
     }
   }
@@ -478,16 +507,11 @@ TEST(SpanningTrees, FurtherTreesOfACutSpanThePartKept) {
         const auto firstTree = std::find(list.begin(), list.end(), "--tree");
         alone.insert(alone.end(), list.begin(), firstTree + 2);
         words.insert(words.end(), list.begin(), list.end());
-        SCOPED_TRACE(text + "with " +
-                     std::accumulate(words.begin(), words.end(), string(),
-                                     [](string s, const string& w) { return s + w + " "; }));
+        SCOPED_TRACE(text + "with " + joined(words));
         const converted c = run_with(words, text), one = run_with(alone, text);
         ASSERT_TRUE(c.ok) << c.err;
         ASSERT_TRUE(one.ok) << one.err;
-        for (const char* threads : {"2", "5"}) {
-          words[4] = threads;
-          EXPECT_EQ(run_with(words, text).bytes, c.bytes) << "-j " << threads;
-        }
+        expect_same_bytes_on_threads(words, text, c.bytes);
         parsed_graph g, first;
         string err;
         ASSERT_TRUE(read_graph_file(c.bytes, &g, &err)) << err;
@@ -502,12 +526,9 @@ TEST(SpanningTrees, FurtherTreesOfACutSpanThePartKept) {
         EXPECT_EQ(g.attributes[g.qualifiers[0].attributes[1].second].linkValues,
                   first.attributes[first.qualifiers[0].attributes[1].second].linkValues)
             << "the first tree's links";
-        std::map<int64_t, string> weight, reversed, reversedAlone;
-        for (const auto& v : g.attribute("$w")->linkValues) weight[v.first] = v.second;
-        for (const auto& v : g.attribute("$reversed")->linkValues) reversed[v.first] = v.second;
-        for (const auto& v : first.attribute("$reversed")->linkValues) {
-          reversedAlone[v.first] = v.second;
-        }
+        const std::map<int64_t, string> weight = link_values(g, "$w"),
+                                        reversed = link_values(g, "$reversed"),
+                                        reversedAlone = link_values(first, "$reversed");
         // The links of the first tree alone come first, some turned round.
         ASSERT_GE(g.links.size(), first.links.size());
         for (size_t j = 0; j < first.links.size(); ++j) {
@@ -520,12 +541,8 @@ TEST(SpanningTrees, FurtherTreesOfACutSpanThePartKept) {
 
         // The part kept: its names in the input's order, and the input
         // links between them, every one written.
-        std::vector<string> name(static_cast<size_t>(g.numNodes));
-        std::set<string> keptNames;
-        for (const auto& v : g.attribute("$name")->nodeValues) {
-          name[static_cast<size_t>(v.first)] = v.second.substr(1, v.second.size() - 2);
-          keptNames.insert(name[static_cast<size_t>(v.first)]);
-        }
+        const std::vector<string> name = node_names(g);
+        const std::set<string> keptNames(name.begin() + 1, name.end());
         std::vector<string> identifiers;
         for (const string& n : whole.order) {
           if (keptNames.count(n) > 0) identifiers.push_back(n);
@@ -555,16 +572,13 @@ TEST(SpanningTrees, FurtherTreesOfACutSpanThePartKept) {
               << "link " << j << " is no kept link";
         }
 
-        size_t q = 0;
-        for (size_t w = 0; w + 1 < list.size(); w += 2) {
-          if (list[w] != "--tree") continue;
-          const string rule = list[w + 1];
-          const graph_qualifier& qualifier = g.qualifiers[q++];
-          if (q == 1) continue;
-          SCOPED_TRACE(rule);
-          expect_forest_of(g, tree_of(g, qualifier), name, weight, rule, list, kept, part);
+        const std::vector<string> rules = tree_rules(list);
+        ASSERT_EQ(rules.size(), g.qualifiers.size());
+        for (size_t q = 1; q < rules.size(); ++q) {
+          SCOPED_TRACE(rules[q]);
+          expect_forest_of(g, tree_of(g, g.qualifiers[q]), name, weight, rules[q], list, kept,
+                           part);
         }
-        EXPECT_EQ(q, g.qualifiers.size());
       }
     }
   }
